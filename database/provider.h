@@ -1,0 +1,35 @@
+// An open database: an Access file (.mdb/.accdb) or a SQLite file, read-only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "row_set.h"
+
+namespace kelvane {
+
+class Provider {
+ public:
+  // Parses the connection string, checks its Provider, and opens its Data
+  // Source read-only, telling the kind of file by its content. Throws
+  // DatabaseError naming the path when the file is missing or not a database.
+  static std::unique_ptr<Provider> open(std::string_view connection_string);
+
+  virtual ~Provider() = default;
+
+  // Runs exactly one SELECT statement with `text_params` bound in order.
+  // Anything else (a second statement, a write, ATTACH, a PRAGMA write) is
+  // refused with DatabaseError. Table names are case-insensitive.
+  virtual RowSet select(std::string_view sql, const std::vector<std::string>& text_params) = 0;
+
+  // All rows and all columns of a table (name case-insensitive).
+  virtual RowSet read_table(std::string_view table_name) = 0;
+
+  // Tables already read are read again from the file at their next use, so
+  // that a new run sees changes made to the file in between.
+  virtual void drop_loaded_tables() = 0;
+};
+
+}  // namespace kelvane

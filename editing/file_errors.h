@@ -1,0 +1,40 @@
+// Errors of the parameter file rewrite.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace kelvane {
+
+// A failed file operation: carries the OS error code (2 for a missing file)
+// and the path, and says in words which file failed and why.
+class FileIoError : public std::runtime_error {
+ public:
+  FileIoError(int code, std::filesystem::path path, const std::string& message);
+
+  int code() const { return code_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  int code_;
+  std::filesystem::path path_;
+};
+
+// The change row names an item that its line does not have.
+class MissingItemError : public std::runtime_error {
+ public:
+  MissingItemError(std::filesystem::path path, std::int32_t line, std::int32_t item);
+
+  const std::filesystem::path& path() const { return path_; }
+  std::int32_t line() const { return line_; }
+  std::int32_t item() const { return item_; }
+
+ private:
+  std::filesystem::path path_;
+  std::int32_t line_;
+  std::int32_t item_;
+};
+
+}  // namespace kelvane
