@@ -1,2 +1,63 @@
-// Program entry.
-int main() { return 0; }
+// Program entry: the window where there is a display, a run without one
+// elsewhere (or with --no-window).
+#include <QApplication>
+#include <QIcon>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "error_report.h"
+#include "headless_run.h"
+#include "kv_Unit1.h"
+#include "style.h"
+#include "usage.h"
+
+namespace {
+
+bool has_argument(const std::vector<std::string>& arguments, const std::string& wanted) {
+  for (const std::string& argument : arguments) {
+    if (argument == wanted) return true;
+  }
+  return false;
+}
+
+bool display_available() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+int run_window(int argc, char** argv, const std::vector<std::string>& arguments) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersion));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.png")));
+  kelvane::set_error_report_sink(kelvane::show_error_box);
+  kelvane::try_set_style(application, QStringLiteral("Slate Classico"));
+
+  Tfrm_kv1 window(arguments);
+  frm_kv1 = &window;
+  kelvane::run_guarded([&window] { window.FormShow(&window); });
+  // "exit" came with the unattended sequence: the window need not appear.
+  if (window.exit_requested() && !window.run_in_progress()) return 0;
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (has_argument(arguments, "--help")) {
+    std::cout << kelvane::usage_text();
+    return 0;
+  }
+  if (has_argument(arguments, "--version")) {
+    std::cout << "kelvane " << kelvane::kVersion << '\n';
+    return 0;
+  }
+  if (has_argument(arguments, "--no-window") || !display_available()) {
+    return kelvane::run_without_window(arguments);
+  }
+  return run_window(argc, argv, arguments);
+}

@@ -1,0 +1,106 @@
+// The command-line options.
+#include "command_line.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "database_errors.h"
+
+namespace kelvane {
+namespace {
+
+// Only "a" to "z" are upper-cased, whatever the locale.
+std::string ascii_upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool has_prefix(std::string_view argument, std::string_view prefix) {
+  return argument.size() >= prefix.size() && ascii_upper(argument.substr(0, prefix.size())) == prefix;
+}
+
+std::optional<int> digit_value(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (value < 0 || value >= base) return std::nullopt;
+  return value;
+}
+
+// Reads the digits of an unsigned magnitude; nothing when a character is not
+// a digit, there is none, or the value exceeds `limit`.
+std::optional<std::uint64_t> read_magnitude(std::string_view digits, int base, std::uint64_t limit) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  for (char c : digits) {
+    const std::optional<int> digit = digit_value(c, base);
+    if (!digit) return std::nullopt;
+    magnitude = magnitude * base + static_cast<std::uint64_t>(*digit);
+    if (magnitude > limit) return std::nullopt;
+  }
+  return magnitude;
+}
+
+std::size_t hex_prefix_length(std::string_view text) {
+  if (text.starts_with("0x") || text.starts_with("0X")) return 2;
+  if (text.starts_with("$") || text.starts_with("x") || text.starts_with("X")) return 1;
+  return 0;
+}
+
+std::optional<std::int64_t> parse_integer(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text.remove_prefix(first);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  if (const std::size_t prefix = hex_prefix_length(text)) {
+    // Hexadecimal is a 32-bit pattern: eight F are -1.
+    const auto bits = read_magnitude(text.substr(prefix), 16, 0xFFFFFFFFu);
+    if (!bits) return std::nullopt;
+    const auto value = static_cast<std::int64_t>(static_cast<std::int32_t>(*bits));
+    const std::int64_t signed_value = negative ? -value : value;
+    // Negating the lowest pattern leaves 32 bits.
+    if (signed_value > INT32_MAX) return std::nullopt;
+    return signed_value;
+  }
+  const auto magnitude = read_magnitude(text, 10, negative ? 2147483648u : 2147483647u);
+  if (!magnitude) return std::nullopt;
+  return negative ? -static_cast<std::int64_t>(*magnitude) : static_cast<std::int64_t>(*magnitude);
+}
+
+}  // namespace
+
+std::int32_t parse_pause_milliseconds(std::string_view text) {
+  const std::optional<std::int64_t> value = parse_integer(text);
+  if (!value) {
+    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause in milliseconds");
+  }
+  if (*value < 0) {
+    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause: it is negative");
+  }
+  return static_cast<std::int32_t>(*value);
+}
+
+SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTarget& target) {
+  SequenceFlags flags;
+  for (const std::string& argument : arguments) {
+    if (has_prefix(argument, "DB=")) {
+      target.set_db_name(argument.substr(3));
+    } else if (has_prefix(argument, "T=")) {
+      target.set_t_lag(parse_pause_milliseconds(std::string_view(argument).substr(2)));
+    } else if (argument == "!") {
+      flags.stay_open = false;
+    } else if (ascii_upper(argument) == "GO") {
+      flags.auto_run = true;
+    } else if (has_prefix(argument, "CL=")) {
+      target.set_table_name(argument.substr(3));
+    }
+  }
+  return flags;
+}
+
+}  // namespace kelvane

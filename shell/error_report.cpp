@@ -1,0 +1,75 @@
+// The error report.
+#include "error_report.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <iostream>
+
+namespace kelvane {
+namespace {
+
+ErrorReportSink& current_sink() {
+  static ErrorReportSink sink;
+  return sink;
+}
+
+std::string message_of(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::nested_exception& outer) {
+    std::string inner;
+    try {
+      outer.rethrow_nested();
+    } catch (...) {
+      inner = message_of(std::current_exception());
+    }
+    if (!inner.empty()) return inner;
+    const auto* outer_error = dynamic_cast<const std::exception*>(&outer);
+    return outer_error ? outer_error->what() : std::string();
+  } catch (const std::exception& plain) {
+    return plain.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+std::string error_report_text(const std::exception_ptr& error) {
+  std::string text = message_of(error);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') {
+    text += '.';
+  }
+  return text;
+}
+
+std::string application_title(const std::string& executable_path) {
+  const std::size_t slash = executable_path.find_last_of('/');
+  std::string name = executable_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  name = name.substr(0, name.find('.'));
+  QString title = QString::fromStdString(name);
+  if (!title.isEmpty()) title = title.left(1) + title.mid(1).toLower();
+  return title.toStdString();
+}
+
+void set_error_report_sink(ErrorReportSink sink) { current_sink() = std::move(sink); }
+
+void report_error(const std::exception_ptr& error) {
+  const std::string text = error_report_text(error);
+  if (current_sink()) {
+    current_sink()(text);
+  } else {
+    std::cerr << "kelvane: " << text << std::endl;
+  }
+}
+
+void show_error_box(const std::string& text) {
+  const QString title =
+      QString::fromStdString(application_title(QCoreApplication::applicationFilePath().toStdString()));
+  QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
+
+}  // namespace kelvane

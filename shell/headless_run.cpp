@@ -1,0 +1,91 @@
+// The unattended sequence without a window.
+#include "headless_run.h"
+
+#include <chrono>
+#include <iostream>
+
+#include "command_line.h"
+#include "db_connect.h"
+#include "error_report.h"
+#include "file_rewrite.h"
+#include "update_run.h"
+#include "utf.h"
+
+namespace kelvane {
+namespace {
+
+// The window's design values, so that the same options mean the same here.
+constexpr const char* kDesignDatabaseBox = "demo_daten_v2.mdb";
+constexpr const char* kDesignTableBox = "Edit6";
+constexpr const char* kDesignShownTable = "cdypflan";
+constexpr std::int32_t kDesignPauseMilliseconds = 50;
+
+class HeadlessRun : public OptionTarget, public UpdateRunDriver {
+ public:
+  HeadlessRun() : table1_(access_con_, kDesignShownTable), hq1_(access_con_), hq2_(access_con_) {}
+
+  void set_db_name(const std::string& path) override { db_name_ = path; }
+  void set_t_lag(std::int32_t milliseconds) override { pause_ = std::chrono::milliseconds(milliseconds); }
+  void set_table_name(const std::string& name) override {
+    table_box_ = name;
+    table1_.set_table_name(name);
+  }
+  void show_db_name() { database_box_ = db_name_; }
+
+  void connect_database() override {
+    db_connect(db_name_, database_box_, con_string_, access_con_, table1_);
+  }
+  void go() { run_update(access_con_, hq1_, hq2_, *this); }
+
+ private:
+  std::string table_name() override { return table_box_; }
+  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
+                    const std::string& cntnt) override {
+    SleepWaits waits(pause_);
+    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits);
+  }
+  void file_finished(const std::string& fname, std::size_t rows_applied) override {
+    std::cerr << fname << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
+              << " applied" << std::endl;
+  }
+
+  std::string db_name_ = "?";
+  std::string database_box_ = kDesignDatabaseBox;
+  std::string table_box_ = kDesignTableBox;
+  std::string con_string_;
+  std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
+  Connection access_con_;
+  Table table1_;
+  Query hq1_;
+  Query hq2_;
+};
+
+// Runs one step; an error goes to the report and turns into the status.
+template <typename Step>
+bool run_step(Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    report_error(std::current_exception());
+    return false;
+  }
+}
+
+}  // namespace
+
+int run_without_window(const std::vector<std::string>& arguments) {
+  HeadlessRun run;
+  SequenceFlags flags;
+  if (!run_step([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
+  run.show_db_name();
+  if (!flags.auto_run) {
+    std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
+    return kExitBadOption;
+  }
+  if (!run_step([&] { run.connect_database(); })) return kExitRunFailed;
+  if (!run_step([&] { run.go(); })) return kExitRunFailed;
+  return kExitSuccess;
+}
+
+}  // namespace kelvane

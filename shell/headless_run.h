@@ -1,0 +1,19 @@
+// Runs without a window: for servers, cron jobs and calibration scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+enum ExitStatus : int {
+  kExitSuccess = 0,
+  kExitRunFailed = 1,  // the connect or the run failed
+  kExitBadOption = 2,  // a bad option, or nothing to run
+};
+
+// The same options and the same sequence as the window's, with errors and
+// progress on stderr. Returns the process's exit status.
+int run_without_window(const std::vector<std::string>& arguments);
+
+}  // namespace kelvane
