@@ -1,0 +1,260 @@
+// The rewrite of whole files: bytes in, bytes out, and what is left on disk
+// when it fails.
+#include "file_rewrite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "file_errors.h"
+#include "test_scratch_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testing::read_bytes;
+using testing::ScratchDir;
+using testing::write_bytes;
+
+// Records the waits, and runs `during_wait` in the pacing wait, when the new
+// content is complete and the rename is still to come.
+class RecordingWaits : public RewriteWaits {
+ public:
+  void let_events_run() override { calls.push_back("events"); }
+  void wait_pacing_tick() override {
+    calls.push_back("tick");
+    if (during_wait) during_wait();
+  }
+
+  std::vector<std::string> calls;
+  std::function<void()> during_wait;
+};
+
+class FileUpdateTest : public ::testing::Test {
+ protected:
+  void update(std::int32_t line, std::int32_t item, std::u16string_view text) {
+    file_update(file_.string(), line, item, text, num_chars, waits_);
+  }
+
+  std::set<std::string> names_in(const std::filesystem::path& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  ScratchDir dir_;
+  std::filesystem::path file_ = dir_ / "para.txt";
+  std::filesystem::path temporary_ = dir_ / "newpara.txt";
+  RecordingWaits waits_;
+};
+
+std::string all_bytes_but_line_ends() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\n' && b != '\r' && b != 0x1A) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+TEST_F(FileUpdateTest, ReadsAndWritesByTheTextRules) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::int32_t line;
+    std::int32_t item;
+    std::u16string text;
+    std::string after;
+  } cases[] = {
+      {"middle line", "a 1\r\nb 2 3\r\nc 4\r\n", 2, 2, u"9.5", "a 1\r\nb 2 9.5\r\nc 4\r\n"},
+      {"LF only", "a 1\nb 2\nc 3\n", 1, 1, u"9", "a 9\r\nb 2\r\nc 3\r\n"},
+      {"last line without break", "a 1\r\nb 2", 1, 1, u"9", "a 9\r\nb 2\r\n"},
+      {"edit the last line", "a 1\r\nb 2\r\n", 2, 1, u"9", "a 1\r\nb 9\r\n"},
+      {"line 0 is line 1", "1\r\n2\r\n", 0, 1, u"9", "9\r\n2\r\n"},
+      {"negative line is line 1", "1\r\n2\r\n", -7, 1, u"9", "9\r\n2\r\n"},
+      {"CR inside a line", "a 1\rb 2\r\nx\ry\r\n", 1, 2, u"9", "a 1b 9\r\nxy\r\n"},
+      {"Ctrl+Z starting a later line ends the copy", "1\r\n2\r\n\x1A" "3\r\n4\r\n", 1, 1, u"9",
+       "9\r\n2\r\n"},
+      {"Ctrl+Z inside a line ends that line", "1\r\nab\x1A" "cd\r\n", 1, 1, u"9",
+       "9\r\nab\r\ncd\r\n"},
+      {"Ctrl+Z inside the edited line", "1 2\x1A" "3\r\n", 1, 2, u"9", "1 9\r\n3\r\n"},
+      {"Ctrl+Z before the edited line is an empty line", "1\r\n\x1A" "2\r\n", 3, 1, u"9",
+       "1\r\n\r\n9\r\n"},
+      {"BOM bytes are text", "\xEF\xBB\xBF" "1 2\r\n", 1, 1, u"9", "\xEF\xBB\xBF" "9 2\r\n"},
+      {"every byte of an unchanged line", "1\r\n" + all_bytes_but_line_ends() + "\r\n", 1, 1,
+       u"9", "9\r\n" + all_bytes_but_line_ends() + "\r\n"},
+      {"every byte around the edited item", all_bytes_but_line_ends(), 1, 1, u"X",
+       all_bytes_but_line_ends().replace(0x2D - 3, 2, "X") + "\r\n"},  // "-." is item 1
+      {"new text outside the code page", "1\r\n", 1, 1, u"\u2212\u00E95", "?\xE9" "5\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(file_, c.before);
+    update(c.line, c.item, c.text);
+    EXPECT_EQ(read_bytes(file_), c.after);
+    EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{"para.txt"});
+  }
+}
+
+TEST_F(FileUpdateTest, MissingItemLeavesTheFileAsItWas) {
+  const struct {
+    const char* name;
+    std::string content;
+    std::int32_t line;
+    std::int32_t item;
+    std::int32_t reported_line;
+  } cases[] = {
+      {"empty line", "1\r\n\r\n3\r\n", 2, 1, 2},
+      {"line without a number", "1\r\nabc\r\n", 2, 1, 2},
+      {"item 0", "1 2\r\n", 1, 0, 1},
+      {"item past the last", "1 2\r\n", 0, 3, 1},
+      {"line past the end", "1\r\n2\r\n", 4, 1, 4},
+      {"line past the end of a huge count", "1\r\n", INT32_MAX, 1, INT32_MAX},
+      {"empty file", "", 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(file_, c.content);
+    try {
+      update(c.line, c.item, u"9");
+      ADD_FAILURE() << "no error";
+    } catch (const MissingItemError& error) {
+      EXPECT_EQ(error.path(), file_);
+      EXPECT_EQ(error.line(), c.reported_line);
+      EXPECT_EQ(error.item(), c.item);
+      EXPECT_NE(std::string(error.what()).find(file_.string()), std::string::npos);
+    }
+    EXPECT_EQ(read_bytes(file_), c.content);
+    EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{"para.txt"});
+  }
+  EXPECT_TRUE(waits_.calls.empty());
+}
+
+TEST_F(FileUpdateTest, MissingFileIsErrorTwoAndLeavesNothing) {
+  for (const std::string& name : {file_.string(), std::string()}) {
+    SCOPED_TRACE(name);
+    try {
+      file_update(name, 1, 1, u"9", num_chars, waits_);
+      ADD_FAILURE() << "no error";
+    } catch (const FileIoError& error) {
+      EXPECT_EQ(error.code(), 2);
+      EXPECT_EQ(error.path(), name);
+      EXPECT_EQ(std::string(error.what()),
+                "cannot open parameter file \"" + name + "\": No such file or directory");
+    }
+  }
+  EXPECT_TRUE(names_in(dir_.path()).empty());
+}
+
+TEST_F(FileUpdateTest, UnwritableTemporaryNameLeavesTheFileAsItWas) {
+  write_bytes(file_, "1\r\n");
+  std::filesystem::create_directories(temporary_ / "inside");
+  try {
+    update(1, 1, u"9");
+    ADD_FAILURE() << "no error";
+  } catch (const FileIoError& error) {
+    EXPECT_EQ(error.code(), EISDIR);
+    EXPECT_EQ(error.path(), temporary_);
+    EXPECT_NE(std::string(error.what()).find("newpara.txt"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(read_bytes(file_), "1\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(temporary_ / "inside"));
+}
+
+TEST_F(FileUpdateTest, TemporaryFileBesideTheFileIsCompleteBeforeTheRename) {
+  const std::filesystem::path folder = dir_ / "sub";
+  std::filesystem::create_directory(folder);
+  file_ = folder / "para.txt";
+  write_bytes(file_, "1\n2\n");
+  waits_.during_wait = [&] {
+    EXPECT_EQ(read_bytes(folder / "newpara.txt"), "1\r\n9\r\n");
+    EXPECT_EQ(read_bytes(file_), "1\n2\n");
+  };
+  update(2, 1, u"9");
+  EXPECT_EQ(waits_.calls, (std::vector<std::string>{"events", "tick"}));
+  EXPECT_EQ(read_bytes(file_), "1\r\n9\r\n");
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"para.txt"});
+}
+
+TEST_F(FileUpdateTest, BackslashSeparatesFolders) {
+  std::filesystem::create_directories(dir_ / "sub" / "deeper");
+  write_bytes(dir_ / "sub" / "deeper" / "para2.txt", "1\r\n");
+  file_update(dir_.path().string() + "\\sub\\deeper/para2.txt", 1, 1, u"9", num_chars, waits_);
+  EXPECT_EQ(read_bytes(dir_ / "sub" / "deeper" / "para2.txt"), "9\r\n");
+}
+
+TEST_F(FileUpdateTest, KeepsPermissionsAndOwner) {
+  for (const mode_t mode : {0640, 0444, 0755}) {
+    SCOPED_TRACE(mode);
+    write_bytes(file_, "1\r\n");
+    ASSERT_EQ(::chmod(file_.c_str(), mode), 0);
+    // Only a privileged process can hand a file to another owner.
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+      ASSERT_EQ(::chown(file_.c_str(), 1234, 5678), 0);
+    }
+    update(1, 1, u"9");
+    struct stat status {};
+    ASSERT_EQ(::stat(file_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    if (as_root) {
+      EXPECT_EQ(status.st_uid, 1234u);
+      EXPECT_EQ(status.st_gid, 5678u);
+    }
+    EXPECT_EQ(read_bytes(file_), "9\r\n");
+    std::filesystem::remove(file_);
+  }
+}
+
+TEST_F(FileUpdateTest, FailedRenameKeepsTheNewContent) {
+  write_bytes(file_, "1\r\n");
+  // A folder of the file's name, with something in it, cannot be renamed over.
+  waits_.during_wait = [&] {
+    std::filesystem::remove(file_);
+    std::filesystem::create_directories(file_ / "inside");
+  };
+  try {
+    update(1, 1, u"9");
+    ADD_FAILURE() << "no error";
+  } catch (const FileIoError& error) {
+    EXPECT_NE(error.code(), 0);
+    EXPECT_EQ(error.path(), file_);
+    const std::string message = error.what();
+    EXPECT_NE(message.find("\"" + file_.string() + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find("\"" + temporary_.string() + "\""), std::string::npos) << message;
+  }
+  EXPECT_EQ(read_bytes(temporary_), "9\r\n");
+}
+
+TEST_F(FileUpdateTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
+  write_bytes(file_, "1\r\n");
+  write_bytes(temporary_, std::string(10000, 'x'));
+  update(1, 1, u"2");
+  EXPECT_EQ(read_bytes(file_), "2\r\n");
+
+  // A link of the temporary name must not lead the rewrite into another file.
+  write_bytes(dir_ / "other.txt", "keep me");
+  std::filesystem::create_symlink(dir_ / "other.txt", temporary_);
+  update(1, 1, u"3");
+  EXPECT_EQ(read_bytes(file_), "3\r\n");
+  EXPECT_EQ(read_bytes(dir_ / "other.txt"), "keep me");
+  EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"other.txt", "para.txt"}));
+}
+
+TEST_F(FileUpdateTest, LinkStaysALinkToTheRewrittenFile) {
+  std::filesystem::create_directory(dir_ / "real");
+  write_bytes(dir_ / "real" / "para.txt", "1\r\n");
+  std::filesystem::create_symlink(dir_ / "real" / "para.txt", file_);
+  update(1, 1, u"9");
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(read_bytes(dir_ / "real" / "para.txt"), "9\r\n");
+  EXPECT_EQ(names_in(dir_ / "real"), std::set<std::string>{"para.txt"});
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,56 @@
+// Reads a parameter file as text lines: LF or Ctrl+Z ends a line and is
+// consumed with it, every CR is dropped, and where no byte is left every read
+// gives an empty line. Lines are bytes: the code page maps each byte to one
+// character and back, so only a line that changes needs decoding, and lines
+// can be copied to a LineWriter without being held in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "line_writer.h"
+#include "posix_file.h"
+
+namespace kelvane {
+
+class LineReader {
+ public:
+  static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+
+  // `what` names the file in error messages ("parameter file").
+  LineReader(UniqueFd fd, std::filesystem::path path, std::string what,
+             std::size_t buffer_size = kDefaultBufferSize);
+
+  // The end-of-file test: true when no byte is left or the next is a Ctrl+Z.
+  bool eof();
+  // True when no byte is left.
+  bool at_end() { return !fill(); }
+
+  std::string read_line();
+  // Copies `count` lines to `out` as read_line and LineWriter::write_line
+  // would. Stops early where no byte is left, since every further line would
+  // be empty; returns the number of lines copied.
+  std::int64_t copy_lines(std::int64_t count, LineWriter& out);
+  // Copies lines to `out` while eof() is false.
+  void copy_rest(LineWriter& out);
+
+ private:
+  // Makes the next byte available; false when no byte is left.
+  bool fill();
+  template <typename Take>
+  void scan_line(Take take);
+
+  UniqueFd fd_;
+  std::filesystem::path path_;
+  std::string what_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool drained_ = false;
+};
+
+}  // namespace kelvane

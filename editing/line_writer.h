@@ -1,0 +1,46 @@
+// Writes text lines to a file, each followed by CR LF, through one buffer.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "posix_file.h"
+
+namespace kelvane {
+
+class LineWriter {
+ public:
+  static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+
+  // `what` names the file in error messages ("temporary file").
+  LineWriter(UniqueFd fd, std::filesystem::path path, std::string what,
+             std::size_t buffer_size = kDefaultBufferSize);
+
+  // Bytes of the current line, as they are.
+  void write(std::string_view bytes);
+  // Ends the current line.
+  void end_line() { write("\r\n"); }
+  void write_line(std::string_view bytes) {
+    write(bytes);
+    end_line();
+  }
+  // Writes what is buffered, flushes the file to disk and closes it; until
+  // this returns, the file may be incomplete.
+  void commit();
+
+ private:
+  void flush();
+  [[noreturn]] void fail(int code, std::string_view doing) const;
+
+  UniqueFd fd_;
+  std::filesystem::path path_;
+  std::string what_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace kelvane
