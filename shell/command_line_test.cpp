@@ -1,0 +1,98 @@
+// The options and the pause conversion.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "database_errors.h"
+
+namespace kelvane {
+namespace {
+
+struct RecordedOptions : OptionTarget {
+  std::string db_name = "?";
+  std::int32_t t_lag = 50;
+  std::string table_name = "Edit6";
+  void set_db_name(const std::string& path) override { db_name = path; }
+  void set_t_lag(std::int32_t milliseconds) override { t_lag = milliseconds; }
+  void set_table_name(const std::string& name) override { table_name = name; }
+};
+
+TEST(PauseConversion, AcceptsDecimalAndHexadecimalWithin32Bits) {
+  const struct {
+    const char* text;
+    std::int32_t expected;
+  } cases[] = {
+      {"250", 250},       {"$FA", 250},         {"0xFA", 250},   {"0XfA", 250},    {"xFA", 250},
+      {"XFA", 250},       {"  250", 250},       {"+250", 250},   {"0250", 250},    {"0", 0},
+      {"-0", 0},          {"2147483647", 2147483647},            {"-$FFFFFFFF", 1},
+      {"$7FFFFFFF", 2147483647},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_pause_milliseconds(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(PauseConversion, RefusesAnythingElseNamingTheText) {
+  const char* cases[] = {"",     "+",      "-",           "1.5",      "250ms",     "2147483648",
+                         "0x",   "$",      "0x100000000", " 25 0",    "250 ",      "\t250",
+                         "-1",   "-0x1",   "$FFFFFFFF",   "-2147483648", "--1",    "0xG"};
+  for (const char* text : cases) {
+    try {
+      parse_pause_milliseconds(text);
+      ADD_FAILURE() << "accepted: \"" << text << "\"";
+    } catch (const ConversionError& error) {
+      EXPECT_NE(std::string(error.what()).find("\"" + std::string(text) + "\""), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+TEST(Options, ApplyInOrderWithLaterOverridingEarlier) {
+  using Arguments = std::vector<std::string>;
+  const struct {
+    const char* name;
+    Arguments arguments;
+    std::string db_name;
+    std::string table_name;
+    std::int32_t t_lag;
+    bool auto_run;
+    bool stay_open;
+  } cases[] = {
+      {"none", {}, "?", "Edit6", 50, false, true},
+      {"all", {"DB=/x/y.mdb", "CL=Plan", "T=0", "GO", "!"}, "/x/y.mdb", "Plan", 0, true, false},
+      {"lower and mixed prefixes keep the value's case",
+       {"db=A.mdb", "cL=MiXed", "t=$10", "gO"}, "A.mdb", "MiXed", 16, true, true},
+      {"empty values", {"DB=", "CL="}, "", "", 50, false, true},
+      {"later wins", {"DB=a", "DB=b", "CL=c", "CL=d", "T=1", "T=2"}, "b", "d", 2, false, true},
+      {"! before GO", {"!", "GO"}, "?", "Edit6", 50, true, false},
+      {"! alone", {"!"}, "?", "Edit6", 50, false, false},
+      {"near misses are ignored",
+       {"-GO", "/GO", "GO!", "GOO", "!!", "DB", "xDB=a", "", "--no-window"}, "?", "Edit6", 50,
+       false, true},
+      {"quoted path arrives whole", {"DB=C:\\my data\\p.mdb"}, "C:\\my data\\p.mdb", "Edit6", 50,
+       false, true},
+  };
+  for (const auto& c : cases) {
+    RecordedOptions target;
+    const SequenceFlags flags = apply_options(c.arguments, target);
+    EXPECT_EQ(target.db_name, c.db_name) << c.name;
+    EXPECT_EQ(target.table_name, c.table_name) << c.name;
+    EXPECT_EQ(target.t_lag, c.t_lag) << c.name;
+    EXPECT_EQ(flags.auto_run, c.auto_run) << c.name;
+    EXPECT_EQ(flags.stay_open, c.stay_open) << c.name;
+  }
+}
+
+TEST(Options, BadPauseStopsAtItsArgumentWithEarlierOptionsInForce) {
+  RecordedOptions target;
+  EXPECT_THROW(apply_options({"DB=first.mdb", "T=12", "T=1.5", "DB=later.mdb", "CL=later"}, target),
+               ConversionError);
+  EXPECT_EQ(target.db_name, "first.mdb");
+  EXPECT_EQ(target.t_lag, 12);
+  EXPECT_EQ(target.table_name, "Edit6");
+}
+
+}  // namespace
+}  // namespace kelvane

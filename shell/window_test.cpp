@@ -1,0 +1,291 @@
+// The main window: its layout, and whole runs driven through its buttons.
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+#include "error_report.h"
+#include "kv_Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kParamsMdb = std::string(KELVANE_TEST_DATA) + "/params.mdb";
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> column_texts(QTableView* grid, int column) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    texts.push_back(grid->model()->index(row, column).data().toString().toStdString());
+  }
+  return texts;
+}
+
+int marked_row(QTableView* grid) {
+  for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    if (!grid->model()->headerData(row, Qt::Vertical).toString().isEmpty()) return row;
+  }
+  return -1;
+}
+
+// A scratch folder as the current directory, and the error reports recorded.
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.isValid());
+    previous_dir_ = QDir::currentPath();
+    QDir::setCurrent(scratch_.path());
+    kelvane::set_error_report_sink([this](const std::string& text) { reports_.push_back(text); });
+  }
+  void TearDown() override {
+    kelvane::set_error_report_sink({});
+    QDir::setCurrent(previous_dir_);
+  }
+
+  fs::path dir() const { return fs::path(scratch_.path().toStdString()); }
+
+  std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
+    auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
+    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
+    return window;
+  }
+
+  void write_cdypflan_files() {
+    write_bytes(dir() / "para1.txt", "a 1 2 3\r\nb 4 5 6\r\n");
+    write_bytes(dir() / "sub/para2.txt", "x\ny\nz 9\n");
+    write_bytes(dir() / "para3.txt", "v=1");
+  }
+
+  QTemporaryDir scratch_;
+  QString previous_dir_;
+  std::vector<std::string> reports_;
+};
+
+TEST(WindowLayout, MatchesTheDesign) {
+  Tfrm_kv1 window;
+  EXPECT_EQ(window.windowTitle(), "Kelvane");
+  EXPECT_EQ(window.size(), QSize(383, 576));
+  EXPECT_EQ(window.font().pixelSize(), 11);
+
+  const struct {
+    QWidget* control;
+    QRect geometry;
+    QString text;
+  } controls[] = {
+      {window.Button3, {48, 416, 289, 25}, "db connect"},
+      {window.Edit5, {82, 8, 265, 21}, "demo_daten_v2.mdb"},
+      {window.DBGrid1, {48, 83, 297, 134}, {}},
+      {window.Edit6, {82, 35, 265, 21}, "Edit6"},
+      {window.Button4, {48, 464, 289, 25}, "go"},
+      {window.DBGrid2, {48, 240, 297, 154}, {}},
+      {window.Button1, {48, 512, 289, 25}, "exit"},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.control->objectName().toStdString());
+    EXPECT_EQ(c.control->geometry(), c.geometry);
+    if (auto* button = qobject_cast<QPushButton*>(c.control)) {
+      EXPECT_EQ(button->text(), c.text);
+      EXPECT_FALSE(button->isDefault());
+      EXPECT_FALSE(button->autoDefault());
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(c.control)) EXPECT_EQ(edit->text(), c.text);
+  }
+  EXPECT_TRUE(window.Button3->isHidden());
+
+  const struct {
+    QLabel* label;
+    QPoint position;
+    QString text;
+  } labels[] = {
+      {window.Label1, {27, 8}, "database"},
+      {window.Label2, {27, 37}, "tablename"},
+      {window.Label3, {27, 64}, "name list of destination  files"},
+      {window.Label4, {27, 223}, "parm list of current destination  files"},
+  };
+  for (const auto& c : labels) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(c.label->pos(), c.position);
+    EXPECT_EQ(c.label->text(), c.text);
+    EXPECT_GE(c.label->width(), c.label->fontMetrics().horizontalAdvance(c.text));
+  }
+
+  // Tab order, as focus moves forward from the first control.
+  QWidget* expected_order[] = {window.Edit5, window.DBGrid1, window.Edit6,
+                               window.Button4, window.DBGrid2, window.Button1};
+  QWidget* focus = window.Button3;
+  for (QWidget* expected : expected_order) {
+    focus = focus->nextInFocusChain();
+    while (!(focus->focusPolicy() & Qt::TabFocus)) focus = focus->nextInFocusChain();
+    EXPECT_EQ(focus, expected) << expected->objectName().toStdString();
+  }
+
+  EXPECT_EQ(window.Timer1->interval(), 50);
+  EXPECT_FALSE(window.Timer1->isActive());
+  EXPECT_EQ(window.table1->table_name(), "cdypflan");
+  EXPECT_FALSE(window.access_con->Connected());
+}
+
+TEST_F(WindowRun, StartsWithoutOptionsShowingTheUnchosenDatabase) {
+  auto window = window_with({});
+  EXPECT_EQ(window->Edit5->text(), "?");
+  EXPECT_EQ(window->Edit6->text(), "Edit6");
+  EXPECT_EQ(db_name, "?");
+  EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
+  EXPECT_EQ(window->DBGrid2->model()->rowCount(), 0);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(WindowRun, AppliesAWholeTableAndLeavesTheGridsShowingIt) {
+  write_cdypflan_files();
+  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
+  ASSERT_TRUE(reports_.empty()) << reports_.front();
+
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 -3 3\r\nb 7.5 5 100\r\n");
+  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\r\ny\r\nz 0.25\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), "a 1 2 3\r\nb 4 5 6\r\n");
+  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt.bak"), "x\ny\nz 9\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt.bak"), "v=1");
+
+  std::vector<std::string> names = column_texts(window->DBGrid1, 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"para1.txt", "para3.txt", "sub/para2.txt"}));
+  EXPECT_EQ(marked_row(window->DBGrid1), 2);
+  const std::string last_file = column_texts(window->DBGrid1, 0).back();
+  EXPECT_EQ(window->DBGrid2->model()->columnCount(), 3);
+  EXPECT_EQ(window->DBGrid2->model()->headerData(2, Qt::Horizontal).toString(), "cntnt");
+  EXPECT_EQ(marked_row(window->DBGrid2), window->DBGrid2->model()->rowCount() - 1);
+  EXPECT_FALSE(window->run_in_progress());
+  EXPECT_TRUE(window->Button4->isEnabled());
+  EXPECT_FALSE(last_file.empty());
+}
+
+TEST_F(WindowRun, ChangesTableAppliesDuplicatesAndStopsAtAMissingItem) {
+  write_bytes(dir() / "a.txt", "p 1 2 3\r\n");
+  write_bytes(dir() / "b.txt", "q 1 2\r\nr 3\r\ns 4\r\n");
+  auto window = window_with({"DB=" + kParamsMdb, "CL=changes", "T=0", "GO"});
+
+  // A NULL line is line 0, the first; both duplicate rows apply, in turn.
+  EXPECT_EQ(read_bytes(dir() / "a.txt"), "p 2 5 3\r\n");
+  // b.txt: its first row applied, then item NULL (0) names no item.
+  EXPECT_EQ(read_bytes(dir() / "b.txt"), "q 1 -1.5\r\nr 3\r\ns 4\r\n");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("b.txt"), std::string::npos) << reports_[0];
+  EXPECT_NE(reports_[0].find("line 2"), std::string::npos) << reports_[0];
+  EXPECT_NE(reports_[0].find("item 0"), std::string::npos) << reports_[0];
+}
+
+TEST_F(WindowRun, BadTablesTouchNothing) {
+  write_bytes(dir() / "para1.txt", "a 1 2 3\r\n");
+  const struct {
+    const char* table;
+    const char* named;
+    bool backup_made;
+  } cases[] = {
+      {"nosuch", "nosuch", false},
+      {"no_item_col", "item", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    reports_.clear();
+    fs::remove(dir() / "para1.txt.bak");
+    auto window = window_with({"DB=" + kParamsMdb, std::string("CL=") + c.table, "T=0", "GO"});
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find(c.named), std::string::npos) << reports_[0];
+    EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 2 3\r\n");
+    EXPECT_EQ(fs::exists(dir() / "para1.txt.bak"), c.backup_made);
+  }
+}
+
+TEST_F(WindowRun, MissingFileEndsTheRunAndEarlierFilesKeepTheirChanges) {
+  write_cdypflan_files();
+  fs::remove(dir() / "para3.txt");
+  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("para3.txt"), std::string::npos) << reports_[0];
+  const std::vector<std::string> order = column_texts(window->DBGrid1, 0);
+  const auto missing = std::find(order.begin(), order.end(), "para3.txt");
+  const bool para1_first = std::find(order.begin(), missing, "para1.txt") != missing;
+  EXPECT_EQ(read_bytes(dir() / "para1.txt") == "a 1 -3 3\r\nb 7.5 5 100\r\n", para1_first);
+  EXPECT_FALSE(fs::exists(dir() / "para3.txt.bak"));
+}
+
+TEST_F(WindowRun, FailedBackupLeavesTheFileUntouched) {
+  write_cdypflan_files();
+  fs::create_directory(dir() / "para1.txt.bak");  // a copy cannot replace a folder
+  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("para1.txt"), std::string::npos) << reports_[0];
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 2 3\r\nb 4 5 6\r\n");
+}
+
+TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
+  write_cdypflan_files();
+  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=40"});
+  window->show();
+  bool saw_run_in_progress = false;
+  QTimer::singleShot(60, window.get(), [&] {
+    saw_run_in_progress = window->run_in_progress();
+    window->perform_click(window->Button4);  // no second run
+    window->Button1->click();                // "exit" waits for the run
+    EXPECT_TRUE(window->isVisible());
+    window->close();                         // so does the close box
+    EXPECT_TRUE(window->isVisible());
+  });
+  window->Button4->click();
+  EXPECT_TRUE(saw_run_in_progress);
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 -3 3\r\nb 7.5 5 100\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), "a 1 2 3\r\nb 4 5 6\r\n");
+  EXPECT_TRUE(window->isVisible());
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowRun, FailedUnattendedConnectSkipsTheRestAndKeepsTheWindowOpen) {
+  auto window = window_with({"DB=" + (dir() / "missing.mdb").string(), "GO", "!"});
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("missing.mdb"), std::string::npos) << reports_[0];
+  EXPECT_FALSE(window->exit_requested());
+}
+
+TEST_F(WindowRun, BadPauseAfterADatabaseKeepsTheDesignBoxAndRunsNothing) {
+  write_cdypflan_files();
+  auto window = window_with({"DB=" + kParamsMdb, "T=1.5", "CL=cdypflan", "GO", "!"});
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("\"1.5\""), std::string::npos) << reports_[0];
+  EXPECT_EQ(window->Edit5->text(), "demo_daten_v2.mdb");
+  EXPECT_EQ(db_name, kParamsMdb);
+  EXPECT_EQ(window->Edit6->text(), "Edit6");
+  EXPECT_FALSE(window->access_con->Connected());
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 2 3\r\nb 4 5 6\r\n");
+}
+
+TEST_F(WindowRun, UnattendedRunWithExitAsksToClose) {
+  write_cdypflan_files();
+  auto window = window_with({"GO", "T=0", "CL=cdypflan", "!", "DB=" + kParamsMdb});
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(window->exit_requested());
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+}
+
+}  // namespace
