@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds kelvane and runs it on a copy of examples/ in a scratch folder, then
+# shows what changed in each parameter file against its ".bak" copy.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$repo/scripts/install-deps.sh"
+cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$repo/build" -j"$(nproc)" --target kelvane
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/kelvane-demo.XXXXXX")"
+cp -r "$repo/examples/." "$scratch/"
+cd "$scratch"
+echo "Running on a copy of examples/ in $scratch"
+# With a display the window shows the run and closes after it ("!");
+# without one the same options run on the command line.
+"$repo/build/kelvane" DB=demo.mdb CL=cdypflan T=0 GO !
+
+echo
+echo "What changed (the .bak copy against the file):"
+find . -name '*.bak' | sort | while read -r backup; do
+  diff -u --strip-trailing-cr "$backup" "${backup%.bak}" || true
+done
