@@ -93,6 +93,7 @@ class DataSet {
   bool active_ = false;
   RowSet rows_;
   std::size_t current_ = 0;
+  bool at_eof_ = true;
   std::vector<DataSetListener*> listeners_;
 };
 

@@ -1,0 +1,21 @@
+// The "db connect" command: settles the database path, builds the connection
+// string, opens the connection and then the table shown first.
+#include "db_connect.h"
+
+#include "connection_string.h"
+
+namespace kelvane {
+
+void db_connect(std::string& db_name, std::string_view database_box_text,
+                std::string& con_string, Connection& access_con, Table& table1) {
+  // "?" means no path chosen yet; once one is taken it stays, even when the
+  // open below fails.
+  if (db_name == "?") db_name = std::string(database_box_text);
+  con_string = build_connection_string(db_name);
+  access_con.Close();
+  access_con.set_connection_string(con_string);
+  access_con.Open();
+  table1.Open();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,51 @@
+// Opening and hardening SQLite connections; running statements of our own.
+#include "sqlite_handles.h"
+
+#include "database_errors.h"
+
+namespace kelvane {
+
+SqliteDb open_sqlite(const std::string& filename, int flags, const std::string& what_for) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(filename.c_str(), &raw, flags, nullptr);
+  SqliteDb db(raw);
+  if (rc != SQLITE_OK) {
+    const std::string reason = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    throw DatabaseError("cannot open " + what_for + ": " + reason);
+  }
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  return db;
+}
+
+SqliteStatement prepare_own(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  SqliteStatement statement(raw);
+  if (rc != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(db));
+  return statement;
+}
+
+void execute_own(sqlite3* db, const std::string& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    throw DatabaseError(text);
+  }
+}
+
+std::string quoted_identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace kelvane
