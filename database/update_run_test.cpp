@@ -36,13 +36,13 @@ struct RecordingDriver : UpdateRunDriver {
   Connection* connection = nullptr;
 };
 
-struct Run {
+struct TableRun {
   Connection access_con;
   Query hq1{access_con};
   Query hq2{access_con};
   RecordingDriver driver;
 
-  explicit Run(std::string table) {
+  explicit TableRun(std::string table) {
     driver.table = std::move(table);
     driver.connection = &access_con;
   }
@@ -58,7 +58,7 @@ std::vector<Change> changes_of(const std::vector<Change>& changes, const std::st
 }
 
 TEST(UpdateRun, AppliesEachFilesRowsInOrderOfLineThenItem) {
-  Run run("cdypflan");
+  TableRun run("cdypflan");
   run.go();
   EXPECT_EQ(run.driver.connects, 1);
   EXPECT_TRUE(run.driver.names_shown);
@@ -75,7 +75,7 @@ TEST(UpdateRun, AppliesEachFilesRowsInOrderOfLineThenItem) {
 }
 
 TEST(UpdateRun, BindsNamesThatMeanSomethingInSql) {
-  Run run("[special names]");
+  TableRun run("[special names]");
   run.go();
   std::sort(run.driver.changes.begin(), run.driver.changes.end());
   EXPECT_EQ(run.driver.changes,
@@ -86,7 +86,7 @@ TEST(UpdateRun, BindsNamesThatMeanSomethingInSql) {
 }
 
 TEST(UpdateRun, NullsReadAsZeroAndEmptyText) {
-  Run run("changes");
+  TableRun run("changes");
   run.go();
   const std::vector<Change> a = changes_of(run.driver.changes, "a.txt");
   ASSERT_EQ(a.size(), 3u);
@@ -96,7 +96,7 @@ TEST(UpdateRun, NullsReadAsZeroAndEmptyText) {
 }
 
 TEST(UpdateRun, EmptyTableAppliesNothing) {
-  Run run("empty_changes");
+  TableRun run("empty_changes");
   run.go();
   EXPECT_TRUE(run.driver.names_shown);
   EXPECT_TRUE(run.driver.changes.empty());
@@ -105,7 +105,7 @@ TEST(UpdateRun, EmptyTableAppliesNothing) {
 TEST(UpdateRun, TableErrorsEndTheRunBeforeAnyChange) {
   for (const char* table : {"nosuch", "no_item_col", "text_numbers"}) {
     SCOPED_TRACE(table);
-    Run run(table);
+    TableRun run(table);
     EXPECT_ANY_THROW(run.go());
     if (std::string(table) == "text_numbers") {
       // Text lines sort " 3", "2", "x": the first two convert, "x" ends the run.

@@ -56,7 +56,7 @@ TEST(ErrorReport, GoesToTheInstalledSink) {
   set_error_report_sink([&shown](const std::string& text) { shown = text; });
   run_guarded([] { throw std::runtime_error("table \"x\" not found"); });
   set_error_report_sink({});
-  EXPECT_EQ(shown, "table \"x\" not found");
+  EXPECT_EQ(shown, "table \"x\" not found.");
 }
 
 TEST(ApplicationTitle, IsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {

@@ -107,7 +107,9 @@ TEST(WindowLayout, MatchesTheDesign) {
       EXPECT_FALSE(button->isDefault());
       EXPECT_FALSE(button->autoDefault());
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(c.control)) EXPECT_EQ(edit->text(), c.text);
+    if (auto* edit = qobject_cast<QLineEdit*>(c.control)) {
+      EXPECT_EQ(edit->text(), c.text);
+    }
   }
   EXPECT_TRUE(window.Button3->isHidden());
 
