@@ -3,6 +3,8 @@
 // runs.
 #include "line_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -15,10 +17,33 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1A';
 
-// The first CR, LF or Ctrl+Z in [begin, end), or end.
-const char* find_line_byte(const char* begin, const char* end) {
-  for (const char* p = begin; p != end; ++p) {
-    if (*p == kCr || *p == kLf || *p == kCtrlZ) return p;
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Marks (with the high bit) the bytes of `x` that are zero. Bytes above a
+// zero byte may be marked wrongly, but the lowest mark is always right, and
+// so is the lowest of several such masks put together.
+constexpr std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; }
+
+bool is_line_byte(char c) { return c == kCr || c == kLf || c == kCtrlZ; }
+
+// The first CR, LF or Ctrl+Z in [begin, end), or end. Eight bytes at a time
+// where the byte order allows it: this is the one step that looks at every
+// byte of the file.
+const char* first_line_byte(const char* begin, const char* end) {
+  const char* p = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t marks = zero_bytes(word ^ (kOnes * kCr)) |
+                                  zero_bytes(word ^ (kOnes * kLf)) |
+                                  zero_bytes(word ^ (kOnes * kCtrlZ));
+      if (marks != 0) return p + std::countr_zero(marks) / 8;
+    }
+  }
+  for (; p != end; ++p) {
+    if (is_line_byte(*p)) return p;
   }
   return end;
 }
@@ -39,48 +64,82 @@ bool LineReader::fill() {
   std::size_t got = 0;
   if (const int error = read_some(fd_.get(), buffer_.get(), capacity_, got))
     throw_file_error(error, path_, "cannot read " + what_);
+  if (got == 0) {
+    drained_ = true;
+    return false;
+  }
   pos_ = 0;
   end_ = got;
-  drained_ = got == 0;
-  return got > 0;
+  return true;
 }
 
 bool LineReader::eof() { return !fill() || buffer_[pos_] == kCtrlZ; }
 
-// Hands the line's bytes to `take` in runs, leaving out CRs, and consumes the
-// LF or Ctrl+Z that ends the line.
-template <typename Take>
-void LineReader::scan_line(Take take) {
-  while (fill()) {
-    const char* run = buffer_.get() + pos_;
-    const char* stop = find_line_byte(run, buffer_.get() + end_);
-    take(std::string_view(run, static_cast<std::size_t>(stop - run)));
-    pos_ += static_cast<std::size_t>(stop - run);
-    if (pos_ == end_) continue;
-    if (buffer_[pos_++] != kCr) return;
-  }
-}
-
 std::string LineReader::read_line() {
   std::string line;
-  scan_line([&line](std::string_view run) { line += run; });
+  while (fill()) {
+    const std::size_t stop = find_line_byte(pos_);
+    line.append(buffer_.get() + pos_, stop - pos_);
+    pos_ = stop;
+    if (pos_ == end_) continue;
+    if (buffer_[pos_++] != kCr) break;  // the LF or Ctrl+Z that ends the line
+  }
   return line;
 }
 
 std::int64_t LineReader::copy_lines(std::int64_t count, LineWriter& out) {
+  return copy(count, false, out);
+}
+
+void LineReader::copy_rest(LineWriter& out) { copy(INT64_MAX, true, out); }
+
+// Lines that end in CR LF and hold no other CR and no Ctrl+Z come out as they
+// are: they form a run that is written in one piece. Only what differs breaks
+// the run: a lone LF or a Ctrl+Z becomes CR LF, a lone CR is dropped.
+std::int64_t LineReader::copy(std::int64_t limit, bool stop_at_ctrl_z, LineWriter& out) {
   std::int64_t copied = 0;
-  for (; copied < count && !at_end(); ++copied) {
-    scan_line([&out](std::string_view run) { out.write(run); });
-    out.end_line();
+  bool line_open = false;  // a byte of the current line has been consumed
+  std::size_t run = pos_;  // the run is the bytes from here to pos_
+  const auto write_run = [&] {
+    out.write(std::string_view(buffer_.get() + run, pos_ - run));
+    run = pos_;
+  };
+  while (copied < limit) {
+    if (pos_ == end_) {
+      write_run();
+      if (!fill()) break;
+      run = pos_;
+    }
+    if (!line_open && stop_at_ctrl_z && buffer_[pos_] == kCtrlZ) break;
+    const std::size_t found = find_line_byte(pos_);
+    line_open = line_open || found != pos_;
+    pos_ = found;
+    if (pos_ == end_) continue;
+    if (buffer_[pos_] == kCr && pos_ + 1 < end_ && buffer_[pos_ + 1] == kLf) {
+      pos_ += 2;
+    } else {
+      write_run();
+      const char ender = buffer_[pos_++];
+      run = pos_;
+      line_open = ender == kCr;  // a lone CR is dropped and the line goes on
+      if (line_open) continue;
+      out.end_line();
+    }
+    line_open = false;
+    ++copied;
   }
+  if (line_open) {  // the last line, without a line break in the file
+    write_run();
+    out.end_line();
+    ++copied;
+  }
+  write_run();
   return copied;
 }
 
-void LineReader::copy_rest(LineWriter& out) {
-  while (!eof()) {
-    scan_line([&out](std::string_view run) { out.write(run); });
-    out.end_line();
-  }
+std::size_t LineReader::find_line_byte(std::size_t from) const {
+  const char* begin = buffer_.get();
+  return static_cast<std::size_t>(first_line_byte(begin + from, begin + end_) - begin);
 }
 
 }  // namespace kelvane

@@ -40,8 +40,9 @@ class LineReader {
  private:
   // Makes the next byte available; false when no byte is left.
   bool fill();
-  template <typename Take>
-  void scan_line(Take take);
+  // The position of the first CR, LF or Ctrl+Z from `from` on, or end_.
+  std::size_t find_line_byte(std::size_t from) const;
+  std::int64_t copy(std::int64_t limit, bool stop_at_ctrl_z, LineWriter& out);
 
   UniqueFd fd_;
   std::filesystem::path path_;

@@ -72,10 +72,10 @@ TEST(LineReaderTest, CopiesAsTheRulesReadLineByLine) {
   std::mt19937 random(20240611);
   const std::string alphabet = "a1 \r\n\x1A";
   for (int round = 0; round < 300; ++round) {
-    std::string text(random() % 24, ' ');
+    std::string text(random() % 40, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const int before = static_cast<int>(random() % 4);
-    for (const std::size_t buffer_size : {1u, 2u, 3u, 5u, 4096u}) {
+    for (const std::size_t buffer_size : {1u, 2u, 3u, 5u, 11u, 4096u}) {
       SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
                                         << ", lines before " << before << ", buffer "
                                         << buffer_size);

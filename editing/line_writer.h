@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ class LineWriter {
   LineWriter(UniqueFd fd, std::filesystem::path path, std::string what,
              std::size_t buffer_size = kDefaultBufferSize);
 
-  // Bytes of the current line, as they are.
+  // Bytes as they are: part of a line, or whole lines with their CR LF.
   void write(std::string_view bytes);
   // Ends the current line.
   void end_line() { write("\r\n"); }
@@ -32,7 +33,10 @@ class LineWriter {
   void commit();
 
  private:
+  static constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+
   void flush();
+  void put(std::string_view bytes);
   [[noreturn]] void fail(int code, std::string_view doing) const;
 
   UniqueFd fd_;
@@ -41,6 +45,8 @@ class LineWriter {
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;
+  std::uint64_t handed_to_disk_ = 0;
 };
 
 }  // namespace kelvane

@@ -88,6 +88,15 @@ void sync_folder_quietly(const std::filesystem::path& folder) noexcept {
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)offset, (void)length;
+#endif
+}
+
 int read_some(int fd, char* buffer, std::size_t size, std::size_t& got) {
   for (;;) {
     const ssize_t result = ::read(fd, buffer, size);

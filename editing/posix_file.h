@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -54,6 +55,10 @@ void remove_quietly(const std::filesystem::path& path) noexcept;
 // Flushes a folder's entries to disk, so that a rename in it survives a crash.
 // Best effort: some file systems cannot sync a folder, and the rename is done.
 void sync_folder_quietly(const std::filesystem::path& folder) noexcept;
+
+// Asks the system to start writing a range of the file to disk, without
+// waiting; nothing where the system has no such call.
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) noexcept;
 
 // read(2) and write(2) that retry on EINTR and on short writes; they return
 // 0 or the errno of the failure, for the caller to name its file.
