@@ -9,7 +9,7 @@ packages=(
   mdbtools-dev libglib2.0-dev
   libsqlite3-dev sqlite3
   libgtest-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

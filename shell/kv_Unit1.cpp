@@ -73,6 +73,9 @@ QTableView* make_grid(QWidget* parent, const char* name, const QRect& geometry, 
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // Column titles in the window's font, not a highlighted one.
+  grid->horizontalHeader()->setHighlightSections(false);
+  grid->horizontalHeader()->setFont(parent->font());
   grid->verticalHeader()->setDefaultSectionSize(18);
   return grid;
 }
@@ -88,6 +91,9 @@ void follow_current_row(QTableView* grid, DataSource* source) {
   });
   QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, source,
                    [source](const QModelIndex& current) { source->select_row(current.row()); });
+  // New rows get columns as wide as what they hold; the user can still resize.
+  QObject::connect(source, &QAbstractItemModel::modelReset, grid,
+                   [grid] { grid->resizeColumnsToContents(); });
 }
 
 // Runs its action when the scope ends, however it ends.
