@@ -115,8 +115,18 @@ struct Prepared {
   std::string_view tail;
 };
 
-[[noreturn]] void fail_prepare(sqlite3* db, std::string_view label, const std::string& refused) {
-  if (!refused.empty()) refuse(label, refused);
+// Names a refused statement by its first word, unless that is SELECT or
+// WITH: then by what the authorizer refused inside it.
+std::string refused_statement(std::string_view sql, const std::string& refused_action) {
+  std::string word = first_word(sql);
+  if (word.empty() || word == "select" || word == "with") return refused_action;
+  std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+  return word;
+}
+
+[[noreturn]] void fail_prepare(sqlite3* db, std::string_view sql, std::string_view label,
+                               const std::string& refused) {
+  if (!refused.empty()) refuse(label, refused_statement(sql, refused));
   const std::string message = sqlite3_errmsg(db);
   const std::string where = " not found in \"" + std::string(label) + "\"";
   if (auto table = name_after(message, "no such table: ")) throw DatabaseError("table \"" + *table + "\"" + where);
@@ -149,7 +159,7 @@ Prepared prepare_outside_statement(sqlite3* db, std::string_view sql, std::strin
       offered.push_back(*table);
       if (on_missing_table(*table)) continue;
     }
-    fail_prepare(db, label, refused);
+    fail_prepare(db, sql, label, refused);
   }
 }
 
