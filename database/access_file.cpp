@@ -7,6 +7,8 @@
 
 #include "database_errors.h"
 #include "database_file_kind.h"
+#include "mdb_handles.h"
+#include "mdb_table_reader.h"
 #include "name_compare.h"
 
 namespace kelvane {
@@ -51,22 +53,28 @@ class UserTableCollector : public MdbRowSink {
 
 }  // namespace
 
+struct AccessFile::Handle {
+  MdbHandlePtr mdb;
+};
+
 AccessFile::AccessFile(std::string path) : path_(std::move(path)) {
   // Checked again here, not only at connect: the file may have been
   // replaced since.
   if (database_kind_of(path_) != DatabaseKind::kAccess) {
     throw DatabaseError("cannot open database \"" + path_ + "\": it is no longer an Access file");
   }
-  mdb_ = open_mdb(path_);
+  handle_ = std::make_unique<Handle>(Handle{open_mdb(path_)});
   UserTableCollector collector;
   try {
-    read_mdb_table(mdb_.get(), kSystemObjects, path_, collector);
+    read_mdb_table(handle_->mdb.get(), kSystemObjects, path_, collector);
   } catch (const DatabaseError&) {
     throw DatabaseError("cannot open database \"" + path_ +
                         "\": its table list (MSysObjects) cannot be read; the file is damaged");
   }
   tables_ = collector.take();
 }
+
+AccessFile::~AccessFile() = default;
 
 const MdbTableRef* AccessFile::find_table(std::string_view name) const {
   const auto found = std::find_if(tables_.begin(), tables_.end(),
@@ -75,7 +83,7 @@ const MdbTableRef* AccessFile::find_table(std::string_view name) const {
 }
 
 void AccessFile::read_table(const MdbTableRef& table, MdbRowSink& sink) {
-  read_mdb_table(mdb_.get(), table, path_, sink);
+  read_mdb_table(handle_->mdb.get(), table, path_, sink);
 }
 
 }  // namespace kelvane

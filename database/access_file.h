@@ -1,12 +1,12 @@
 // An open Access file and the list of its user tables.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "mdb_handles.h"
-#include "mdb_table_reader.h"
+#include "access_rows.h"
 
 namespace kelvane {
 
@@ -15,6 +15,9 @@ class AccessFile {
   // Opens the file and reads its table list. Throws DatabaseError naming
   // the path when it is not a readable Access file.
   explicit AccessFile(std::string path);
+  ~AccessFile();
+  AccessFile(const AccessFile&) = delete;
+  AccessFile& operator=(const AccessFile&) = delete;
 
   // Access table names compare without regard to case. Nothing when there
   // is no such user table.
@@ -23,8 +26,10 @@ class AccessFile {
   void read_table(const MdbTableRef& table, MdbRowSink& sink);
 
  private:
+  struct Handle;  // libmdb's handle, kept out of this header
+
   std::string path_;
-  MdbHandlePtr mdb_;
+  std::unique_ptr<Handle> handle_;
   std::vector<MdbTableRef> tables_;
 };
 

@@ -2,32 +2,12 @@
 // decoded as the SQL side holds them.
 #pragma once
 
+#include <string>
+
+#include "access_rows.h"
 #include "mdb_include.h"
 
-#include <string>
-#include <vector>
-
-#include "row_set.h"
-
 namespace kelvane {
-
-struct MdbTableRef {
-  std::string name;
-  unsigned long definition_page = 0;
-};
-
-struct MdbColumnInfo {
-  std::string name;
-  int type = 0;  // libmdb's MDB_* column type
-};
-
-// Receives a table's columns once, then its rows in stored order.
-class MdbRowSink {
- public:
-  virtual ~MdbRowSink() = default;
-  virtual void begin(const std::vector<MdbColumnInfo>& columns) = 0;
-  virtual void row(const std::vector<Value>& values) = 0;
-};
 
 // Integers as integers, Single/Double/Currency/Decimal as reals, Yes/No as
 // 0/1, dates as ISO text, Text and Memo as UTF-8 (NULL and empty text kept

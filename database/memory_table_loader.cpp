@@ -2,6 +2,7 @@
 #include "memory_table_loader.h"
 
 #include "database_errors.h"
+#include "mdb_include.h"
 #include "name_compare.h"
 
 namespace kelvane {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mdb_table_reader.h"
+#include "access_rows.h"
 #include "sqlite_handles.h"
 
 namespace kelvane {
