@@ -52,6 +52,8 @@ void load_style(const QString& name, const QString& style_sheet) {
   loaded_styles().insert(name, style_sheet);
 }
 
+void unload_style(const QString& name) { loaded_styles().remove(name); }
+
 bool try_set_style(QApplication& application, const QString& name) {
   const QString style_sheet = find_style(name);
   if (style_sheet.isEmpty()) {

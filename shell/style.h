@@ -10,6 +10,7 @@ namespace kelvane {
 
 // Makes a style sheet known by name ahead of the embedded ones.
 void load_style(const QString& name, const QString& style_sheet);
+void unload_style(const QString& name);
 
 // Applies the style whose name matches `name` without regard to case,
 // looking among the loaded styles first, then the embedded ones. When there

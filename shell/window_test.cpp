@@ -146,6 +146,46 @@ TEST(WindowLayout, MatchesTheDesign) {
   EXPECT_FALSE(window.access_con->Connected());
 }
 
+TEST_F(WindowRun, OptionsFillTheBoxesAndStartTheSequence) {
+  const std::string db = "DB=" + kParamsMdb;
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    QString database_box;
+    QString table_box;
+    std::string shown_table;
+    int interval;
+    bool ran;
+    bool exit_clicked;
+  } cases[] = {
+      {"none", {}, "?", "Edit6", "cdypflan", 50, false, false},
+      {"database only", {db}, QString::fromStdString(kParamsMdb), "Edit6", "cdypflan", 50, false, false},
+      {"empty database", {"DB="}, "", "Edit6", "cdypflan", 50, false, false},
+      {"question mark is none", {"DB=?"}, "?", "Edit6", "cdypflan", 50, false, false},
+      {"table and pause", {"cl=empty_changes", "t=0x10"}, "?", "empty_changes", "empty_changes", 16,
+       false, false},
+      {"! without GO", {db, "!"}, QString::fromStdString(kParamsMdb), "Edit6", "cdypflan", 50, false,
+       false},
+      {"GO stays open", {"go", db, "CL=empty_changes", "T=0"}, QString::fromStdString(kParamsMdb),
+       "empty_changes", "empty_changes", 0, true, false},
+      {"GO and !", {"!", "Go", db, "CL=empty_changes"}, QString::fromStdString(kParamsMdb),
+       "empty_changes", "empty_changes", 50, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports_.clear();
+    auto window = window_with(c.arguments);
+    EXPECT_TRUE(reports_.empty()) << (reports_.empty() ? "" : reports_.front());
+    EXPECT_EQ(window->Edit5->text(), c.database_box);
+    EXPECT_EQ(window->Edit6->text(), c.table_box);
+    EXPECT_EQ(window->table1->table_name(), c.shown_table);
+    EXPECT_EQ(window->Timer1->interval(), c.interval);
+    // A run leaves the first grid on the name list for good.
+    EXPECT_EQ(window->DataSource1->DataSet() == window->hq1.get(), c.ran);
+    EXPECT_EQ(window->exit_requested(), c.exit_clicked);
+  }
+}
+
 TEST_F(WindowRun, StartsWithoutOptionsShowingTheUnchosenDatabase) {
   auto window = window_with({});
   EXPECT_EQ(window->Edit5->text(), "?");
