@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "connection_string.h"
 #include "database_errors.h"
 #include "test_temp_dir.h"
@@ -55,6 +57,19 @@ TEST(DbConnectTest, APresetPathIgnoresTheBox) {
   window.connect("?");
   EXPECT_EQ(window.db_name, test_data("params.accdb"));
   EXPECT_TRUE(window.table1.Active());
+}
+
+// The safe form of the connection string carries any file name through.
+TEST(DbConnectTest, OpensFilesWhoseNamesMeanSomethingInTheString) {
+  TestTempDir temp;
+  for (const std::string name : {"with blank.mdb", "semi;colon.accdb", "say \"hi\";Mode=Write.mdb"}) {
+    SCOPED_TRACE(name);
+    const std::string path = temp.file(name);
+    std::filesystem::copy_file(test_data("params.mdb"), path);
+    Window window;
+    window.connect(path);
+    EXPECT_EQ(window.table1.row_count(), 5u);
+  }
 }
 
 TEST(DbConnectTest, AMissingTableLeavesTheConnectionOpen) {

@@ -47,7 +47,7 @@ std::optional<std::int32_t> integer_of(const std::string& text) {
 std::string Field::AsString() const { return value_text(value_); }
 
 std::int32_t Field::AsInteger() const {
-  if (std::holds_alternative<std::monostate>(value_)) return 0;
+  // NULL reads as 0.
   const std::optional<std::int32_t> number =
       std::visit([](const auto& held) -> std::optional<std::int32_t> {
         if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>) {
@@ -57,8 +57,7 @@ std::int32_t Field::AsInteger() const {
         }
       }, value_);
   if (!number) {
-    throw ConversionError("column \"" + column_ + "\": \"" + value_text(value_) +
-                          "\" is not an integer");
+    throw ConversionError("column \"" + column_ + "\": \"" + value_text(value_) + "\" is not an integer");
   }
   return *number;
 }
