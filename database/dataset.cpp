@@ -41,8 +41,8 @@ void DataSet::First() {
   notify_current_row_changed();
 }
 
-// As with the grids' data components, Next on the last row turns Eof on and
-// leaves the cursor where it is.
+// Next on the last row turns Eof on and leaves the cursor where it is, so a
+// grid still marks the last row after a walk through the rows.
 void DataSet::Next() {
   if (Eof()) return;
   if (current_ + 1 < rows_.rows.size()) {

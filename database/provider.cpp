@@ -32,8 +32,8 @@ void check_provider(const std::optional<std::string>& provider) {
   if (!accepted) throw DatabaseError("unknown provider \"" + *provider + "\"");
 }
 
-// The string always puts one blank after the path, and file names on the
-// old platform could not end in blanks.
+// The string always puts one blank after the path, and Windows file names
+// cannot end in blanks, so trailing blanks are never part of the name.
 std::string without_trailing_blanks(std::string text) {
   const std::size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
