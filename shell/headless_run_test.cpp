@@ -2,15 +2,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
+
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kParamsMdb = std::string(KELVANE_TEST_DATA) + "/params.mdb";
+using namespace kelvane::testing;
 
 struct Outcome {
   int exit_status;
@@ -32,23 +31,11 @@ Outcome run_kelvane(const QString& folder, const QStringList& arguments, bool wi
           process.readAllStandardError().toStdString()};
 }
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.isValid());
-    write_bytes(dir() / "para1.txt", "a 1 2 3\r\nb 4 5 6\r\n");
-    write_bytes(dir() / "sub/para2.txt", "x\ny\nz 9\n");
-    write_bytes(dir() / "para3.txt", "v=1");
+    write_cdypflan_files(dir());
   }
   fs::path dir() const { return fs::path(scratch_.path().toStdString()); }
   Outcome run(const QStringList& arguments) { return run_kelvane(scratch_.path(), arguments); }
@@ -59,10 +46,10 @@ class HeadlessRun : public ::testing::Test {
 TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
   const Outcome outcome = run({"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 -3 3\r\nb 7.5 5 100\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\r\ny\r\nz 0.25\r\n");
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
-  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), "a 1 2 3\r\nb 4 5 6\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
   EXPECT_NE(outcome.standard_error.find("para1.txt: 3 rows applied"), std::string::npos)
       << outcome.standard_error;
   EXPECT_NE(outcome.standard_error.find("para3.txt: 1 row applied"), std::string::npos)
@@ -91,7 +78,7 @@ TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
     EXPECT_EQ(outcome.exit_status, c.exit_status);
     EXPECT_EQ(outcome.standard_error.rfind("kelvane: ", 0), 0u) << outcome.standard_error;
     EXPECT_NE(outcome.standard_error.find(c.said), std::string::npos) << outcome.standard_error;
-    EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 2 3\r\nb 4 5 6\r\n");
+    EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
   }
 }
 

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
+
+#include "test_files.h"
 
 #include "error_report.h"
 #include "kv_Unit1.h"
@@ -19,18 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kParamsMdb = std::string(KELVANE_TEST_DATA) + "/params.mdb";
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using namespace kelvane::testing;
 
 std::vector<std::string> column_texts(QTableView* grid, int column) {
   std::vector<std::string> texts;
@@ -67,12 +56,6 @@ class WindowRun : public ::testing::Test {
     auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
     kelvane::run_guarded([&window] { window->FormShow(window.get()); });
     return window;
-  }
-
-  void write_cdypflan_files() {
-    write_bytes(dir() / "para1.txt", "a 1 2 3\r\nb 4 5 6\r\n");
-    write_bytes(dir() / "sub/para2.txt", "x\ny\nz 9\n");
-    write_bytes(dir() / "para3.txt", "v=1");
   }
 
   QTemporaryDir scratch_;
@@ -197,14 +180,14 @@ TEST_F(WindowRun, StartsWithoutOptionsShowingTheUnchosenDatabase) {
 }
 
 TEST_F(WindowRun, AppliesAWholeTableAndLeavesTheGridsShowingIt) {
-  write_cdypflan_files();
+  write_cdypflan_files(dir());
   auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
   ASSERT_TRUE(reports_.empty()) << reports_.front();
 
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 -3 3\r\nb 7.5 5 100\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\r\ny\r\nz 0.25\r\n");
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
-  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), "a 1 2 3\r\nb 4 5 6\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt.bak"), "x\ny\nz 9\n");
   EXPECT_EQ(read_bytes(dir() / "para3.txt.bak"), "v=1");
 
@@ -259,7 +242,7 @@ TEST_F(WindowRun, BadTablesTouchNothing) {
 }
 
 TEST_F(WindowRun, MissingFileEndsTheRunAndEarlierFilesKeepTheirChanges) {
-  write_cdypflan_files();
+  write_cdypflan_files(dir());
   fs::remove(dir() / "para3.txt");
   auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
   ASSERT_EQ(reports_.size(), 1u);
@@ -267,21 +250,21 @@ TEST_F(WindowRun, MissingFileEndsTheRunAndEarlierFilesKeepTheirChanges) {
   const std::vector<std::string> order = column_texts(window->DBGrid1, 0);
   const auto missing = std::find(order.begin(), order.end(), "para3.txt");
   const bool para1_first = std::find(order.begin(), missing, "para1.txt") != missing;
-  EXPECT_EQ(read_bytes(dir() / "para1.txt") == "a 1 -3 3\r\nb 7.5 5 100\r\n", para1_first);
+  EXPECT_EQ(read_bytes(dir() / "para1.txt") == kPara1After, para1_first);
   EXPECT_FALSE(fs::exists(dir() / "para3.txt.bak"));
 }
 
 TEST_F(WindowRun, FailedBackupLeavesTheFileUntouched) {
-  write_cdypflan_files();
+  write_cdypflan_files(dir());
   fs::create_directory(dir() / "para1.txt.bak");  // a copy cannot replace a folder
   auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("para1.txt"), std::string::npos) << reports_[0];
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 2 3\r\nb 4 5 6\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
 }
 
 TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
-  write_cdypflan_files();
+  write_cdypflan_files(dir());
   auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=40"});
   window->show();
   bool saw_run_in_progress = false;
@@ -296,8 +279,8 @@ TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
   window->Button4->click();
   EXPECT_TRUE(saw_run_in_progress);
   EXPECT_TRUE(reports_.empty());
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 -3 3\r\nb 7.5 5 100\r\n");
-  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), "a 1 2 3\r\nb 4 5 6\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
+  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
   EXPECT_TRUE(window->isVisible());
   QApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
@@ -311,7 +294,7 @@ TEST_F(WindowRun, FailedUnattendedConnectSkipsTheRestAndKeepsTheWindowOpen) {
 }
 
 TEST_F(WindowRun, BadPauseAfterADatabaseKeepsTheDesignBoxAndRunsNothing) {
-  write_cdypflan_files();
+  write_cdypflan_files(dir());
   auto window = window_with({"DB=" + kParamsMdb, "T=1.5", "CL=cdypflan", "GO", "!"});
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("\"1.5\""), std::string::npos) << reports_[0];
@@ -319,11 +302,11 @@ TEST_F(WindowRun, BadPauseAfterADatabaseKeepsTheDesignBoxAndRunsNothing) {
   EXPECT_EQ(db_name, kParamsMdb);
   EXPECT_EQ(window->Edit6->text(), "Edit6");
   EXPECT_FALSE(window->access_con->Connected());
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 2 3\r\nb 4 5 6\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
 }
 
 TEST_F(WindowRun, UnattendedRunWithExitAsksToClose) {
-  write_cdypflan_files();
+  write_cdypflan_files(dir());
   auto window = window_with({"GO", "T=0", "CL=cdypflan", "!", "DB=" + kParamsMdb});
   EXPECT_TRUE(reports_.empty());
   EXPECT_TRUE(window->exit_requested());
