@@ -30,7 +30,13 @@ void DataSource::setDataSet(kelvane::DataSet* data_set) {
 }
 
 void DataSource::select_row(int row) {
-  if (locked_ || !data_set_ || row < 0 || row >= rowCount()) return;
+  if (locked_) {
+    // The grid goes back to the row in work once its own signal is done.
+    QMetaObject::invokeMethod(
+        this, [this] { emit current_row_moved(shown_current_row_); }, Qt::QueuedConnection);
+    return;
+  }
+  if (!data_set_ || row < 0 || row >= rowCount()) return;
   data_set_->move_to(static_cast<std::size_t>(row));
 }
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,9 +269,16 @@ TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
   auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=40"});
   window->show();
   bool saw_run_in_progress = false;
+  bool moved_during_run = true;
   QTimer::singleShot(60, window.get(), [&] {
     saw_run_in_progress = window->run_in_progress();
     window->perform_click(window->Button4);  // no second run
+    // A click in the name list does not move the file in work.
+    const auto file_in_work = window->hq1->current_row();
+    const int other_row = file_in_work == std::optional<std::size_t>(0) ? 1 : 0;
+    window->DBGrid1->selectionModel()->setCurrentIndex(
+        window->DBGrid1->model()->index(other_row, 0), QItemSelectionModel::ClearAndSelect);
+    moved_during_run = window->hq1->current_row() != file_in_work;
     window->Button1->click();                // "exit" waits for the run
     EXPECT_TRUE(window->isVisible());
     window->close();                         // so does the close box
@@ -278,6 +286,7 @@ TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
   });
   window->Button4->click();
   EXPECT_TRUE(saw_run_in_progress);
+  EXPECT_FALSE(moved_during_run);
   EXPECT_TRUE(reports_.empty());
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
