@@ -12,7 +12,7 @@ std::vector<std::string> change_row_query(const std::string& table_name) {
 }
 
 void open_change_rows(Query& hq2, const std::string& fname, const std::string& table_name) {
-  hq2.Close();
+  // New lines close the query.
   hq2.set_sql_lines(change_row_query(table_name));
   hq2.set_parameters({fname});
   hq2.Open();
@@ -44,9 +44,11 @@ std::string file_name_query(const std::string& table_name) {
 void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver) {
   if (!access_con.Connected()) {
     driver.connect_database();
+  } else {
+    // A run reads the table as it is now, not as an earlier run left it; a
+    // connect made just now has read the file afresh already.
+    access_con.drop_loaded_tables();
   }
-  // A run reads the table as it is now, not as an earlier run left it.
-  access_con.drop_loaded_tables();
   hq1.set_sql_lines({file_name_query(driver.table_name())});
   hq1.Open();
   driver.file_names_ready();
