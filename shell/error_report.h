@@ -29,13 +29,15 @@ void set_error_report_sink(ErrorReportSink sink);
 void show_error_box(const std::string& text);
 
 // Runs a command; whatever escapes it goes to the report, so that no error
-// crosses the event loop.
+// crosses the event loop. True when the command ran without an error.
 template <typename Command>
-void run_guarded(Command&& command) {
+bool run_guarded(Command&& command) {
   try {
     command();
+    return true;
   } catch (...) {
     report_error(std::current_exception());
+    return false;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "db_connect.h"
+#include "design_values.h"
 #include "error_report.h"
 #include "file_rewrite.h"
 #include "update_run.h"
@@ -13,12 +14,6 @@
 
 namespace kelvane {
 namespace {
-
-// The window's design values, so that the same options mean the same here.
-constexpr const char* kDesignDatabaseBox = "demo_daten_v2.mdb";
-constexpr const char* kDesignTableBox = "Edit6";
-constexpr const char* kDesignShownTable = "cdypflan";
-constexpr std::int32_t kDesignPauseMilliseconds = 50;
 
 class HeadlessRun : public OptionTarget, public UpdateRunDriver {
  public:
@@ -60,31 +55,19 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   Query hq2_;
 };
 
-// Runs one step; an error goes to the report and turns into the status.
-template <typename Step>
-bool run_step(Step&& step) {
-  try {
-    step();
-    return true;
-  } catch (...) {
-    report_error(std::current_exception());
-    return false;
-  }
-}
-
 }  // namespace
 
 int run_without_window(const std::vector<std::string>& arguments) {
   HeadlessRun run;
   SequenceFlags flags;
-  if (!run_step([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
+  if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;
   }
-  if (!run_step([&] { run.connect_database(); })) return kExitRunFailed;
-  if (!run_step([&] { run.go(); })) return kExitRunFailed;
+  if (!run_guarded([&] { run.connect_database(); })) return kExitRunFailed;
+  if (!run_guarded([&] { run.go(); })) return kExitRunFailed;
   return kExitSuccess;
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "db_connect.h"
+#include "design_values.h"
 #include "error_report.h"
 #include "file_rewrite.h"
 #include "line_update.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kClientWidth = 383;
 constexpr int kClientHeight = 576;
-constexpr int kDesignPauseMilliseconds = 50;
 
 QFont window_font() {
   // The design font; where the system lacks it, the closest sans serif.
@@ -114,14 +114,14 @@ class ScopeExit {
 Tfrm_kv1::Tfrm_kv1(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), arguments_(std::move(arguments)) {
   access_con = std::make_unique<kelvane::Connection>();
-  table1 = std::make_unique<kelvane::Table>(*access_con, "cdypflan");
+  table1 = std::make_unique<kelvane::Table>(*access_con, kelvane::kDesignShownTable);
   hq1 = std::make_unique<kelvane::Query>(*access_con);
   hq1->set_sql_lines({"select distinct fname from "});
   hq2 = std::make_unique<kelvane::Query>(*access_con);
   DataSource1 = new DataSource(table1.get(), this);
   DataSource2 = new DataSource(hq2.get(), this);
   Timer1 = new QTimer(this);
-  Timer1->setInterval(kDesignPauseMilliseconds);
+  Timer1->setInterval(kelvane::kDesignPauseMilliseconds);
   build_layout();
   connect_handlers();
   FormCreate(this);
@@ -145,9 +145,9 @@ void Tfrm_kv1::build_layout() {
   Label4 = make_label(this, "Label4", 27, 223, QStringLiteral("parm list of current destination  files"));
   Button3 = make_button(this, "Button3", QRect(48, 416, 289, 25), QStringLiteral("db connect"));
   Button3->hide();
-  Edit5 = make_edit(this, "Edit5", QRect(82, 8, 265, 21), QStringLiteral("demo_daten_v2.mdb"));
+  Edit5 = make_edit(this, "Edit5", QRect(82, 8, 265, 21), QString::fromLatin1(kelvane::kDesignDatabaseBox));
   DBGrid1 = make_grid(this, "DBGrid1", QRect(48, 83, 297, 134), DataSource1);
-  Edit6 = make_edit(this, "Edit6", QRect(82, 35, 265, 21), QStringLiteral("Edit6"));
+  Edit6 = make_edit(this, "Edit6", QRect(82, 35, 265, 21), QString::fromLatin1(kelvane::kDesignTableBox));
   Button4 = make_button(this, "Button4", QRect(48, 464, 289, 25), QStringLiteral("go"));
   DBGrid2 = make_grid(this, "DBGrid2", QRect(48, 240, 297, 154), DataSource2);
   Button1 = make_button(this, "Button1", QRect(48, 512, 289, 25), QStringLiteral("exit"));
