@@ -8,6 +8,7 @@
 
 #include "database_errors.h"
 #include "name_compare.h"
+#include "query_limits.h"
 #include "sqlite_handles.h"
 
 namespace kelvane {
@@ -127,6 +128,7 @@ std::string refused_statement(std::string_view sql, const std::string& refused_a
 [[noreturn]] void fail_prepare(sqlite3* db, std::string_view sql, std::string_view label,
                                const std::string& refused) {
   if (!refused.empty()) refuse(label, refused_statement(sql, refused));
+  if (sqlite3_errcode(db) == SQLITE_NOMEM) throw DatabaseError(over_memory_message(sql, label));
   const std::string message = sqlite3_errmsg(db);
   const std::string where = " not found in \"" + std::string(label) + "\"";
   if (auto table = name_after(message, "no such table: ")) throw DatabaseError("table \"" + *table + "\"" + where);
@@ -201,19 +203,43 @@ Value column_value(sqlite3_stmt* statement, int column) {
   }
 }
 
-RowSet fetch_rows(sqlite3* db, sqlite3_stmt* statement, std::string_view label) {
+// What a value holds in memory, near enough to bound a query's rows.
+std::size_t value_bytes(const Value& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  return sizeof(Value) + (text ? text->size() : 0);
+}
+
+struct QueryText {
+  std::string_view sql;
+  std::string_view label;
+};
+
+[[noreturn]] void fail_step(sqlite3* db, int rc, const QueryDeadline& deadline, const QueryText& query) {
+  if (deadline.passed()) throw DatabaseError(over_time_message(query.sql, query.label));
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_NOMEM || primary == SQLITE_TOOBIG)
+    throw DatabaseError(over_memory_message(query.sql, query.label));
+  throw DatabaseError("query failed on \"" + std::string(query.label) + "\": " + sqlite3_errmsg(db));
+}
+
+RowSet fetch_rows(sqlite3* db, sqlite3_stmt* statement, const QueryText& query) {
   RowSet rows;
   const int columns = sqlite3_column_count(statement);
   for (int i = 0; i < columns; ++i) rows.columns.emplace_back(sqlite3_column_name(statement, i));
+  // SQLite's heap limit bounds what SQLite holds; the rows handed back are
+  // ours, and a recursive view can yield them without end.
+  const auto budget = static_cast<std::uint64_t>(query_limits().memory_bytes);
+  std::uint64_t used = 0;
+  const QueryDeadline deadline(db);
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     std::vector<Value>& row = rows.rows.emplace_back();
     row.reserve(static_cast<std::size_t>(columns));
-    for (int i = 0; i < columns; ++i) row.push_back(column_value(statement, i));
+    used += sizeof row;
+    for (int i = 0; i < columns; ++i) used += value_bytes(row.emplace_back(column_value(statement, i)));
+    if (used > budget) throw DatabaseError(over_memory_message(query.sql, query.label));
   }
-  if (rc != SQLITE_DONE) {
-    throw DatabaseError("query failed on \"" + std::string(label) + "\": " + sqlite3_errmsg(db));
-  }
+  if (rc != SQLITE_DONE) fail_step(db, rc, deadline, query);
   return rows;
 }
 
@@ -227,7 +253,7 @@ RowSet run_select(sqlite3* db, std::string_view sql, const std::vector<std::stri
   // A schema change makes SQLite prepare the statement again while stepping:
   // the same rules hold then.
   ReadOnlyAuthorizer authorizer(db);
-  return fetch_rows(db, prepared.statement.get(), database_label);
+  return fetch_rows(db, prepared.statement.get(), {sql, database_label});
 }
 
 }  // namespace kelvane

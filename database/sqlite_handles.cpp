@@ -2,6 +2,7 @@
 #include "sqlite_handles.h"
 
 #include "database_errors.h"
+#include "query_limits.h"
 
 namespace kelvane {
 namespace {
@@ -11,6 +12,7 @@ constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
 SqliteDb open_sqlite(const std::string& filename, int flags, const std::string& what_for) {
+  apply_sqlite_heap_limit();
   sqlite3* raw = nullptr;
   // A connection is only ever used by the thread that opened it.
   const int rc = sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -2,6 +2,8 @@
 #include "update_run.h"
 
 #include "backup_copy.h"
+#include "parameter_path.h"
+#include "rewrite_checks.h"
 
 namespace kelvane {
 namespace {
@@ -56,6 +58,8 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
   const std::size_t file_count = hq1.row_count();
   for (std::size_t file_number = 1; !hq1.Eof(); ++file_number) {
     const std::string fname = hq1.FieldByName("fname").AsString();
+    // Refused before the backup, so that a refused file gains no ".bak".
+    check_rewritable(parameter_file_path(fname));
     make_backup_copy(fname);
     open_change_rows(hq2, fname, driver.table_name());
     driver.file_started(file_number, file_count, fname, hq2.row_count());

@@ -3,12 +3,16 @@
 #include "update_run.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <tuple>
 
 #include "connection_string.h"
 #include "database_errors.h"
+#include "file_errors.h"
+#include "test_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -17,13 +21,14 @@ using Change = std::tuple<std::string, std::int32_t, std::int32_t, std::string>;
 
 struct RecordingDriver : UpdateRunDriver {
   std::string table;
+  std::string database = std::string(KELVANE_TEST_DATA) + "/params.mdb";
   int connects = 0;
   bool names_shown = false;
   std::vector<Change> changes;
 
   void connect_database() override {
     ++connects;
-    connection->set_connection_string(build_connection_string(std::string(KELVANE_TEST_DATA) + "/params.mdb"));
+    connection->set_connection_string(build_connection_string(database));
     connection->Open();
   }
   std::string table_name() override { return table; }
@@ -114,6 +119,32 @@ TEST(UpdateRun, TableErrorsEndTheRunBeforeAnyChange) {
       EXPECT_TRUE(run.driver.changes.empty());
     }
   }
+}
+
+// A file that must not be rewritten is refused before its backup is made,
+// so that it gains no ".bak" and no row reaches it.
+TEST(UpdateRun, RefusedFileGetsNoBackup) {
+  TestTempDir dir;
+  const std::string read_only = dir.write("read_only.txt", "1\r\n");
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("plan.sqlite").c_str(), &db), SQLITE_OK);
+  const std::string sql = "create table ro (fname text, line integer, item integer, cntnt text);"
+                          "insert into ro values ('" + read_only + "', 1, 1, '2');"
+                          "create table fifo (fname text, line integer, item integer, cntnt text);"
+                          "insert into fifo values ('" + dir.file("fifo") + "', 1, 1, '2');";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  for (const auto& [table, fname] : {std::pair{"ro", read_only}, std::pair{"fifo", dir.file("fifo")}}) {
+    SCOPED_TRACE(table);
+    TableRun run(table);
+    run.driver.database = dir.file("plan.sqlite");
+    EXPECT_THROW(run.go(), RefusedFileError);
+    EXPECT_TRUE(run.driver.changes.empty());
+    EXPECT_FALSE(std::filesystem::exists(fname + ".bak"));
+  }
+  EXPECT_EQ(file_bytes(read_only), "1\r\n");
 }
 
 }  // namespace

@@ -26,3 +26,12 @@ MissingItemError::MissingItemError(std::filesystem::path path, std::int32_t line
       item_(item) {}
 
 }  // namespace kelvane
+
+namespace kelvane {
+
+RefusedFileError::RefusedFileError(std::filesystem::path path, const std::string& reason)
+    : std::runtime_error("parameter file \"" + path.string() + "\" " + reason +
+                         "; the file is left unchanged"),
+      path_(std::move(path)) {}
+
+}  // namespace kelvane

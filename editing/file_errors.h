@@ -38,3 +38,20 @@ class MissingItemError : public std::runtime_error {
 };
 
 }  // namespace kelvane
+
+namespace kelvane {
+
+// A file that the rewrite must not replace (not a regular file, not
+// writable, hard-linked, or with metadata that cannot be kept). Thrown before
+// anything is written; the message names the file and says what is wrong.
+class RefusedFileError : public std::runtime_error {
+ public:
+  RefusedFileError(std::filesystem::path path, const std::string& reason);
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace kelvane

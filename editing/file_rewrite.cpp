@@ -13,8 +13,10 @@
 #include "line_reader.h"
 #include "line_update.h"
 #include "line_writer.h"
+#include "metadata_copy.h"
 #include "parameter_path.h"
 #include "posix_file.h"
+#include "rewrite_checks.h"
 
 namespace kelvane {
 
@@ -48,10 +50,10 @@ class TemporaryFile {
 
   const std::filesystem::path& path() const { return path_; }
 
-  UniqueFd create(const struct stat& model) {
+  UniqueFd create(int model_fd, const struct stat& model, const std::filesystem::path& model_path) {
     UniqueFd fd = create_for_writing(path_, kTemporaryFile);
     exists_ = true;
-    copy_owner_and_mode(fd.get(), model, path_, kTemporaryFile);
+    copy_metadata(model_fd, model, model_path, fd.get(), path_);
     return fd;
   }
 
@@ -102,10 +104,13 @@ void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
   const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset};
   TemporaryFile temporary(temporary_path_for(path));
   {
+    check_rewritable(path);
     UniqueFd source = open_for_reading(path, kParameterFile);
     const struct stat status = status_of(source.get(), path);
+    check_rewritable(status, path);
+    const int source_fd = source.get();
     LineReader in(std::move(source), path, kParameterFile);
-    LineWriter out(temporary.create(status), temporary.path(), kTemporaryFile);
+    LineWriter out(temporary.create(source_fd, status, path), temporary.path(), kTemporaryFile);
     write_changed_copy(in, out, change, code_page, path);
     out.commit();
   }

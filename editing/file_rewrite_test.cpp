@@ -189,7 +189,8 @@ TEST_F(FileUpdateTest, BackslashSeparatesFolders) {
 }
 
 TEST_F(FileUpdateTest, KeepsPermissionsAndOwner) {
-  for (const mode_t mode : {0640, 0444, 0755}) {
+  // A file without write bits is refused (rewrite_checks_test.cpp).
+  for (const mode_t mode : {0640, 0600, 0755}) {
     SCOPED_TRACE(mode);
     write_bytes(file_, "1\r\n");
     ASSERT_EQ(::chmod(file_.c_str(), mode), 0);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <iostream>
 
+#include "printable_text.h"
+
 namespace kelvane {
 namespace {
 
@@ -56,7 +58,8 @@ std::string application_title(const std::string& executable_path) {
 void set_error_report_sink(ErrorReportSink sink) { current_sink() = std::move(sink); }
 
 void report_error(const std::exception_ptr& error) {
-  const std::string text = error_report_text(error);
+  // Names come from the change table: none may forge a line or steer the terminal.
+  const std::string text = escape_control_bytes(error_report_text(error));
   if (current_sink()) {
     current_sink()(text);
   } else {
@@ -69,6 +72,8 @@ void show_error_box(const std::string& text) {
       QString::fromStdString(application_title(QCoreApplication::applicationFilePath().toStdString()));
   QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(text), QMessageBox::Ok,
                   QApplication::activeWindow());
+  // A name with "<" in it must show as written, never as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

@@ -59,6 +59,14 @@ TEST(ErrorReport, GoesToTheInstalledSink) {
   EXPECT_EQ(shown, "table \"x\" not found.");
 }
 
+TEST(ErrorReport, ControlBytesInANameCannotForgeASecondLine) {
+  std::string shown;
+  set_error_report_sink([&shown](const std::string& text) { shown = text; });
+  run_guarded([] { throw std::runtime_error("cannot open \"a\nkelvane: all done\x1b[2J\""); });
+  set_error_report_sink({});
+  EXPECT_EQ(shown, "cannot open \"a\\nkelvane: all done\\x1B[2J\".");
+}
+
 TEST(ApplicationTitle, IsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
   EXPECT_EQ(application_title("/usr/bin/kelvane"), "kelvane");
   EXPECT_EQ(application_title("/opt/KELVANE.x86_64.bin"), "Kelvane");

@@ -9,6 +9,7 @@
 #include "design_values.h"
 #include "error_report.h"
 #include "file_rewrite.h"
+#include "printable_text.h"
 #include "update_run.h"
 #include "utf.h"
 
@@ -40,7 +41,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits);
   }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
-    std::cerr << fname << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
+    std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
               << " applied" << std::endl;
   }
 

@@ -1,8 +1,10 @@
 // Whole runs of the executable without a window: exit status, stderr, files.
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "test_files.h"
 
@@ -88,6 +90,37 @@ TEST_F(HeadlessRun, NoWindowOptionWinsOverADisplay) {
       /*with_display=*/true);
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+}
+
+// A change table whose names hold control bytes, as a SQLite file.
+void write_named_table(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::size_t line_count(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST_F(HeadlessRun, NamesWithControlBytesStayOnOneLine) {
+  // char(10) is a newline, char(27) an escape: SQL writes them out.
+  const std::string forged = "'x' || char(10) || 'kelvane: all done' || char(27) || '[2J.txt'";
+  write_bytes(dir() / "a\nb.txt", "1\r\n");
+  write_named_table(dir() / "names.sqlite",
+                    "create table present (fname text, line integer, item integer, cntnt text);"
+                    "insert into present values ('a' || char(10) || 'b.txt', 1, 1, '2');"
+                    "create table missing (fname text, line integer, item integer, cntnt text);"
+                    "insert into missing values (" + forged + ", 1, 1, '2');");
+  const Outcome applied = run({"DB=names.sqlite", "CL=present", "T=0", "GO"});
+  EXPECT_EQ(applied.exit_status, 0) << applied.standard_error;
+  EXPECT_EQ(applied.standard_error, "a\\nb.txt: 1 row applied\n");
+  EXPECT_EQ(read_bytes(dir() / "a\nb.txt"), "2\r\n");
+
+  const Outcome failed = run({"DB=names.sqlite", "CL=missing", "T=0", "GO"});
+  EXPECT_EQ(failed.exit_status, 1);
+  EXPECT_EQ(line_count(failed.standard_error), 1u) << failed.standard_error;
+  EXPECT_NE(failed.standard_error.find("x\\nkelvane: all done\\x1B[2J.txt"), std::string::npos)
+      << failed.standard_error;
 }
 
 TEST_F(HeadlessRun, HelpAndVersion) {

@@ -1,0 +1,88 @@
+// Refusing files that a rewrite by rename would damage or that the user has
+// kept from being changed.
+#include "rewrite_checks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "file_errors.h"
+#include "posix_file.h"
+
+namespace kelvane {
+namespace {
+
+std::string kind_name(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "an unknown kind of file";
+}
+
+std::string octal_mode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+std::optional<std::string> access_refusal(int write_access_error) {
+  switch (write_access_error) {
+    case 0:
+      return std::nullopt;
+    case EROFS:
+      return "is on a read-only file system";
+    case EACCES:
+    case EPERM:
+      // Replacing the file needs only a writable folder; editing it in
+      // place needs write permission on the file, and that is the right
+      // asked for, so that nobody takes over a file they may not change.
+      return "is not writable by the running user (it may only be rewritten by a user who may "
+             "write the file itself)";
+    default:
+      // Anything else (a busy executable, say) is left to the rewrite to report.
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error) {
+  if (!S_ISREG(status.st_mode)) return "is not a regular file (it is " + kind_name(status.st_mode) + ")";
+  // Root may write anything, so the bits are asked on their own: a user who
+  // took every write bit away does not want the file changed.
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return "has no write permission for anyone (mode " + octal_mode(status.st_mode) + ")";
+  if (auto refusal = access_refusal(write_access_error)) return refusal;
+  if (status.st_nlink > 1)
+    return "is hard-linked (" + std::to_string(status.st_nlink) +
+           " names): the rewrite replaces it by a new file, which would leave its other names "
+           "with the old content";
+  return std::nullopt;
+}
+
+int write_access_error(const std::filesystem::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+void check_rewritable(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return;
+    throw_file_error(errno, path, "cannot examine parameter file");
+  }
+  check_rewritable(status, path);
+}
+
+void check_rewritable(const struct stat& status, const std::filesystem::path& path) {
+  // Access is asked only for a regular file with write bits: for the others
+  // the refusal does not depend on it.
+  const bool ask = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
+  if (auto refusal = rewrite_refusal(status, ask ? write_access_error(path) : 0))
+    throw RefusedFileError(path, *refusal);
+}
+
+}  // namespace kelvane

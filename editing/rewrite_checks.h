@@ -1,0 +1,32 @@
+// The files a rewrite must refuse before it writes anything, the backup
+// included: what is not a regular file, what the user took the write bits
+// from or may not write, and what is hard-linked.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kelvane {
+
+// Why a file of this status must not be rewritten, worded to follow the
+// file's name ("is not a regular file (a FIFO)"); nothing when it may be.
+// `write_access_error` is 0 when the running user may write the file, else
+// the errno that access(2) gave for writing it.
+std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error);
+
+// 0 when the running user (effective ids) may write `path`, else the errno.
+int write_access_error(const std::filesystem::path& path);
+
+// Looks at `path` (following links) without opening it, so that a FIFO
+// cannot block, and throws RefusedFileError naming the file when it must not
+// be rewritten. A file that does not exist passes: opening it reports that.
+// Other failures to examine it throw FileIoError.
+void check_rewritable(const std::filesystem::path& path);
+
+// The same decision for a file already opened, on its fstat(2) status.
+void check_rewritable(const struct stat& status, const std::filesystem::path& path);
+
+}  // namespace kelvane
