@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr QueryLimits kTestLimits{std::int64_t{16} << 20, 300ms};
+constexpr QueryLimits kTestLimits{std::int64_t{4} << 20, 1s};
 
 // Views such as a hostile file may hold, behind the names the update run queries.
 void create_hostile_database(const std::string& path) {
@@ -56,10 +56,10 @@ TEST_F(QueryLimitsTest, HostileViewsAreStoppedWithTheirNames) {
     const char* sql;
     const char* reason;
   } cases[] = {
-      {"select distinct fname from doubling", "needs more than 16 MiB of memory"},
-      {"select line, item, cntnt from doubling\r\nwhere fname = 'x'", "needs more than 16 MiB of memory"},
-      {"select fname from endless_rows", "needs more than 16 MiB of memory"},
-      {"select distinct fname from endless_time", "took longer than 300 ms"},
+      {"select distinct fname from doubling", "needs more than 4 MiB of memory"},
+      {"select line, item, cntnt from doubling\r\nwhere fname = 'x'", "needs more than 4 MiB of memory"},
+      {"select fname from endless_rows", "needs more than 4 MiB of memory"},
+      {"select distinct fname from endless_time", "took longer than 1 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -89,7 +89,7 @@ TEST_F(QueryLimitsTest, InMemoryDatabaseIsBoundToo) {
     run_select(db.get(), value_of_gigabytes, {}, "memory");
     ADD_FAILURE() << "not stopped";
   } catch (const DatabaseError& error) {
-    EXPECT_NE(std::string(error.what()).find("needs more than 16 MiB of memory"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("needs more than 4 MiB of memory"), std::string::npos) << error.what();
   }
 }
 
