@@ -64,7 +64,7 @@ TEST(ErrorReport, ControlBytesInANameCannotForgeASecondLine) {
   set_error_report_sink([&shown](const std::string& text) { shown = text; });
   run_guarded([] { throw std::runtime_error("cannot open \"a\nkelvane: all done\x1b[2J\""); });
   set_error_report_sink({});
-  EXPECT_EQ(shown, "cannot open \"a\\nkelvane: all done\\x1B[2J\".");
+  EXPECT_EQ(shown, "cannot open \"a\\nkelvane: all done\\x1B[2J\"");
 }
 
 TEST(ApplicationTitle, IsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
