@@ -30,7 +30,7 @@ deb="$scratch/out/kelvane_${version}_$(dpkg --print-architecture).deb"
 expected="$(sort <<EOF_FILES
 ./usr/bin/kelvane
 ./usr/share/applications/$app_id.desktop
-./usr/share/doc/kelvane/changelog.Debian.gz
+./usr/share/doc/kelvane/changelog.gz
 ./usr/share/doc/kelvane/copyright
 ./usr/share/icons/hicolor/128x128/apps/kelvane.png
 ./usr/share/icons/hicolor/16x16/apps/kelvane.png
@@ -69,5 +69,5 @@ appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.meta
   >"$scratch/appstream.log" 2>&1 || { cat "$scratch/appstream.log" >&2; fail "appstreamcli validate fails"; }
 
 # Errors fail the test; warnings are shown for whoever reads the log.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 echo "check-package: $(basename "$deb") is sound"

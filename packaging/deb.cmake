@@ -18,10 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kelvane developers <kelvane@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The first line is the synopsis; the rest, indented by CPack, the long text.
+# CPack puts the summary above this as the synopsis line and indents the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Kelvane applies parameter changes to the plain-text input files of
+    "Kelvane applies parameter changes to the plain-text input files of
 simulation models. The changes are rows of one table in an Access database
 (.mdb, .accdb) or a SQLite file: which file, which line, which number on
 that line, and the new text. For every file named in the table it makes a
