@@ -1,4 +1,6 @@
-// The text of --help.
+// The text of --help. The man page (packaging/kelvane.1) says the same; its
+// test reads the options as the lines two blanks in below "Options", so a new
+// option is one such line here and one .TP entry there.
 #include "usage.h"
 
 namespace kelvane {
