@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and screenshotting need,
-# skipping the ones already there so repeated runs stay quick.
+# Installs the Debian packages that building, testing, packaging and
+# screenshotting need, skipping the ones already there so repeated runs stay
+# quick.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libgtest-dev
   libacl1-dev libattr1-dev acl
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  dpkg-dev file lintian desktop-file-utils appstream groff-base man-db librsvg2-bin
 )
 
 missing=()

@@ -2,7 +2,9 @@
 #include "command_line.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "database_errors.h"
 
@@ -72,6 +74,12 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
   return negative ? -static_cast<std::int64_t>(*magnitude) : static_cast<std::int64_t>(*magnitude);
 }
 
+// A file manager's "Open with" passes the database's path alone.
+bool names_existing_file(const std::string& argument) {
+  std::error_code error;
+  return !argument.empty() && std::filesystem::is_regular_file(argument, error);
+}
+
 }  // namespace
 
 std::int32_t parse_pause_milliseconds(std::string_view text) {
@@ -98,6 +106,8 @@ SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTar
       flags.auto_run = true;
     } else if (has_prefix(argument, "CL=")) {
       target.set_table_name(argument.substr(3));
+    } else if (names_existing_file(argument)) {
+      target.set_db_name(argument);
     }
   }
   return flags;

@@ -1,4 +1,4 @@
-// The command-line options: DB=, T=, CL=, GO and "!".
+// The command-line options: DB=, T=, CL=, GO, "!" and a bare database path.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,9 @@ struct SequenceFlags {
 };
 
 // Applies the arguments (the program's path excluded) in order; a later
-// option overrides an earlier one, an unknown or empty argument is ignored.
+// option overrides an earlier one. An argument that is no option but names an
+// existing file is the database, as DB= would give it; any other unknown or
+// empty argument is ignored.
 // A bad "T=" value throws ConversionError and stops at that argument, with
 // the earlier options already in force.
 SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTarget& target);

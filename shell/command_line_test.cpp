@@ -1,11 +1,13 @@
 // The options and the pause conversion.
 #include "command_line.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "database_errors.h"
+#include "test_files.h"
 
 namespace kelvane {
 namespace {
@@ -92,6 +94,31 @@ TEST(Options, BadPauseStopsAtItsArgumentWithEarlierOptionsInForce) {
   EXPECT_EQ(target.db_name, "first.mdb");
   EXPECT_EQ(target.t_lag, 12);
   EXPECT_EQ(target.table_name, "Edit6");
+}
+
+// "Open with Kelvane" in a file manager passes the path alone.
+TEST(Options, ABarePathToAnExistingFileIsTheDatabase) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const std::string folder = scratch.path().toStdString();
+  const std::string database = folder + "/plan 1.sqlite";
+  testing::write_bytes(database, "x");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string db_name;
+  } cases[] = {
+      {"path alone", {database}, database},
+      {"later DB= wins", {database, "DB=other.mdb"}, "other.mdb"},
+      {"later path wins", {"DB=other.mdb", database}, database},
+      {"missing file is ignored", {folder + "/nowhere.mdb"}, "?"},
+      {"folder is ignored", {folder}, "?"},
+  };
+  for (const auto& c : cases) {
+    RecordedOptions target;
+    apply_options(c.arguments, target);
+    EXPECT_EQ(target.db_name, c.db_name) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The text of --help.
+// The text of --help. The man page (packaging/kelvane.1) says the same; its
+// test reads the options as the lines two blanks in below "Options", so a new
+// option is one such line here and one .TP entry there.
 #include "usage.h"
 
 namespace kelvane {
 
 std::string usage_text() {
   return R"(Usage: kelvane [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
+               [database]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
@@ -20,6 +23,8 @@ Options (the prefixes in any case; the values keep theirs):
   --no-window   run without a window (the default where there is no display)
   --help        this text
   --version     the version
+  database      an existing file named without DB= is the database (as a file
+                manager's "Open with" passes it)
 
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
@@ -27,6 +32,8 @@ for a bad option or when GO is missing.
 
 Example:
   kelvane DB=/data/calibration.mdb CL=cdypflan T=0 GO !
+
+More in the manual: man kelvane
 )";
 }
 

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Test: builds the Debian package from the build folder and checks it as a
+# user's machine would see it: its name, file list and computed dependencies,
+# the unpacked program's version, and lintian, desktop-file-validate and
+# appstreamcli on what it installs.
+# Usage: check-package.sh BUILD_DIR VERSION APP_ID
+set -euo pipefail
+build="$1"
+version="$2"
+app_id="$3"
+
+for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "check-package: $tool is missing; run scripts/install-deps.sh" >&2
+    exit 1
+  fi
+done
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/kelvane-package.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "check-package: $*" >&2; exit 1; }
+
+# -B keeps the package and CPack's staging out of the build folder.
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+deb="$scratch/out/kelvane_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack wrote: $(ls "$scratch/out")"
+
+# Regular files only: directories follow from them.
+expected="$(sort <<EOF_FILES
+./usr/bin/kelvane
+./usr/share/applications/$app_id.desktop
+./usr/share/doc/kelvane/changelog.gz
+./usr/share/doc/kelvane/copyright
+./usr/share/icons/hicolor/128x128/apps/kelvane.png
+./usr/share/icons/hicolor/16x16/apps/kelvane.png
+./usr/share/icons/hicolor/256x256/apps/kelvane.png
+./usr/share/icons/hicolor/32x32/apps/kelvane.png
+./usr/share/icons/hicolor/48x48/apps/kelvane.png
+./usr/share/icons/hicolor/64x64/apps/kelvane.png
+./usr/share/icons/hicolor/scalable/apps/kelvane.svg
+./usr/share/man/man1/kelvane.1.gz
+./usr/share/metainfo/$app_id.metainfo.xml
+EOF_FILES
+)"
+actual="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)"
+if [ "$actual" != "$expected" ]; then
+  diff -u <(echo "$expected") <(echo "$actual") >&2 || true
+  fail "the package's file list differs from the expected one (- expected, + packaged)"
+fi
+
+# dpkg-shlibdeps, not a hand-written list, names the libraries.
+depends="$(dpkg-deb --field "$deb" Depends)"
+for library in libc6 libqt6widgets6 libsqlite3-0 libmdb3; do
+  grep -q -E "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH "$root/usr/bin/kelvane" --version)"
+[ "$said" = "kelvane $version" ] || fail "the unpacked kelvane --version says \"$said\""
+
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" >"$scratch/desktop.log" 2>&1 || true
+if [ -s "$scratch/desktop.log" ]; then
+  cat "$scratch/desktop.log" >&2
+  fail "desktop-file-validate complains"
+fi
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" \
+  >"$scratch/appstream.log" 2>&1 || { cat "$scratch/appstream.log" >&2; fail "appstreamcli validate fails"; }
+
+# Errors fail the test; warnings are shown for whoever reads the log.
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+echo "check-package: $(basename "$deb") is sound"
