@@ -205,28 +205,37 @@ class RandomCase {
   explicit RandomCase(std::uint32_t seed) : random_(seed) {}
 
   std::string file() {
-    static const char* const kPieces[] = {"1", "-2.5", "ab", " ", " ", "x3", "\t", "1e-5",
-                                          "..", "\x96", "\r", "\x1A", "\n", "\r\n"};
+    static const char* const kPieces[] = {"1", "-2.5", "42", "ab", " ", "x3", "\t", "1e-5", "..",
+                                          "\x96", "7 8", "\r", "\x1A", "\n", "\r\n"};
     const bool lf_only = pick(2) == 0;
     std::string bytes;
-    for (int line = pick(6); line > 0; --line) {
-      for (int piece = pick(6); piece > 0; --piece) bytes += kPieces[pick(std::size(kPieces))];
+    lines_ = pick(7);
+    for (int line = 0; line < lines_; ++line) {
+      for (int piece = pick(7); piece > 0; --piece) {
+        bytes += kPieces[pick(std::size(kPieces))];
+        if (pick(3) != 0) bytes += ' ';
+      }
       bytes += lf_only ? "\n" : "\r\n";
     }
     if (pick(3) == 0) bytes += kPieces[pick(std::size(kPieces))];  // no final line break
     return bytes;
   }
 
+  // Mostly rows that can apply, so that many cases reach their later rows.
   std::vector<RowChange> rows() {
     static const char16_t* const kTexts[] = {u"9", u"", u"3 4", u"a", u"-7.5", u"1-2",
                                              u"x 5 6 y", u"8", u"\u2212" u"1"};
-    std::vector<RowChange> rows(1 + pick(6));
+    std::vector<RowChange> rows(1 + pick(8));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0 && pick(5) == 0) {
         rows[i] = rows[pick(i)];  // a duplicate row
         continue;
       }
-      rows[i] = {pick(8) - 1, pick(6) - 1, kTexts[pick(std::size(kTexts))]};
+      rows[i].line = pick(12) == 0 ? pick(3) - 1                  // 0 and below
+                     : pick(12) == 0 ? lines_ + 1 + pick(2)       // beyond the end
+                                     : 1 + pick(std::max(lines_, 1));
+      rows[i].item = pick(15) == 0 ? pick(2) - 1 : 1 + pick(pick(4) == 0 ? 5 : 2);
+      rows[i].text = kTexts[pick(std::size(kTexts))];
       if (pick(25) == 0) rows[i].text = pick(2) == 0 ? u"1\n2" : u"\x1A" u"3";
     }
     return rows;
@@ -243,6 +252,7 @@ class RandomCase {
   }
 
   std::mt19937 random_;
+  int lines_ = 0;
 };
 
 void expect_plan_matches(const FilePlan& plan, const RowByRow& expected,
