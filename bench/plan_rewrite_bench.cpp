@@ -183,7 +183,8 @@ void measure_memory(const Options& options) {
   const std::string near_end = std::to_string(items - 1);
   const ChildResult one =
       run_child({self_path(), "--rewrite", file.string(), "1", near_end, "2.5"});
-  write_rows(rows_file, {{1, static_cast<int>(items - 2), "7"}, {1, static_cast<int>(items - 1), "8"}});
+  write_rows(rows_file,
+             {{1, static_cast<int>(items - 2), "7"}, {1, static_cast<int>(items - 1), "8"}});
   const ChildResult two = run_child({self_path(), "--rows", file.string(), rows_file.string()});
   fs::remove(file);
   fs::remove(rows_file);

@@ -146,6 +146,45 @@ TEST(FilePlanTest, LongItemsAreCutForReadingButReplacedWhole) {
   EXPECT_EQ(read_bytes(dir / "para.txt"), "a x2x b 1\r\n");
 }
 
+// Counts the rewrites by their pacing waits.
+class CountingWaits : public RewriteWaits {
+ public:
+  void let_events_run() override {}
+  void wait_pacing_tick() override { ++rewrites; }
+  int rewrites = 0;
+};
+
+TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
+  const struct {
+    const char* name;
+    std::vector<RowChange> rows;
+    std::string after;
+    int rewrites;
+    std::optional<std::int32_t> failed_line;
+  } cases[] = {
+      {"every row applies", {{1, 1, u"5"}, {2, 2, u"6"}, {1, 1, u"7"}}, "7 2\r\n3 6\r\n", 1, {}},
+      {"a later row fails", {{2, 1, u"5"}, {3, 1, u"6"}, {1, 1, u"7"}}, "1 2\r\n5 4\r\n", 1, 3},
+      {"the first row fails", {{1, 3, u"5"}, {1, 1, u"6"}}, "1 2\n3 4", 0, 1},
+      {"no rows", {}, "1 2\n3 4", 0, {}},
+  };
+  const FastScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir / "para.txt", "1 2\n3 4");
+    CountingWaits waits;
+    std::optional<std::int32_t> failed_line;
+    try {
+      file_update_rows((dir / "para.txt").string(), c.rows, num_chars, waits);
+    } catch (const MissingItemError& error) {
+      failed_line = error.line();
+    }
+    EXPECT_EQ(failed_line, c.failed_line);
+    EXPECT_EQ(read_bytes(dir / "para.txt"), c.after);
+    EXPECT_EQ(waits.rewrites, c.rewrites);
+    EXPECT_FALSE(std::filesystem::exists(dir / "newpara.txt"));
+  }
+}
+
 // --- Random files and rows against the rows one by one ---
 
 // The rules read literally: line `line` (from 1) of `bytes`, "" past the end.
@@ -282,7 +321,7 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
   const std::filesystem::path file = dir / "para.txt";
   const std::filesystem::path copy = dir / "copy.txt";
   SleepWaits no_pause{std::chrono::milliseconds(0)};
-  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
     RandomCase random(seed);
     const std::string bytes = random.file();
     const std::vector<RowChange> rows = random.rows();

@@ -11,7 +11,8 @@ namespace {
 
 void update_one_by_one(std::string_view fn, std::span<const RowChange> rows, charset cset,
                        RewriteWaits& waits, const CodePage& code_page) {
-  for (const RowChange& row : rows) file_update(fn, row.line, row.item, row.text, cset, waits, code_page);
+  for (const RowChange& row : rows)
+    file_update(fn, row.line, row.item, row.text, cset, waits, code_page);
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ namespace kelvane {
 // per row, in order, but in one rewrite (one temporary file, flush, waits
 // and rename). When a row fails, the file holds the rows before it and that
 // row's MissingItemError is thrown, as the rows one by one would leave it.
-// Where the plan is not exact, the rows are applied one by one. Returns the
-// plan (the old texts) when every row applied.
+// Where the plan is not exact (a new text holding CR, LF or Ctrl+Z before
+// more rows), the rows are applied one by one instead, and the plan returned
+// says kNotPlanned for the rows it could not follow. Returns the plan (the
+// old texts) when no row failed.
 FilePlan file_update_rows(std::string_view fn, std::span<const RowChange> rows, charset cset,
                           RewriteWaits& waits,
                           const CodePage& code_page = CodePage::windows_1252());
