@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "file_errors.h"
+#include "item_stream.h"
 #include "line_reader.h"
-#include "line_update.h"
 #include "line_writer.h"
 #include "metadata_copy.h"
 #include "parameter_path.h"
@@ -81,17 +81,17 @@ struct Change {
   const charset& set;
 };
 
-// Writes the file's lines to `out`, line `change.line` replaced.
+// Writes the file's lines to `out`, line `change.line` replaced. The line is
+// edited as it streams past, so its length does not matter.
 void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
                         const CodePage& code_page, const std::filesystem::path& path) {
   const std::int64_t lines_before = change.line - 1;
-  std::string line;
   // Where the file ends before the line, the line is empty: it has no item.
-  if (in.copy_lines(lines_before, out) == lines_before) line = in.read_line();
-  const std::optional<std::u16string> changed =
-      line_update(code_page.decode(line), change.item, change.text, change.set);
-  if (!changed) throw MissingItemError(path, change.line, change.item);
-  out.write_line(code_page.encode(*changed));
+  const bool line_exists = in.copy_lines(lines_before, out) == lines_before;
+  const ItemReplacements replacement{{change.item, std::u16string(change.text)}};
+  if (change.item < 1 || !line_exists ||
+      !copy_edited_line(in, out, replacement, ItemBytes(change.set, code_page), code_page))
+    throw MissingItemError(path, change.line, change.item);
   in.copy_rest(out);
 }
 
@@ -100,8 +100,15 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
                  const CodePage& code_page) {
-  const std::filesystem::path path = follow_link(parameter_file_path(fn));
   const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset};
+  rewrite_file(fn, waits,
+               [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
+                 write_changed_copy(in, out, change, code_page, path);
+               });
+}
+
+void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy) {
+  const std::filesystem::path path = follow_link(parameter_file_path(fn));
   TemporaryFile temporary(temporary_path_for(path));
   {
     check_rewritable(path);
@@ -111,7 +118,7 @@ void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
     const int source_fd = source.get();
     LineReader in(std::move(source), path, kParameterFile);
     LineWriter out(temporary.create(source_fd, status, path), temporary.path(), kTemporaryFile);
-    write_changed_copy(in, out, change, code_page, path);
+    write_copy(in, out, path);
     out.commit();
   }
   waits.let_events_run();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "charset.h"
@@ -18,5 +20,19 @@ namespace kelvane {
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
                  const CodePage& code_page = CodePage::windows_1252());
+
+class LineReader;
+class LineWriter;
+
+// Writes the new content of the parameter file `path` to `out`, reading the
+// file from its start through `in`.
+using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
+                                     const std::filesystem::path& path)>;
+
+// The rewrite that file_update makes, with the new content written by
+// `write_copy`: it goes to the temporary file, is flushed to disk, and after
+// the waits replaces the file in one rename. Whatever `write_copy` throws
+// leaves the parameter file unchanged.
+void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy);
 
 }  // namespace kelvane

@@ -87,6 +87,20 @@ std::string LineReader::read_line() {
   return line;
 }
 
+bool LineReader::read_line_piece(std::string_view& piece) {
+  while (fill()) {
+    const std::size_t stop = find_line_byte(pos_);
+    if (stop != pos_) {
+      piece = std::string_view(buffer_.get() + pos_, stop - pos_);
+      pos_ = stop;
+      return true;
+    }
+    if (buffer_[pos_++] != kCr) return false;  // the LF or Ctrl+Z that ends the line
+  }
+  piece = {};
+  return false;
+}
+
 std::int64_t LineReader::copy_lines(std::int64_t count, LineWriter& out) {
   return copy(count, false, out);
 }

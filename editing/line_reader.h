@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "line_writer.h"
 #include "posix_file.h"
@@ -30,6 +31,12 @@ class LineReader {
   bool at_end() { return !fill(); }
 
   std::string read_line();
+  // Reads the current line in pieces, so that a line of any length can be
+  // looked at without holding it: true with the next bytes of the line (never
+  // a CR) in `piece`, valid until the next call on this reader; false when
+  // the line has ended, its LF or Ctrl+Z consumed. Where no byte is left the
+  // line is empty, as for read_line.
+  bool read_line_piece(std::string_view& piece);
   // Copies `count` lines to `out` as read_line and LineWriter::write_line
   // would. Stops early where no byte is left, since every further line would
   // be empty; returns the number of lines copied.

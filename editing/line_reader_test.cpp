@@ -84,5 +84,37 @@ TEST(LineReaderTest, CopiesAsTheRulesReadLineByLine) {
   }
 }
 
+// Lines read in pieces, joined, must be the lines the rules read, with the
+// same end-of-file test between them, whatever the buffer splits.
+TEST(LineReaderTest, LinesReadInPiecesAreTheLinesOfTheRules) {
+  const ScratchDir dir;
+  std::mt19937 random(20240612);
+  const std::string alphabet = "a1 \r\n\x1A";
+  for (int round = 0; round < 300; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    write_bytes(dir / "in", text);
+    for (const std::size_t buffer_size : {1u, 2u, 3u, 7u, 4096u}) {
+      SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
+                                        << ", buffer " << buffer_size);
+      ModelReader model(text);
+      LineReader in(UniqueFd(::open((dir / "in").c_str(), O_RDONLY)), dir / "in", "input",
+                    buffer_size);
+      // One read past the end: it gives an empty line, as read_line does.
+      for (bool past_end = false; !past_end;) {
+        past_end = model.at_end();
+        ASSERT_EQ(in.eof(), model.eof());
+        std::string line;
+        std::string_view piece;
+        while (in.read_line_piece(piece)) {
+          ASSERT_FALSE(piece.empty());
+          line += piece;
+        }
+        ASSERT_EQ(line, model.read_line());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -1,0 +1,251 @@
+// Planning a file's rows in one read. The rows one by one would read the
+// file once per row; this reads it once and follows what each row does to
+// the lines it names. Two facts make that possible:
+// - Only the first rewrite sees the file as it was: it ends every line in
+//   CR LF, drops lone CRs and cuts the file at the first Ctrl+Z that starts
+//   a line after the edited one. Later rewrites find the same lines again.
+// - A new text never joins the items beside it, since the item it replaces
+//   was a maximal run with non-members (or the line's ends) on both sides. So
+//   a line's items are its items as read, with some replaced by the items of
+//   their new texts, and a later row's item number can be traced to an item
+//   as read or to an item inside an earlier row's new text.
+#include "file_plan.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "line_update.h"
+#include "parameter_path.h"
+#include "posix_file.h"
+
+namespace kelvane {
+
+namespace {
+
+// No line ends after the last line a row names.
+constexpr std::int64_t kNoEnd = INT64_MAX;
+
+std::int64_t count_items(std::u16string_view text, const charset& set) {
+  std::int64_t items = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (is_member(set, text[i]) && (i == 0 || !is_member(set, text[i - 1]))) ++items;
+  return items;
+}
+
+// Item `number` of `text`, which has it.
+std::u16string_view item_of(std::u16string_view text, std::int64_t number, const charset& set) {
+  std::size_t begin = 0;
+  for (std::int64_t seen = 0;; ++begin) {
+    if (is_member(set, text[begin]) && (begin == 0 || !is_member(set, text[begin - 1])) &&
+        ++seen == number)
+      break;
+  }
+  std::size_t end = begin;
+  while (end < text.size() && is_member(set, text[end])) ++end;
+  return text.substr(begin, end - begin);
+}
+
+bool breaks_lines(std::u16string_view text) {
+  return text.find_first_of(u"\r\n\x1A") != std::u16string_view::npos;
+}
+
+struct Replacement {
+  std::u16string text;
+  std::int64_t items = 0;
+};
+
+// A line's replaced items, by their number as read.
+using LineState = std::map<std::int64_t, Replacement>;
+
+// Where a row's item number points on a line in `state`: item `item` as read
+// (inner 0), or item `inner` of the new text that replaced item `item`.
+struct Target {
+  std::int64_t item = 0;
+  std::int64_t inner = 0;
+};
+
+Target locate(const LineState& state, std::int64_t number) {
+  std::int64_t shift = 0;  // items that the new texts so far add (or take away)
+  for (const auto& [item, replacement] : state) {
+    const std::int64_t first = item + shift;
+    if (number < first) break;
+    if (number < first + replacement.items) return {item, number - first + 1};
+    shift += replacement.items - 1;
+  }
+  return {number - shift, 0};
+}
+
+void apply(LineState& state, Target target, std::u16string_view text, const charset& set) {
+  Replacement& replacement = state[target.item];
+  replacement.text = target.inner == 0
+                         ? std::u16string(text)
+                         : *line_update(replacement.text, target.inner, text, set);
+  replacement.items = count_items(replacement.text, set);
+}
+
+std::int32_t line_of(const RowChange& row) { return std::max<std::int32_t>(row.line, 1); }
+
+// The items as read that rows may replace, by line. Assumes every row
+// applies, as they do up to the first that fails; that row's item number
+// is not needed, since the run stops there.
+std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const RowChange> rows,
+                                                             const charset& set) {
+  std::map<std::int64_t, std::set<std::int64_t>> wanted;
+  std::map<std::int64_t, LineState> states;
+  for (const RowChange& row : rows) {
+    if (row.item < 1) break;
+    std::set<std::int64_t>& items = wanted[line_of(row)];
+    const Target target = locate(states[line_of(row)], row.item);
+    if (target.inner == 0) items.insert(target.item);
+    apply(states[line_of(row)], target, row.text, set);
+    if (breaks_lines(row.text)) break;
+  }
+  return wanted;
+}
+
+// What one read tells of a line that rows name.
+struct LineFacts {
+  LineItems items;
+  // The last line of the file after a first rewrite at this line: the first
+  // line from here on after which the end-of-file test is true.
+  std::int64_t end = kNoEnd;
+};
+
+class FactsReader {
+ public:
+  FactsReader(LineReader& in, const ItemBytes& item_bytes) : in_(in), item_bytes_(item_bytes) {}
+
+  std::map<std::int64_t, LineFacts> read(
+      const std::map<std::int64_t, std::set<std::int64_t>>& wanted) {
+    std::map<std::int64_t, LineFacts> facts;
+    for (const auto& [line, items] : wanted) {
+      while (line_ + 1 < line && !in_.at_end()) {
+        skip_line(in_);
+        line_ended();
+      }
+      LineFacts& found = facts[line];
+      if (line_ + 1 < line) {  // past the end every line is empty and ends the file
+        found.end = line;
+        continue;
+      }
+      found.items = read_line_items(in_, items, item_bytes_, FilePlan::kOldTextLimit);
+      pending_.push_back(&found);
+      line_ended();
+    }
+    return facts;
+  }
+
+ private:
+  void line_ended() {
+    ++line_;
+    if (pending_.empty() || !in_.eof()) return;
+    for (LineFacts* facts : pending_) facts->end = line_;
+    pending_.clear();
+  }
+
+  LineReader& in_;
+  const ItemBytes& item_bytes_;
+  std::int64_t line_ = 0;  // lines read
+  std::vector<LineFacts*> pending_;  // read lines whose end is not yet known
+};
+
+// Follows the rows in run order over the facts of one read.
+class Simulation {
+ public:
+  Simulation(const std::map<std::int64_t, LineFacts>& facts, const charset& set,
+             const CodePage& code_page)
+      : facts_(facts), set_(set), code_page_(code_page) {}
+
+  FilePlan run(std::span<const RowChange> rows) {
+    FilePlan plan;
+    RowOutcome after_stop = RowOutcome::kNotReached;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      PlannedRow& planned = plan.rows.emplace_back();
+      planned.line = line_of(rows[i]);
+      planned.item = rows[i].item;
+      if (stopped_) {
+        planned.outcome = after_stop;
+        continue;
+      }
+      plan_row(rows[i], planned);
+      if (planned.outcome == RowOutcome::kApplied && plan.first_line == 0) {
+        plan.first_line = planned.line;
+        end_ = facts_.at(planned.line).end;
+      }
+      if (planned.outcome == RowOutcome::kApplied && breaks_lines(rows[i].text) &&
+          i + 1 < rows.size()) {
+        plan.exact = false;
+        stopped_ = true;
+        after_stop = RowOutcome::kNotPlanned;
+      }
+    }
+    for (auto& [line, state] : states_)
+      for (auto& [item, replacement] : state) plan.edits[line][item] = replacement.text;
+    return plan;
+  }
+
+ private:
+  void plan_row(const RowChange& row, PlannedRow& planned) {
+    const auto facts = facts_.find(planned.line);
+    Target target;
+    bool found = row.item >= 1 && planned.line <= end_ && facts != facts_.end();
+    if (found) {
+      target = locate(states_[planned.line], row.item);
+      found = target.inner != 0 || target.item <= facts->second.items.counted;
+    }
+    if (!found) {
+      planned.outcome = RowOutcome::kMissingItem;
+      stopped_ = true;
+      return;
+    }
+    set_old_text(facts->second, target, planned);
+    apply(states_[planned.line], target, row.text, set_);
+    planned.outcome = RowOutcome::kApplied;
+  }
+
+  void set_old_text(const LineFacts& facts, Target target, PlannedRow& planned) const {
+    if (target.inner == 0) {
+      const ItemExcerpt& excerpt = facts.items.excerpts.at(target.item);
+      planned.old_text = code_page_.decode(excerpt.bytes);
+      planned.old_text_cut = excerpt.cut;
+      return;
+    }
+    const std::u16string_view old_text =
+        item_of(states_.at(planned.line).at(target.item).text, target.inner, set_);
+    planned.old_text = old_text.substr(0, FilePlan::kOldTextLimit);
+    planned.old_text_cut = old_text.size() > FilePlan::kOldTextLimit;
+  }
+
+  const std::map<std::int64_t, LineFacts>& facts_;
+  const charset& set_;
+  const CodePage& code_page_;
+  std::map<std::int64_t, LineState> states_;
+  std::int64_t end_ = kNoEnd;  // the file's last line once a row has applied
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::optional<std::size_t> FilePlan::failed_row() const {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].outcome == RowOutcome::kMissingItem) return i;
+  return std::nullopt;
+}
+
+FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
+                   const CodePage& code_page) {
+  const ItemBytes item_bytes(set, code_page);
+  const auto facts = FactsReader(in, item_bytes).read(wanted_items(rows, set));
+  return Simulation(facts, set, code_page).run(rows);
+}
+
+FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
+                   const CodePage& code_page) {
+  const std::filesystem::path path = parameter_file_path(fn);
+  const std::string what = "parameter file";
+  LineReader in(open_for_reading(path, what), path, what);
+  return plan_file(in, rows, set, code_page);
+}
+
+}  // namespace kelvane

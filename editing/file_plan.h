@@ -1,0 +1,92 @@
+// The plan of one parameter file: for each of its change rows in run order,
+// the item's old text, the new text and the outcome, exactly as rewriting the
+// file once per row would have them, worked out in one read of the file; and
+// the copy that applies the plan in one pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charset.h"
+#include "code_page.h"
+#include "item_stream.h"
+#include "line_reader.h"
+#include "line_writer.h"
+
+namespace kelvane {
+
+// One change row of a file, as file_update takes it.
+struct RowChange {
+  std::int32_t line = 1;  // 0 and below count as 1
+  std::int32_t item = 1;
+  std::u16string text;
+};
+
+enum class RowOutcome {
+  kApplied,      // the row changes the file
+  kMissingItem,  // the row fails: its line has no such item (MissingItemError)
+  kNotReached,   // an earlier row of the file fails, and the run stops there
+  kNotPlanned,   // an earlier row's new text changes the file's lines (FilePlan::exact)
+};
+
+struct PlannedRow {
+  std::int32_t line = 1;  // as the rewrite takes it: 1 for 0 and below
+  std::int32_t item = 1;
+  // The item's text just before this row; empty unless the row is applied.
+  std::u16string old_text;
+  bool old_text_cut = false;  // only the first kOldTextLimit characters are held
+  RowOutcome outcome = RowOutcome::kNotReached;
+};
+
+struct FilePlan {
+  // Old texts are for people to read; a longer item is cut here.
+  static constexpr std::size_t kOldTextLimit = 4096;
+
+  std::vector<PlannedRow> rows;  // one per change row, in run order
+  // False when a new text holding CR, LF or Ctrl+Z is followed by more rows:
+  // the next read would split the file differently, so later rows are
+  // kNotPlanned and the file must be rewritten row by row.
+  bool exact = true;
+  // The line of the first applied row: the rewrite that ends the file at the
+  // first Ctrl+Z that starts a line after it. 0 when no row applies.
+  std::int32_t first_line = 0;
+  // What the applied rows do, by line: new texts for the items as read.
+  std::map<std::int64_t, ItemReplacements> edits;
+
+  bool changes_file() const { return first_line != 0; }
+  // The row at which the rows one by one would stop with an error.
+  std::optional<std::size_t> failed_row() const;
+};
+
+// Plans `rows` against the file that `in` reads from its start. Reads up to
+// the last line a row names, and holds excerpts of the items rows replace,
+// never a whole line.
+FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
+                   const CodePage& code_page = CodePage::windows_1252());
+// The same for the parameter file named `fn` in a change table. Throws
+// FileIoError when it cannot be read.
+FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
+                   const CodePage& code_page = CodePage::windows_1252());
+
+// The file no longer has the lines or items its plan was made from.
+class FileChangedError : public std::runtime_error {
+ public:
+  explicit FileChangedError(const std::filesystem::path& path);
+};
+
+// Writes what the file that `in` reads from its start becomes when the
+// plan's applied rows are applied: the same bytes as rewriting it once per
+// row. Throws FileChangedError when the file does not fit the plan.
+void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
+                        const charset& set, const CodePage& code_page,
+                        const std::filesystem::path& path);
+
+}  // namespace kelvane

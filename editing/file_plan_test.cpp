@@ -1,0 +1,366 @@
+// The plan of a file and its one-pass rewrite against the rows applied one
+// by one with file_update: readable examples, then random files and rows.
+#include "file_plan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file_errors.h"
+#include "file_rewrite.h"
+#include "file_update_rows.h"
+#include "test_scratch_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testing::read_bytes;
+using testing::write_bytes;
+
+// A scratch folder in memory where there is one: the rows one by one flush
+// every rewrite to disk, and thousands of them must stay fast.
+class FastScratchDir {
+ public:
+  FastScratchDir() {
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                  : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "kelvane-plan-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  FastScratchDir(const FastScratchDir&) = delete;
+  FastScratchDir& operator=(const FastScratchDir&) = delete;
+  ~FastScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+LineReader reader_of(const std::filesystem::path& path, std::size_t buffer_size) {
+  return LineReader(UniqueFd(::open(path.c_str(), O_RDONLY)), path, "parameter file",
+                    buffer_size);
+}
+
+std::vector<RowOutcome> outcomes_of(const FilePlan& plan) {
+  std::vector<RowOutcome> outcomes;
+  for (const PlannedRow& row : plan.rows) outcomes.push_back(row.outcome);
+  return outcomes;
+}
+
+std::vector<std::u16string> old_texts_of(const FilePlan& plan) {
+  std::vector<std::u16string> texts;
+  for (const PlannedRow& row : plan.rows) texts.push_back(row.old_text);
+  return texts;
+}
+
+constexpr RowOutcome kApplied = RowOutcome::kApplied;
+constexpr RowOutcome kMissing = RowOutcome::kMissingItem;
+constexpr RowOutcome kNotReached = RowOutcome::kNotReached;
+constexpr RowOutcome kNotPlanned = RowOutcome::kNotPlanned;
+
+TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<RowChange> rows;
+    std::vector<RowOutcome> outcomes;
+    std::vector<std::u16string> old_texts;
+  } cases[] = {
+      {"a text of two items shifts the items after it", "1 2\r\n",
+       {{1, 1, u"3 4"}, {1, 3, u"5"}, {1, 2, u"6"}},
+       {kApplied, kApplied, kApplied},
+       {u"1", u"2", u"4"}},
+      {"an empty text takes an item away", "1 2 3\r\n",
+       {{1, 1, u""}, {1, 1, u"x"}, {1, 2, u"y"}},
+       {kApplied, kApplied, kMissing},
+       {u"1", u"2", u""}},
+      {"a duplicate row sees the first one's text", "a 1\r\n",
+       {{1, 1, u"5"}, {1, 1, u"5"}},
+       {kApplied, kApplied},
+       {u"1", u"5"}},
+      {"line 0 and below are line 1", "7 8\r\n9\r\n",
+       {{0, 2, u"1"}, {-3, 1, u"2"}},
+       {kApplied, kApplied},
+       {u"8", u"7"}},
+      {"after a failing row nothing is reached", "1\r\n2\r\n",
+       {{2, 1, u"9"}, {4, 1, u"9"}, {1, 1, u"9"}},
+       {kApplied, kMissing, kNotReached},
+       {u"2", u"", u""}},
+      {"item 0 and an item past the last", "1 2\r\n",
+       {{1, 0, u"9"}, {1, 1, u"9"}},
+       {kMissing, kNotReached},
+       {u"", u""}},
+      {"the first rewrite cuts the file at a Ctrl+Z after its line", "1\r\n\x1A" "2\r\n",
+       {{1, 1, u"9"}, {3, 1, u"8"}},
+       {kApplied, kMissing},
+       {u"1", u""}},
+      {"a first row beyond the Ctrl+Z keeps the lines before", "1\r\n\x1A" "2\r\n",
+       {{3, 1, u"8"}, {1, 1, u"9"}},
+       {kApplied, kApplied},
+       {u"2", u"1"}},
+      {"a lone CR joins the parts of a line", "1\r2 3\r\n",
+       {{1, 1, u"x"}, {1, 1, u"y"}},
+       {kApplied, kApplied},
+       {u"12", u"3"}},
+      {"a new text with a line break: later rows are not planned", "1 2\r\n",
+       {{1, 1, u"3\n4"}, {1, 2, u"5"}},
+       {kApplied, kNotPlanned},
+       {u"1", u""}},
+  };
+  const FastScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir / "para.txt", c.file);
+    const FilePlan plan = plan_file((dir / "para.txt").string(), c.rows, num_chars);
+    EXPECT_EQ(outcomes_of(plan), c.outcomes);
+    EXPECT_EQ(old_texts_of(plan), c.old_texts);
+    EXPECT_EQ(plan.exact, c.outcomes.back() != kNotPlanned);
+  }
+}
+
+TEST(FilePlanTest, LongItemsAreCutForReadingButReplacedWhole) {
+  const FastScratchDir dir;
+  const std::string long_item(FilePlan::kOldTextLimit + 10, '7');
+  write_bytes(dir / "para.txt", "a " + long_item + " b 1\r\n");
+  const std::vector<RowChange> rows = {{1, 1, u"x" + std::u16string(5000, u'5') + u"x"},
+                                       {1, 1, u"2"}};
+  const FilePlan plan = plan_file((dir / "para.txt").string(), rows, num_chars);
+  EXPECT_EQ(plan.rows[0].old_text, std::u16string(FilePlan::kOldTextLimit, u'7'));
+  EXPECT_TRUE(plan.rows[0].old_text_cut);
+  EXPECT_EQ(plan.rows[1].old_text, std::u16string(FilePlan::kOldTextLimit, u'5'));
+  EXPECT_TRUE(plan.rows[1].old_text_cut);
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  file_update_rows((dir / "para.txt").string(), rows, num_chars, no_pause);
+  EXPECT_EQ(read_bytes(dir / "para.txt"), "a x2x b 1\r\n");
+}
+
+// Counts the rewrites by their pacing waits.
+class CountingWaits : public RewriteWaits {
+ public:
+  void let_events_run() override {}
+  void wait_pacing_tick() override { ++rewrites; }
+  int rewrites = 0;
+};
+
+TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
+  const struct {
+    const char* name;
+    std::vector<RowChange> rows;
+    std::string after;
+    int rewrites;
+    std::optional<std::int32_t> failed_line;
+  } cases[] = {
+      {"every row applies", {{1, 1, u"5"}, {2, 2, u"6"}, {1, 1, u"7"}}, "7 2\r\n3 6\r\n", 1, {}},
+      {"a later row fails", {{2, 1, u"5"}, {3, 1, u"6"}, {1, 1, u"7"}}, "1 2\r\n5 4\r\n", 1, 3},
+      {"the first row fails", {{1, 3, u"5"}, {1, 1, u"6"}}, "1 2\n3 4", 0, 1},
+      {"no rows", {}, "1 2\n3 4", 0, {}},
+  };
+  const FastScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir / "para.txt", "1 2\n3 4");
+    CountingWaits waits;
+    std::optional<std::int32_t> failed_line;
+    try {
+      file_update_rows((dir / "para.txt").string(), c.rows, num_chars, waits);
+    } catch (const MissingItemError& error) {
+      failed_line = error.line();
+    }
+    EXPECT_EQ(failed_line, c.failed_line);
+    EXPECT_EQ(read_bytes(dir / "para.txt"), c.after);
+    EXPECT_EQ(waits.rewrites, c.rewrites);
+    EXPECT_FALSE(std::filesystem::exists(dir / "newpara.txt"));
+  }
+}
+
+// --- Random files and rows against the rows one by one ---
+
+// The rules read literally: line `line` (from 1) of `bytes`, "" past the end.
+std::string model_line(const std::string& bytes, std::int64_t line) {
+  std::size_t pos = 0;
+  std::string text;
+  for (std::int64_t n = 0; n < line; ++n) {
+    text.clear();
+    while (pos < bytes.size()) {
+      const char c = bytes[pos++];
+      if (c == '\n' || c == '\x1A') break;
+      if (c != '\r') text += c;
+    }
+  }
+  return text;
+}
+
+// The text of item `item` in `line`, by the plain definition of an item.
+std::u16string model_item(const std::string& line, std::int32_t item) {
+  const std::u16string text = CodePage::windows_1252().decode(line);
+  std::int32_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_member(num_chars, text[i]) || (i > 0 && is_member(num_chars, text[i - 1]))) continue;
+    std::size_t end = i;
+    while (end < text.size() && is_member(num_chars, text[end])) ++end;
+    if (++seen == item) return text.substr(i, end - i);
+  }
+  return u"";
+}
+
+struct RowByRow {
+  std::string bytes;                   // the file after the rows one by one
+  std::optional<std::size_t> failed;   // the row that raised MissingItemError
+  std::vector<std::u16string> old_texts;
+};
+
+RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<RowChange>& rows) {
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  RowByRow result;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string before = read_bytes(file);
+    try {
+      file_update(file.string(), rows[i].line, rows[i].item, rows[i].text, num_chars, no_pause);
+    } catch (const MissingItemError&) {
+      result.failed = i;
+      break;
+    }
+    result.old_texts.push_back(model_item(model_line(before, std::max(rows[i].line, 1)),
+                                          rows[i].item));
+  }
+  result.bytes = read_bytes(file);
+  return result;
+}
+
+class RandomCase {
+ public:
+  explicit RandomCase(std::uint32_t seed) : random_(seed) {}
+
+  std::string file() {
+    static const char* const kPieces[] = {"1", "-2.5", "42", "ab", " ", "x3", "\t", "1e-5", "..",
+                                          "\x96", "7 8", "\r", "\x1A", "\n", "\r\n"};
+    const bool lf_only = pick(2) == 0;
+    std::string bytes;
+    lines_ = pick(7);
+    for (int line = 0; line < lines_; ++line) {
+      for (int piece = pick(7); piece > 0; --piece) {
+        bytes += kPieces[pick(std::size(kPieces))];
+        if (pick(3) != 0) bytes += ' ';
+      }
+      bytes += lf_only ? "\n" : "\r\n";
+    }
+    if (pick(3) == 0) bytes += kPieces[pick(std::size(kPieces))];  // no final line break
+    return bytes;
+  }
+
+  // Mostly rows that can apply, so that many cases reach their later rows.
+  std::vector<RowChange> rows() {
+    static const char16_t* const kTexts[] = {u"9", u"", u"3 4", u"a", u"-7.5", u"1-2",
+                                             u"x 5 6 y", u"8", u"\u2212" u"1"};
+    std::vector<RowChange> rows(1 + pick(8));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i > 0 && pick(5) == 0) {
+        rows[i] = rows[pick(i)];  // a duplicate row
+        continue;
+      }
+      rows[i].line = pick(12) == 0 ? pick(3) - 1                  // 0 and below
+                     : pick(12) == 0 ? lines_ + 1 + pick(2)       // beyond the end
+                                     : 1 + pick(std::max(lines_, 1));
+      rows[i].item = pick(15) == 0 ? pick(2) - 1 : 1 + pick(pick(4) == 0 ? 5 : 2);
+      rows[i].text = kTexts[pick(std::size(kTexts))];
+      if (pick(25) == 0) rows[i].text = pick(2) == 0 ? u"1\n2" : u"\x1A" u"3";
+    }
+    return rows;
+  }
+
+  std::size_t buffer_size() {
+    static const std::size_t kSizes[] = {1, 2, 3, 5, 4096};
+    return kSizes[pick(std::size(kSizes))];
+  }
+
+ private:
+  std::int32_t pick(std::size_t count) {
+    return static_cast<std::int32_t>(random_() % count);
+  }
+
+  std::mt19937 random_;
+  int lines_ = 0;
+};
+
+void expect_plan_matches(const FilePlan& plan, const RowByRow& expected,
+                         const std::vector<RowChange>& rows) {
+  ASSERT_EQ(plan.rows.size(), rows.size());
+  bool planned = true;  // no line-breaking text before this row
+  bool exact = true;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "row " << i);
+    const RowOutcome want = !planned ? kNotPlanned
+                            : expected.failed && i > *expected.failed ? kNotReached
+                            : expected.failed == i                    ? kMissing
+                                                                      : kApplied;
+    EXPECT_EQ(plan.rows[i].outcome, want);
+    if (want != kApplied) continue;
+    EXPECT_EQ(plan.rows[i].old_text, expected.old_texts[i]);
+    if (rows[i].text.find_first_of(u"\r\n\x1A") != std::u16string::npos) {
+      planned = false;
+      exact = i + 1 == rows.size();
+    }
+  }
+  EXPECT_EQ(plan.exact, exact);
+}
+
+TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
+  const FastScratchDir dir;
+  const std::filesystem::path file = dir / "para.txt";
+  const std::filesystem::path copy = dir / "copy.txt";
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+    RandomCase random(seed);
+    const std::string bytes = random.file();
+    const std::vector<RowChange> rows = random.rows();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << ", file "
+                                      << ::testing::PrintToString(bytes));
+    write_bytes(file, bytes);
+    const RowByRow expected = apply_one_by_one(file, rows);
+
+    write_bytes(file, bytes);
+    LineReader plan_in = reader_of(file, random.buffer_size());
+    const FilePlan plan = plan_file(plan_in, rows, num_chars);
+    expect_plan_matches(plan, expected, rows);
+
+    // The one pass, read through a small buffer so that items span pieces.
+    if (plan.exact && plan.changes_file()) {
+      LineReader in = reader_of(file, random.buffer_size());
+      LineWriter out(UniqueFd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)), copy,
+                     "copy", 7);
+      write_planned_copy(in, out, plan, num_chars, CodePage::windows_1252(), file);
+      out.commit();
+      EXPECT_EQ(read_bytes(copy), expected.bytes);
+    }
+
+    // Where the plan is not exact this is the rows one by one again.
+    std::optional<std::pair<std::int32_t, std::int32_t>> error_at;  // line, item
+    try {
+      file_update_rows(file.string(), rows, num_chars, no_pause);
+    } catch (const MissingItemError& error) {
+      error_at.emplace(error.line(), error.item());
+    }
+    ASSERT_EQ(error_at.has_value(), expected.failed.has_value());
+    if (error_at) {
+      const RowChange& row = rows[*expected.failed];
+      EXPECT_EQ(*error_at, std::make_pair(std::max(row.line, 1), row.item));
+    }
+    EXPECT_EQ(read_bytes(file), expected.bytes);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

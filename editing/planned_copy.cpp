@@ -1,0 +1,29 @@
+// Applying a file's plan in one pass: the lines between edited lines are
+// copied as byte runs, and each edited line is streamed with its items
+// replaced, so no line is held whole, however long.
+#include "file_plan.h"
+
+namespace kelvane {
+
+FileChangedError::FileChangedError(const std::filesystem::path& path)
+    : std::runtime_error("parameter file \"" + path.string() +
+                         "\" changed while it was being rewritten; it is left unchanged") {}
+
+void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
+                        const charset& set, const CodePage& code_page,
+                        const std::filesystem::path& path) {
+  const ItemBytes item_bytes(set, code_page);
+  // Every edited line lies before the end the plan found, so copying up to
+  // it needs no end-of-file test; the rest is copied as a rewrite does.
+  std::int64_t lines_read = 0;
+  for (const auto& [line, replacements] : plan.edits) {
+    const std::int64_t before = line - 1 - lines_read;
+    if (in.copy_lines(before, out) != before ||
+        !copy_edited_line(in, out, replacements, item_bytes, code_page))
+      throw FileChangedError(path);
+    lines_read = line;
+  }
+  in.copy_rest(out);
+}
+
+}  // namespace kelvane
