@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "database_errors.h"
+#include "run_option_arguments.h"
 
 namespace kelvane {
 namespace {
@@ -106,6 +107,8 @@ SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTar
       flags.auto_run = true;
     } else if (has_prefix(argument, "CL=")) {
       target.set_table_name(argument.substr(3));
+    } else if (apply_run_option(argument, flags.run)) {
+      // a long option of the run
     } else if (names_existing_file(argument)) {
       target.set_db_name(argument);
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run_options.h"
+
 namespace kelvane {
 
 // Where the options take effect: the window's boxes and components, or the
@@ -21,6 +23,7 @@ class OptionTarget {
 struct SequenceFlags {
   bool auto_run = false;   // "GO"
   bool stay_open = true;   // "!" switches it off
+  RunOptions run;          // --dry-run, --restore, --backup=, --report=, ...
 };
 
 // Applies the arguments (the program's path excluded) in order; a later

@@ -123,3 +123,41 @@ TEST(Options, ABarePathToAnExistingFileIsTheDatabase) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST(RunOptionArguments, SetTheRunsOptionsAndRefuseBadValues) {
+  RecordedOptions target;
+  const SequenceFlags flags =
+      apply_options({"--dry-run", "--restore", "--backup=first", "--report=out.csv", "--crlf",
+                     "--encoding=utf-8", "--keep-columns", "GO"},
+                    target);
+  EXPECT_TRUE(flags.auto_run);
+  EXPECT_TRUE(flags.run.dry_run);
+  EXPECT_TRUE(flags.run.restore);
+  EXPECT_EQ(flags.run.backup, BackupMode::kKeepFirst);
+  EXPECT_EQ(flags.run.report_path, "out.csv");
+  EXPECT_EQ(flags.run.rewrite.line_ends, LineEndChoice::kCrLf);
+  EXPECT_EQ(flags.run.rewrite.encoding, EncodingChoice::kUtf8);
+  EXPECT_TRUE(flags.run.rewrite.keep_columns);
+
+  const SequenceFlags defaults = apply_options({"GO"}, target);
+  EXPECT_FALSE(defaults.run.dry_run);
+  EXPECT_EQ(defaults.run.backup, BackupMode::kEachRun);
+  EXPECT_EQ(defaults.run.rewrite.encoding, EncodingChoice::kGuess);
+
+  for (const char* bad : {"--backup=second", "--encoding=latin9", "--report="}) {
+    try {
+      apply_options({bad}, target);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const ConversionError& error) {
+      const std::string text(bad);
+      EXPECT_NE(std::string(error.what()).find(text.substr(0, text.find('='))), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

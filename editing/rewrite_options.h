@@ -1,0 +1,25 @@
+// How a rewrite writes what it changes: the line ends, the encoding of the
+// new texts, and whether the other numbers of a line keep their columns. The
+// defaults keep each file's own conventions.
+#pragma once
+
+namespace kelvane {
+
+enum class LineEndChoice {
+  kKeepFileStyle,  // as the file's first line break, LF where it has none
+  kCrLf,           // CR LF after every line (--crlf)
+};
+
+enum class EncodingChoice {
+  kGuess,  // UTF-8 where the file is valid UTF-8 with a non-ASCII byte
+  kUtf8,
+  kWindows1252,
+};
+
+struct RewriteOptions {
+  LineEndChoice line_ends = LineEndChoice::kKeepFileStyle;
+  EncodingChoice encoding = EncodingChoice::kGuess;
+  bool keep_columns = false;  // --keep-columns
+};
+
+}  // namespace kelvane
