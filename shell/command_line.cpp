@@ -2,6 +2,7 @@
 #include "command_line.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "database_errors.h"
@@ -72,6 +73,12 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
   return negative ? -static_cast<std::int64_t>(*magnitude) : static_cast<std::int64_t>(*magnitude);
 }
 
+// What a file manager or a desktop entry hands over: the path alone.
+bool names_existing_file(const std::string& argument) {
+  std::error_code ignored;
+  return !argument.empty() && std::filesystem::is_regular_file(argument, ignored);
+}
+
 }  // namespace
 
 std::int32_t parse_pause_milliseconds(std::string_view text) {
@@ -98,6 +105,8 @@ SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTar
       flags.auto_run = true;
     } else if (has_prefix(argument, "CL=")) {
       target.set_table_name(argument.substr(3));
+    } else if (names_existing_file(argument)) {
+      target.set_db_name(argument);
     }
   }
   return flags;

@@ -25,6 +25,8 @@ struct SequenceFlags {
 
 // Applies the arguments (the program's path excluded) in order; a later
 // option overrides an earlier one, an unknown or empty argument is ignored.
+// An argument that matches no option but names an existing file is the
+// database, as after "DB=".
 // A bad "T=" value throws ConversionError and stops at that argument, with
 // the earlier options already in force.
 SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTarget& target);
