@@ -4,7 +4,7 @@
 namespace kelvane {
 
 std::string usage_text() {
-  return R"(Usage: kelvane [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
+  return R"(Usage: kelvane [DB=database | database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
@@ -12,6 +12,7 @@ the given line replaced by the new text, row by row in order of line and item.
 
 Options (the prefixes in any case; the values keep theirs):
   DB=path       the database: Access .mdb/.accdb, or a SQLite file
+  path          an existing file named alone is the database, as after DB=
   CL=table      the table of change rows (columns fname, line, item, cntnt)
   T=ms          pause after every file rewrite, in milliseconds (default 50;
                 0: no pause; decimal, or hexadecimal after $, x or 0x)
@@ -23,7 +24,9 @@ Options (the prefixes in any case; the values keep theirs):
 
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
-for a bad option or when GO is missing.
+for a bad option or when GO is missing. With a window it tells how the last
+connect or run went: 0 (or no run made), 1 (failed or stopped), 2 (bad
+option, nothing run after).
 
 Example:
   kelvane DB=/data/calibration.mdb CL=cdypflan T=0 GO !
