@@ -91,7 +91,11 @@ QTableView* make_grid(QWidget* parent, const char* name, const QRect& geometry, 
   return grid;
 }
 
-int widest_column(QTableView* grid);
+// The room beside the row indicator and the scroll bar.
+int widest_column(QTableView* grid) {
+  const int scroll_bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+  return grid->width() - 2 * grid->frameWidth() - grid->verticalHeader()->sizeHint().width() - scroll_bar;
+}
 
 // The grid shows the dataset's current row, and a row the user picks becomes
 // the current one (unless the source is locked by a run).
@@ -114,12 +118,6 @@ void follow_current_row(QTableView* grid, DataSource* source) {
       if (grid->columnWidth(column) > widest) grid->setColumnWidth(column, widest);
     }
   });
-}
-
-// The room beside the row indicator and the scroll bar.
-int widest_column(QTableView* grid) {
-  const int scroll_bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-  return grid->width() - 2 * grid->frameWidth() - grid->verticalHeader()->sizeHint().width() - scroll_bar;
 }
 
 // What the table box needs for a table name: brackets around one that is
@@ -273,7 +271,7 @@ void Tfrm_kv1::Button4Click(QObject*) {
   set_run_in_progress(true);
   ScopeExit end_of_run([this] { set_run_in_progress(false); });
   kelvane::run_update(*access_con, *hq1, *hq2, *this);
-  if (stop_requested_) {
+  if (stop_requested_ && !kelvane::every_row_applied(files_begun_, file_count_)) {
     report_stopped_run();
     return;
   }

@@ -17,6 +17,14 @@ std::string count_of_files(std::size_t count) {
 
 }  // namespace
 
+bool every_row_applied(const std::vector<FileProgress>& files, std::size_t file_count) {
+  if (files.size() != file_count) return false;
+  for (const FileProgress& file : files) {
+    if (file.rows_applied != file.row_count) return false;
+  }
+  return true;
+}
+
 std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count) {
   std::vector<std::string> done;
   std::string report = "The run stopped after the row in work, as asked.\n";

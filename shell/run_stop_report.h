@@ -14,6 +14,10 @@ struct FileProgress {
   std::size_t row_count = 0;
 };
 
+// True when every file of the table was begun and finished: a stop asked
+// for during the last row came too late to leave anything undone.
+bool every_row_applied(const std::vector<FileProgress>& files, std::size_t file_count);
+
 // `files`: the files the run began, in order; `file_count`: all files of the
 // table.
 std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count);

@@ -28,5 +28,13 @@ TEST(StoppedRunReport, NamesDoneAndPartDoneFilesAndCountsTheRest) {
   }
 }
 
+TEST(StoppedRunReport, AStopAfterTheLastRowLeftNothingUndone) {
+  const std::vector<FileProgress> all = {{"crop.par", 2, 2}, {"soil.par", 3, 3}};
+  EXPECT_TRUE(every_row_applied(all, 2));
+  EXPECT_FALSE(every_row_applied(all, 3));
+  EXPECT_FALSE(every_row_applied({{"crop.par", 2, 2}, {"soil.par", 2, 3}}, 2));
+  EXPECT_TRUE(every_row_applied({}, 0));
+}
+
 }  // namespace
 }  // namespace kelvane
