@@ -76,6 +76,12 @@ AccessFile::AccessFile(std::string path) : path_(std::move(path)) {
 
 AccessFile::~AccessFile() = default;
 
+std::vector<std::string> AccessFile::table_names() const {
+  std::vector<std::string> names;
+  for (const MdbTableRef& table : tables_) names.push_back(table.name);
+  return names;
+}
+
 const MdbTableRef* AccessFile::find_table(std::string_view name) const {
   const auto found = std::find_if(tables_.begin(), tables_.end(),
                                   [&](const MdbTableRef& table) { return same_name(table.name, name); });

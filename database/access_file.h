@@ -22,6 +22,8 @@ class AccessFile {
   // Access table names compare without regard to case. Nothing when there
   // is no such user table.
   const MdbTableRef* find_table(std::string_view name) const;
+  // The user tables, in catalog order.
+  std::vector<std::string> table_names() const;
 
   void read_table(const MdbTableRef& table, MdbRowSink& sink);
 

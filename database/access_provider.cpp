@@ -41,6 +41,8 @@ class AccessProvider : public Provider {
     return run_select(memory_.get(), "select * from " + quoted_identifier(stored_name), {}, path_);
   }
 
+  std::vector<std::string> table_names() override { return file().table_names(); }
+
   void drop_loaded_tables() override {
     memory_ = open_memory_database();
     loaded_.clear();

@@ -31,6 +31,17 @@ class SqliteProvider : public Provider {
                       path_);
   }
 
+  std::vector<std::string> table_names() override {
+    // SQLite's own tables (sqlite_sequence, sqlite_stat1) hold no changes.
+    const RowSet found = run_select(db_.get(),
+                                    "select name from sqlite_master where type in ('table', 'view') "
+                                    "and name not like 'sqlite\\_%' escape '\\' order by rowid",
+                                    {}, path_);
+    std::vector<std::string> names;
+    for (const auto& row : found.rows) names.push_back(std::get<std::string>(row.front()));
+    return names;
+  }
+
   void drop_loaded_tables() override {}
 
  private:

@@ -13,18 +13,10 @@ std::vector<std::string> change_row_query(const std::string& table_name) {
           "order by line, item"};
 }
 
-void open_change_rows(Query& hq2, const std::string& fname, const std::string& table_name) {
-  // New lines close the query.
-  hq2.set_sql_lines(change_row_query(table_name));
-  hq2.set_parameters({fname});
-  hq2.Open();
-  hq2.First();
-}
-
 void apply_file(Query& hq2, const std::string& fname, UpdateRunDriver& driver) {
   const std::size_t row_count = hq2.row_count();
   std::size_t rows_applied = 0;
-  while (!hq2.Eof()) {
+  while (!hq2.Eof() && !driver.stop_requested()) {
     driver.row_started(rows_applied + 1, row_count);
     const std::int32_t line = hq2.FieldByName("line").AsInteger();
     const std::int32_t item = hq2.FieldByName("item").AsInteger();
@@ -37,6 +29,14 @@ void apply_file(Query& hq2, const std::string& fname, UpdateRunDriver& driver) {
 }
 
 }  // namespace
+
+void open_change_rows(Query& hq2, const std::string& fname, const std::string& table_name) {
+  // New lines close the query.
+  hq2.set_sql_lines(change_row_query(table_name));
+  hq2.set_parameters({fname});
+  hq2.Open();
+  hq2.First();
+}
 
 std::string file_name_query(const std::string& table_name) {
   // The blanks are the query's own; the name goes in as the operator typed it.
@@ -56,7 +56,7 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
   driver.file_names_ready();
   hq1.First();
   const std::size_t file_count = hq1.row_count();
-  for (std::size_t file_number = 1; !hq1.Eof(); ++file_number) {
+  for (std::size_t file_number = 1; !hq1.Eof() && !driver.stop_requested(); ++file_number) {
     const std::string fname = hq1.FieldByName("fname").AsString();
     // Refused before the backup, so that a refused file gains no ".bak".
     check_rewritable(parameter_file_path(fname));

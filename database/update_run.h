@@ -30,12 +30,19 @@ class UpdateRunDriver {
   // Progress: the row in work, counted from 1.
   virtual void row_started(std::size_t /*row_number*/, std::size_t /*row_count*/) {}
   virtual void file_finished(const std::string& /*fname*/, std::size_t /*rows_applied*/) {}
+  // Asked before every row and every file: true ends the run there, between
+  // two rows, where every file is whole.
+  virtual bool stop_requested() { return false; }
 };
 
 // The name query's text, as the operator's table name makes it.
 std::string file_name_query(const std::string& table_name);
 
-// Runs the whole table. Throws whatever a step throws; what was done before
+// Opens `hq2` on the change rows of one file, in the order the run applies
+// them.
+void open_change_rows(Query& hq2, const std::string& fname, const std::string& table_name);
+
+// Runs the whole table, or up to where the driver asks it to stop. Throws whatever a step throws; what was done before
 // stays done. Leaves `hq1` on its last row and `hq2` on the last file's rows.
 void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver);
 

@@ -1,28 +1,59 @@
 #!/usr/bin/env bash
-# Starts the window under Xvfb on a copy of examples/, runs the example table
-# and saves a screenshot outside the repository; prints the picture's path.
+# Pictures of the window under Xvfb, each on its own copy of examples/: at
+# start, after a run of the example table, and with the error box of a run
+# that meets a missing file. Saves them in the folder given (a new scratch
+# folder by default) and prints their paths; with --readme it also refreshes
+# docs/screenshot.png, the picture the README shows.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+readme=false
+if [ "${1:-}" = --readme ]; then readme=true; shift; fi
+
 bash "$repo/scripts/install-deps.sh"
-for tool in xwd convert; do
+# xwd grabs the screen, ImageMagick makes PNGs of it, xdotool waits for
+# the window.
+for tool in xwd convert xdotool; do
   if ! command -v "$tool" >/dev/null || { [ "$tool" = convert ] && ! convert -version >/dev/null 2>&1; }; then
-    apt-get install -y -qq --no-install-recommends x11-apps imagemagick >/dev/null
+    apt-get install -y -qq --no-install-recommends x11-apps imagemagick xdotool >/dev/null
   fi
 done
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$repo/build" -j"$(nproc)" --target kelvane >/dev/null
 
 out_dir="${1:-$(mktemp -d "${TMPDIR:-/tmp}/kelvane-shot.XXXXXX")}"
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/kelvane-shot-run.XXXXXX")"
-cp -r "$repo/examples/." "$scratch/"
-picture="$out_dir/kelvane-window.png"
+mkdir -p "$out_dir"
+out_dir="$(cd "$out_dir" && pwd)"
 
-xvfb-run -a -s "-screen 0 640x700x24" bash -c '
-  cd "$1"
-  QT_QPA_PLATFORM=xcb "$2" DB=demo.mdb CL=cdypflan T=0 GO &
-  pid=$!
-  sleep 3
-  xwd -root -silent | convert xwd:- -crop 420x640+0+0 "$3"
-  kill "$pid"
-' _ "$scratch" "$repo/build/kelvane" "$picture"
-echo "$picture"
+# One picture: $1 its name, then kelvane's arguments. The example files go
+# in a fresh folder; a picture named *error* runs without soil.par, so the
+# run fails and its error box is taken alone, trimmed of the empty screen.
+shoot() {
+  local name="$1"
+  shift
+  local scratch crop="-crop 383x576+0+0"
+  scratch="$(mktemp -d "${TMPDIR:-/tmp}/kelvane-shot-run.XXXXXX")"
+  cp -r "$repo/examples/." "$scratch/"
+  case "$name" in *error*) rm "$scratch/soil.par"; crop="-trim" ;; esac
+  xvfb-run -a -s "-screen 0 640x700x24" bash -c '
+    set -euo pipefail
+    cd "$1"; picture="$2"; crop="$3"; shift 3
+    QT_QPA_PLATFORM=xcb "$@" &
+    pid=$!
+    xdotool search --sync --name "elvane" >/dev/null
+    sleep 2
+    xwd -root -silent | convert xwd:- $crop +repage -colors 64 "PNG8:$picture"
+    kill "$pid" 2>/dev/null || true
+  ' _ "$scratch" "$out_dir/$name.png" "$crop" "$repo/build/kelvane" "$@"
+  rm -rf "$scratch"
+  echo "$out_dir/$name.png"
+}
+
+shoot kelvane-start DB=demo.mdb CL=cdypflan
+shoot kelvane-after-run DB=demo.mdb CL=cdypflan T=0 GO
+shoot kelvane-error DB=demo.mdb CL=cdypflan T=0 GO
+
+if $readme; then
+  mkdir -p "$repo/docs"
+  cp "$out_dir/kelvane-after-run.png" "$repo/docs/screenshot.png"
+  echo "$repo/docs/screenshot.png"
+fi

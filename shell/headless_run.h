@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace kelvane {
+#include "exit_status.h"
 
-enum ExitStatus : int {
-  kExitSuccess = 0,
-  kExitRunFailed = 1,  // the connect or the run failed
-  kExitBadOption = 2,  // a bad option, or nothing to run
-};
+namespace kelvane {
 
 // The same options and the same sequence as the window's, with errors and
 // progress on stderr. Returns the process's exit status.

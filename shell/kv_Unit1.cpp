@@ -2,17 +2,25 @@
 #include "kv_Unit1.h"
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
+#include "database_choice.h"
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
@@ -72,12 +80,21 @@ QTableView* make_grid(QWidget* parent, const char* name, const QRect& geometry, 
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Long paths keep their start and their file name; the tooltip has it all.
+  grid->setTextElideMode(Qt::ElideMiddle);
+  grid->setWordWrap(false);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // Column titles in the window's font, not a highlighted one.
   grid->horizontalHeader()->setHighlightSections(false);
   grid->horizontalHeader()->setFont(parent->font());
   grid->verticalHeader()->setDefaultSectionSize(18);
   return grid;
+}
+
+// The room beside the row indicator and the scroll bar.
+int widest_column(QTableView* grid) {
+  const int scroll_bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+  return grid->width() - 2 * grid->frameWidth() - grid->verticalHeader()->sizeHint().width() - scroll_bar;
 }
 
 // The grid shows the dataset's current row, and a row the user picks becomes
@@ -91,9 +108,30 @@ void follow_current_row(QTableView* grid, DataSource* source) {
   });
   QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, source,
                    [source](const QModelIndex& current) { source->select_row(current.row()); });
-  // New rows get columns as wide as what they hold; the user can still resize.
-  QObject::connect(source, &QAbstractItemModel::modelReset, grid,
-                   [grid] { grid->resizeColumnsToContents(); });
+  // New rows get columns as wide as what they hold, but no wider than the
+  // grid, so that long names are shortened rather than cut off at the edge;
+  // the user can still resize.
+  QObject::connect(source, &QAbstractItemModel::modelReset, grid, [grid] {
+    grid->resizeColumnsToContents();
+    const int widest = widest_column(grid);
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+      if (grid->columnWidth(column) > widest) grid->setColumnWidth(column, widest);
+    }
+  });
+}
+
+// What the table box needs for a table name: brackets around one that is
+// more than letters, digits and "_".
+QStringList table_box_texts(const QStringList& names) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  QStringList texts;
+  for (const QString& name : names) texts << (plain.match(name).hasMatch() ? name : "[" + name + "]");
+  return texts;
+}
+
+QString application_title() {
+  return QString::fromStdString(
+      kelvane::application_title(QCoreApplication::applicationFilePath().toStdString()));
 }
 
 // Runs its action when the scope ends, however it ends.
@@ -161,16 +199,37 @@ void Tfrm_kv1::build_layout() {
   setTabOrder(Edit6, Button4);
   setTabOrder(Button4, DBGrid2);
   setTabOrder(DBGrid2, Button1);
+
+  // The table box completes the names of the chosen database's tables.
+  table_names_ = new QStringListModel(this);
+  auto* completer = new QCompleter(table_names_, Edit6);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  Edit6->setCompleter(completer);
+  // A database file can be dropped anywhere on the window, the boxes too.
+  setAcceptDrops(true);
+  Edit5->installEventFilter(this);
+  Edit6->installEventFilter(this);
 }
 
 void Tfrm_kv1::connect_handlers() {
-  using kelvane::run_guarded;
-  QObject::connect(Button3, &QPushButton::clicked, this, [this] { run_guarded([this] { Button3Click(Button3); }); });
-  QObject::connect(Button4, &QPushButton::clicked, this, [this] { run_guarded([this] { Button4Click(Button4); }); });
-  QObject::connect(Button1, &QPushButton::clicked, this, [this] { run_guarded([this] { Button1Click(Button1); }); });
+  QObject::connect(Button3, &QPushButton::clicked, this, [this] { run_command(&Tfrm_kv1::Button3Click, Button3); });
+  QObject::connect(Button4, &QPushButton::clicked, this, [this] { run_command(&Tfrm_kv1::Button4Click, Button4); });
+  QObject::connect(Button1, &QPushButton::clicked, this, [this] { run_command(&Tfrm_kv1::Button1Click, Button1); });
   QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
   follow_current_row(DBGrid1, DataSource1);
   follow_current_row(DBGrid2, DataSource2);
+  QObject::connect(DataSource1, &DataSource::current_row_moved, this,
+                   [this] { kelvane::run_guarded([this] { show_rows_of_chosen_file(); }); });
+}
+
+void Tfrm_kv1::run_command(Handler handler, QObject* sender) {
+  kelvane::run_guarded([&] { (this->*handler)(sender); });
+  // A close asked for during a run happens only now, when the run's error
+  // or stop report has been confirmed, and once control is back in the
+  // event loop.
+  if (exit_requested_ && !run_in_progress_ && isVisible()) {
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
 }
 
 void Tfrm_kv1::perform_click(QPushButton* button) {
@@ -182,32 +241,52 @@ void Tfrm_kv1::perform_click(QPushButton* button) {
 void Tfrm_kv1::FormCreate(QObject*) { db_name = std::string(1, '?'); }
 
 void Tfrm_kv1::FormShow(QObject*) {
+  exit_status_ = kelvane::kExitBadOption;
   const kelvane::SequenceFlags flags = kelvane::apply_options(arguments_, *this);
+  exit_status_ = kelvane::kExitSuccess;
   Edit5->setText(QString::fromStdString(db_name));
-  if (!flags.auto_run) return;
+  if (!flags.auto_run) {
+    offer_table_names(kelvane::database_table_names(db_name));
+    return;
+  }
   perform_click(Button3);
   perform_click(Button4);
   if (!flags.stay_open) perform_click(Button1);
 }
 
 void Tfrm_kv1::Button3Click(QObject*) {
+  exit_status_ = kelvane::kExitRunFailed;
   kelvane::db_connect(db_name, Edit5->text().toStdString(), con_string, *access_con, *table1);
+  QStringList names;
+  for (const std::string& name : access_con->provider().table_names()) names << QString::fromStdString(name);
+  offer_table_names(names);
+  // A connect that a run makes is the run's first step: the run settles it.
+  if (!run_in_progress_) exit_status_ = kelvane::kExitSuccess;
 }
 
 void Tfrm_kv1::Button4Click(QObject*) {
   // A second run inside the first would rewrite the file in work twice over.
   if (run_in_progress_) return;
+  exit_status_ = kelvane::kExitRunFailed;
   set_run_in_progress(true);
   ScopeExit end_of_run([this] { set_run_in_progress(false); });
   kelvane::run_update(*access_con, *hq1, *hq2, *this);
+  if (stop_requested_ && !kelvane::every_row_applied(files_begun_, file_count_)) {
+    report_stopped_run();
+    return;
+  }
+  exit_status_ = kelvane::kExitSuccess;
   const int file_count = DataSource1->rowCount();
-  progress_label_->setText(file_count == 1 ? tr("run finished: 1 file")
-                                           : tr("run finished: %1 files").arg(file_count));
+  show_progress(file_count == 1 ? tr("run finished: 1 file") : tr("run finished: %1 files").arg(file_count));
 }
 
 void Tfrm_kv1::Button1Click(QObject*) {
+  if (run_in_progress_) {
+    close_during_run();
+    return;
+  }
   exit_requested_ = true;
-  if (!run_in_progress_) close();
+  close();
 }
 
 void Tfrm_kv1::Timer1Timer(QObject*) { SEMAPHORE = 1; }
@@ -224,13 +303,46 @@ void Tfrm_kv1::file_update(const std::string& fn, std::int32_t a_line, std::int3
 
 void Tfrm_kv1::closeEvent(QCloseEvent* event) {
   if (run_in_progress_) {
-    // The run goes on to its end; the window closes after it.
-    exit_requested_ = true;
     event->ignore();
+    close_during_run();
     return;
   }
   access_con->Close();
   event->accept();
+}
+
+// The first request lets the run finish and says so; a second one offers to
+// stop between two rows, where every file is whole.
+void Tfrm_kv1::close_during_run() {
+  if (!exit_requested_) {
+    exit_requested_ = true;
+    show_progress(progress_text_);
+    return;
+  }
+  if (asking_to_stop_ || stop_requested_) return;
+  asking_to_stop_ = true;
+  stop_requested_ = ask_to_stop();
+  asking_to_stop_ = false;
+}
+
+bool Tfrm_kv1::ask_to_stop() {
+  QMessageBox box(QMessageBox::Question, application_title(),
+                  tr("The window closes when the run has ended.\n"
+                     "Stop after the row in work instead? Every file stays whole; "
+                     "the rows not yet applied are left undone."),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText(tr("Stop"));
+  box.button(QMessageBox::No)->setText(tr("Go on"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void Tfrm_kv1::report_stopped_run() {
+  show_progress(tr("run stopped"));
+  QMessageBox box(QMessageBox::Information, application_title(),
+                  QString::fromStdString(kelvane::stopped_run_report(files_begun_, file_count_)),
+                  QMessageBox::Ok, this);
+  box.exec();
 }
 
 void Tfrm_kv1::set_run_in_progress(bool running) {
@@ -238,10 +350,70 @@ void Tfrm_kv1::set_run_in_progress(bool running) {
   Button4->setEnabled(!running);
   DataSource1->set_locked(running);
   DataSource2->set_locked(running);
-  if (!running && exit_requested_) {
-    // Once control is back in the event loop.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  if (running) {
+    stop_requested_ = false;
+    files_begun_.clear();
+    file_count_ = 0;
   }
+}
+
+void Tfrm_kv1::show_progress(const QString& text) {
+  progress_text_ = text;
+  const QString shown =
+      exit_requested_ && run_in_progress_ ? tr("closing after this run; %1").arg(text) : text;
+  progress_label_->setText(shown);
+  progress_label_->setToolTip(shown);
+}
+
+// Outside a run, the file chosen in the name list shows its change rows.
+void Tfrm_kv1::show_rows_of_chosen_file() {
+  if (run_in_progress_ || DataSource1->DataSet() != hq1.get() || !access_con->Connected()) return;
+  if (!hq1->Active() || hq1->Eof()) return;
+  const std::string fname = hq1->FieldByName("fname").AsString();
+  if (hq2->Active() && fname == rows_shown_for_) return;
+  kelvane::open_change_rows(*hq2, fname, run_table_);
+  rows_shown_for_ = fname;
+}
+
+void Tfrm_kv1::choose_database(const QString& path) {
+  if (run_in_progress_ || path.isEmpty()) return;
+  db_name = path.toStdString();
+  Edit5->setText(path);
+  // The next run connects to the file chosen, not to the one open now.
+  access_con->Close();
+  offer_table_names(kelvane::database_table_names(db_name));
+}
+
+QStringList Tfrm_kv1::offered_table_names() const { return table_names_->stringList(); }
+
+void Tfrm_kv1::offer_table_names(const QStringList& names) { table_names_->setStringList(table_box_texts(names)); }
+
+bool Tfrm_kv1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit5 && event->type() == QEvent::MouseButtonDblClick) {
+    if (!run_in_progress_) choose_database(kelvane::ask_for_database(this, Edit5->text()));
+    return true;
+  }
+  if ((watched == Edit5 || watched == Edit6) && take_dropped_database(event)) return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+void Tfrm_kv1::dragEnterEvent(QDragEnterEvent* event) { take_dropped_database(event); }
+
+void Tfrm_kv1::dragMoveEvent(QDragMoveEvent* event) { take_dropped_database(event); }
+
+void Tfrm_kv1::dropEvent(QDropEvent* event) { take_dropped_database(event); }
+
+// A drag that carries a local file is taken as the database; anything else
+// goes where it would have gone.
+bool Tfrm_kv1::take_dropped_database(QEvent* event) {
+  const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+  if (!drag && event->type() != QEvent::Drop) return false;
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QString file = kelvane::dropped_file(drop->mimeData());
+  if (run_in_progress_ || file.isEmpty()) return false;
+  drop->acceptProposedAction();
+  if (!drag) choose_database(file);
+  return true;
 }
 
 void Tfrm_kv1::let_events_run() { QCoreApplication::processEvents(); }
@@ -259,7 +431,10 @@ void Tfrm_kv1::wait_pacing_tick() {
 
 void Tfrm_kv1::connect_database() { perform_click(Button3); }
 
-std::string Tfrm_kv1::table_name() { return Edit6->text().toStdString(); }
+std::string Tfrm_kv1::table_name() {
+  run_table_ = Edit6->text().toStdString();
+  return run_table_;
+}
 
 void Tfrm_kv1::file_names_ready() { DataSource1->setDataSet(hq1.get()); }
 
@@ -269,16 +444,20 @@ void Tfrm_kv1::apply_change(const std::string& fname, std::int32_t line, std::in
 }
 
 void Tfrm_kv1::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
-                            std::size_t) {
-  progress_file_ = tr("file %1 of %2: %3")
-                       .arg(file_number)
-                       .arg(file_count)
-                       .arg(QString::fromStdString(fname));
-  progress_label_->setText(progress_file_);
+                            std::size_t row_count) {
+  rows_shown_for_ = fname;
+  files_begun_.push_back({fname, 0, row_count});
+  file_count_ = file_count;
+  progress_file_ = tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(fname));
+  show_progress(progress_file_);
 }
 
 void Tfrm_kv1::row_started(std::size_t row_number, std::size_t row_count) {
-  progress_label_->setText(tr("%1, row %2 of %3").arg(progress_file_).arg(row_number).arg(row_count));
+  show_progress(tr("%1, row %2 of %3").arg(progress_file_).arg(row_number).arg(row_count));
+}
+
+void Tfrm_kv1::file_finished(const std::string&, std::size_t rows_applied) {
+  if (!files_begun_.empty()) files_begun_.back().rows_applied = rows_applied;
 }
 
 void Tfrm_kv1::set_db_name(const std::string& path) { db_name = path; }

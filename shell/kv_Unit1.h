@@ -2,6 +2,7 @@
 // "exit", the data components, and the handlers that drive them.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,18 @@
 #include "command_line.h"
 #include "data_source.h"
 #include "dataset.h"
+#include "exit_status.h"
 #include "rewrite_waits.h"
+#include "run_stop_report.h"
 #include "update_run.h"
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStringListModel;
 class QTableView;
 class QTimer;
 
@@ -74,14 +81,37 @@ class Tfrm_kv1 : public QWidget,
   // "exit" was asked for; the window closes once no run is in progress.
   bool exit_requested() const { return exit_requested_; }
   QLabel* progress_label() const { return progress_label_; }
+  // How the last connect or run went, as the process's exit status: success
+  // until one is made, a bad option until the options have been read.
+  int exit_status() const { return exit_status_; }
+  // A database picked in the file dialog or dropped on the window: the box
+  // and db_name take it, as after "DB=", and the table box offers its
+  // tables. Ignored during a run.
+  void choose_database(const QString& path);
+  // What the table box offers to complete.
+  QStringList offered_table_names() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  using Handler = void (Tfrm_kv1::*)(QObject*);
+
   void build_layout();
   void connect_handlers();
+  void run_command(Handler handler, QObject* sender);
   void set_run_in_progress(bool running);
+  void close_during_run();
+  bool ask_to_stop();
+  void report_stopped_run();
+  void show_progress(const QString& text);
+  void show_rows_of_chosen_file();
+  bool take_dropped_database(QEvent* event);
+  void offer_table_names(const QStringList& names);
 
   // RewriteWaits: the window keeps repainting and answering while it waits.
   void let_events_run() override;
@@ -96,6 +126,8 @@ class Tfrm_kv1 : public QWidget,
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                     std::size_t row_count) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;
+  void file_finished(const std::string& fname, std::size_t rows_applied) override;
+  bool stop_requested() override { return stop_requested_; }
 
   // OptionTarget
   void set_db_name(const std::string& path) override;
@@ -107,9 +139,20 @@ class Tfrm_kv1 : public QWidget,
 
   std::vector<std::string> arguments_;
   QLabel* progress_label_ = nullptr;
-  QString progress_file_;
+  QString progress_file_;  // the file in work
+  QString progress_text_;  // what the band says, before "closing after this run"
+  QStringListModel* table_names_ = nullptr;
   bool run_in_progress_ = false;
   bool exit_requested_ = false;
+  bool stop_requested_ = false;
+  bool asking_to_stop_ = false;
+  int exit_status_ = kelvane::kExitSuccess;
+  // The table the last run read, and the file whose rows hq2 holds.
+  std::string run_table_;
+  std::string rows_shown_for_;
+  // The files the run in work has begun, for the report when it is stopped.
+  std::vector<kelvane::FileProgress> files_begun_;
+  std::size_t file_count_ = 0;
 };
 
 extern Tfrm_kv1* frm_kv1;

@@ -9,9 +9,9 @@
 
 #include "error_report.h"
 #include "headless_run.h"
-#include "kv_Unit1.h"
 #include "style.h"
 #include "usage.h"
+#include "window_session.h"
 
 namespace {
 
@@ -28,20 +28,18 @@ bool display_available() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
-int run_window(int argc, char** argv, const std::vector<std::string>& arguments) {
-  QApplication application(argc, argv);
+int run_window(char* program_path, const std::vector<std::string>& arguments) {
+  // Qt sees the program's name alone: the command line belongs to the tool,
+  // so "-platform" or "-qwindowtitle" there is an argument that matches no
+  // option. Qt's environment variables still apply.
+  int qt_argc = 1;
+  char* qt_argv[] = {program_path, nullptr};
+  QApplication application(qt_argc, qt_argv);
   QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersion));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.png")));
   kelvane::set_error_report_sink(kelvane::show_error_box);
   kelvane::try_set_style(application, QStringLiteral("Slate Classico"));
-
-  Tfrm_kv1 window(arguments);
-  frm_kv1 = &window;
-  kelvane::run_guarded([&window] { window.FormShow(&window); });
-  // "exit" came with the unattended sequence: the window need not appear.
-  if (window.exit_requested() && !window.run_in_progress()) return 0;
-  window.show();
-  return QApplication::exec();
+  return kelvane::run_window_session(arguments);
 }
 
 }  // namespace
@@ -59,5 +57,5 @@ int main(int argc, char** argv) {
   if (has_argument(arguments, "--no-window") || !display_available()) {
     return kelvane::run_without_window(arguments);
   }
-  return run_window(argc, argv, arguments);
+  return run_window(argv[0], arguments);
 }

@@ -28,7 +28,9 @@ Options (the prefixes in any case; the values keep theirs):
 
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
-for a bad option or when GO is missing.
+for a bad option or when GO is missing. With a window it tells how the last
+connect or run went: 0 (or no run made), 1 (failed or stopped), 2 (bad
+option, nothing run after).
 
 Example:
   kelvane DB=/data/calibration.mdb CL=cdypflan T=0 GO !

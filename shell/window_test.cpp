@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "test_boxes.h"
 #include "test_files.h"
 
 #include "error_report.h"
@@ -281,7 +283,9 @@ TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
     moved_during_run = window->hq1->current_row() != file_in_work;
     window->Button1->click();                // "exit" waits for the run
     EXPECT_TRUE(window->isVisible());
-    window->close();                         // so does the close box
+    // The close box asks whether to stop; the answer "go on" waits too.
+    when_open<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    window->close();
     EXPECT_TRUE(window->isVisible());
   });
   window->Button4->click();

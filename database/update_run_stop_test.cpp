@@ -1,0 +1,81 @@
+// Stopping an update run between rows: no row after the stop, no backup of
+// a file the run never began, and the partly done file reported as such.
+#include "update_run.h"
+
+#include <gtest/gtest.h>
+
+#include "connection_string.h"
+
+namespace kelvane {
+namespace {
+
+// Asks the run to stop once `rows_before_stop` rows are applied.
+struct StoppingDriver : UpdateRunDriver {
+  explicit StoppingDriver(Connection& connection, std::size_t rows_before_stop)
+      : connection_(connection), rows_before_stop_(rows_before_stop) {}
+
+  void connect_database() override {
+    connection_.set_connection_string(build_connection_string(std::string(KELVANE_TEST_DATA) + "/params.mdb"));
+    connection_.Open();
+  }
+  std::string table_name() override { return "cdypflan"; }
+  void apply_change(const std::string& fname, std::int32_t, std::int32_t, const std::string&) override {
+    applied.push_back(fname);
+  }
+  void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t) override {
+    started.push_back(fname);
+  }
+  void file_finished(const std::string& fname, std::size_t rows_applied) override {
+    finished.emplace_back(fname, rows_applied);
+  }
+  bool stop_requested() override {
+    ++questions;
+    return applied.size() >= rows_before_stop_;
+  }
+
+  std::vector<std::string> applied;
+  std::vector<std::string> started;
+  std::vector<std::pair<std::string, std::size_t>> finished;
+  int questions = 0;
+
+ private:
+  Connection& connection_;
+  std::size_t rows_before_stop_;
+};
+
+struct StoppedRun {
+  Connection access_con;
+  Query hq1{access_con};
+  Query hq2{access_con};
+};
+
+TEST(UpdateRunStop, EndsBetweenRowsAndBeginsNoFurtherFile) {
+  // cdypflan: para1.txt (3 rows), then sub/para2.txt and para3.txt (1 row each).
+  const struct {
+    std::size_t rows_before_stop;
+    std::size_t files_started;
+    std::size_t rows_of_last_file;
+  } cases[] = {
+      {0, 0, 0},  // stopped before the first file: no backup, nothing begun
+      {2, 1, 2},  // inside para1.txt: its third row is not applied
+      {3, 1, 3},  // right after para1.txt: the next file is not begun
+      {4, 2, 1},
+      {99, 3, 1},  // never: the whole table
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows_before_stop);
+    StoppedRun run;
+    StoppingDriver driver(run.access_con, c.rows_before_stop);
+    run_update(run.access_con, run.hq1, run.hq2, driver);
+    EXPECT_EQ(driver.applied.size(), std::min<std::size_t>(c.rows_before_stop, 5));
+    EXPECT_EQ(driver.started.size(), c.files_started);
+    ASSERT_EQ(driver.finished.size(), c.files_started);
+    if (c.files_started > 0) {
+      EXPECT_EQ(driver.finished.back().second, c.rows_of_last_file);
+    }
+    EXPECT_GT(driver.questions, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,53 @@
+// A database named by its path alone, as a file manager or a desktop entry
+// passes it: it counts as "DB=" when it names an existing file.
+#include "command_line.h"
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "test_files.h"
+
+namespace kelvane {
+namespace {
+
+struct DatabaseOption : OptionTarget {
+  std::string db_name = "?";
+  void set_db_name(const std::string& path) override { db_name = path; }
+  void set_t_lag(std::int32_t) override {}
+  void set_table_name(const std::string&) override {}
+};
+
+TEST(BareDatabaseArgument, AnExistingFileIsTheDatabaseAndTheLastOneCounts) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const std::filesystem::path dir = scratch.path().toStdString();
+  const std::string plan = (dir / "plan.mdb").string();
+  const std::string other = (dir / "other plan.sqlite").string();
+  testing::write_bytes(plan, "x");
+  testing::write_bytes(other, "x");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string db_name;
+    bool auto_run;
+  } cases[] = {
+      {"alone", {plan}, plan, false},
+      {"with GO", {plan, "GO"}, plan, true},
+      {"missing file is ignored", {(dir / "missing.mdb").string()}, "?", false},
+      {"a folder is ignored", {dir.string()}, "?", false},
+      {"later DB= wins", {plan, "DB=x.mdb"}, "x.mdb", false},
+      {"later file wins over DB=", {"DB=x.mdb", plan}, plan, false},
+      {"of two files the last", {plan, other}, other, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DatabaseOption target;
+    const SequenceFlags flags = apply_options(c.arguments, target);
+    EXPECT_EQ(target.db_name, c.db_name);
+    EXPECT_EQ(flags.auto_run, c.auto_run);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,50 @@
+// Choosing the database without typing its path.
+#include "database_choice.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include "connection_string.h"
+#include "database_errors.h"
+#include "dataset.h"
+
+namespace kelvane {
+
+QString database_file_filter() {
+  return QObject::tr("Databases (*.mdb *.accdb *.sqlite *.sqlite3 *.db *.csv *.tsv);;"
+                     "Access files (*.mdb *.accdb);;SQLite files (*.sqlite *.sqlite3 *.db);;"
+                     "CSV files (*.csv *.tsv);;All files (*)");
+}
+
+QString ask_for_database(QWidget* parent, const QString& current) {
+  const QFileInfo current_file(current);
+  const QString start = current_file.exists() ? current_file.absolutePath() : QString();
+  return QFileDialog::getOpenFileName(parent, QObject::tr("database"), start, database_file_filter());
+}
+
+QString dropped_file(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
+QStringList database_table_names(const std::string& path) {
+  Connection probe;
+  probe.set_connection_string(build_connection_string(path));
+  try {
+    probe.Open();
+  } catch (const DatabaseError&) {
+    // Completions are only a help; "db connect" reports what is wrong with
+    // the file when the user goes on with it.
+    return {};
+  }
+  QStringList names;
+  for (const std::string& name : probe.provider().table_names()) names << QString::fromStdString(name);
+  return names;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,28 @@
+// Choosing the database without typing its path: the file dialog, a file
+// dropped on the window, and the table names the table box offers.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class QMimeData;
+class QWidget;
+
+namespace kelvane {
+
+// Access, SQLite and CSV files, then all files.
+QString database_file_filter();
+
+// Asks for an existing file, starting in the folder of `current` when that
+// names one. Empty when the user cancels.
+QString ask_for_database(QWidget* parent, const QString& current);
+
+// The first local file among dropped items; empty when there is none.
+QString dropped_file(const QMimeData* mime);
+
+// The tables of the database at `path`, as stored; none when it cannot be
+// read as a database.
+QStringList database_table_names(const std::string& path);
+
+}  // namespace kelvane

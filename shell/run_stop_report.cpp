@@ -1,0 +1,49 @@
+// The report of a stopped run.
+#include "run_stop_report.h"
+
+namespace kelvane {
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+  if (names.empty()) return "none";
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string count_of_files(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+}  // namespace
+
+bool every_row_applied(const std::vector<FileProgress>& files, std::size_t file_count) {
+  if (files.size() != file_count) return false;
+  for (const FileProgress& file : files) {
+    if (file.rows_applied != file.row_count) return false;
+  }
+  return true;
+}
+
+std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count) {
+  std::vector<std::string> done;
+  std::string report = "The run stopped after the row in work, as asked.\n";
+  std::string part_done;
+  for (const FileProgress& file : files) {
+    if (file.rows_applied == file.row_count) {
+      done.push_back(file.fname);
+    } else {
+      // Every row is applied whole, so the file is valid; its .bak copy
+      // holds it as it was before the run.
+      part_done = "Part done: " + file.fname + " (" + std::to_string(file.rows_applied) + " of " +
+                  std::to_string(file.row_count) + " rows; the .bak copy holds the file as before).\n";
+    }
+  }
+  report += "Done: " + joined(done) + ".\n" + part_done;
+  const std::size_t not_begun = file_count > files.size() ? file_count - files.size() : 0;
+  if (not_begun > 0) report += "Not begun: " + count_of_files(not_begun) + ".\n";
+  report.pop_back();
+  return report;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,25 @@
+// What a run that stopped on the user's request says: the files it
+// finished, the one it left between two rows, and how many it never began.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+struct FileProgress {
+  std::string fname;
+  std::size_t rows_applied = 0;
+  std::size_t row_count = 0;
+};
+
+// True when every file of the table was begun and finished: a stop asked
+// for during the last row came too late to leave anything undone.
+bool every_row_applied(const std::vector<FileProgress>& files, std::size_t file_count);
+
+// `files`: the files the run began, in order; `file_count`: all files of the
+// table.
+std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count);
+
+}  // namespace kelvane

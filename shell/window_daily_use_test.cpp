@@ -1,0 +1,185 @@
+// What daily use of the window needs: the rows of the file chosen in the
+// name list, choosing the database by dialog, drop or bare argument with the
+// table box completing its tables, and grids that show long names readably.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "test_boxes.h"
+#include "test_files.h"
+
+#include "error_report.h"
+#include "kv_Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kelvane::testing;
+
+std::vector<std::string> column_texts(QTableView* grid, int column) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    texts.push_back(grid->model()->index(row, column).data().toString().toStdString());
+  }
+  return texts;
+}
+
+// Clicks the row that holds `text` in the grid's first column.
+void choose_row(QTableView* grid, const std::string& text) {
+  const std::vector<std::string> texts = column_texts(grid, 0);
+  const auto found = std::find(texts.begin(), texts.end(), text);
+  ASSERT_NE(found, texts.end()) << text;
+  grid->selectionModel()->setCurrentIndex(grid->model()->index(int(found - texts.begin()), 0),
+                                          QItemSelectionModel::ClearAndSelect);
+}
+
+void make_sqlite_plan(const std::string& path, const std::string& long_name) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql =
+      "CREATE TABLE plan (fname TEXT, line INTEGER, item INTEGER, cntnt TEXT);"
+      "INSERT INTO plan VALUES ('" + long_name + "', 1, 1, '2');"
+      "CREATE TABLE \"my plan\" (fname TEXT, line INTEGER, item INTEGER, cntnt TEXT);";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+class WindowDailyUse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.isValid());
+    previous_dir_ = QDir::currentPath();
+    QDir::setCurrent(scratch_.path());
+    kelvane::set_error_report_sink([this](const std::string& text) { reports_.push_back(text); });
+  }
+  void TearDown() override {
+    kelvane::set_error_report_sink({});
+    QDir::setCurrent(previous_dir_);
+  }
+
+  fs::path dir() const { return fs::path(scratch_.path().toStdString()); }
+
+  std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
+    auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
+    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
+    return window;
+  }
+
+  QTemporaryDir scratch_;
+  QString previous_dir_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(WindowDailyUse, AFileChosenAfterARunShowsItsOwnChangeRows) {
+  write_cdypflan_files(dir());
+  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
+  ASSERT_TRUE(reports_.empty()) << reports_.front();
+  const struct {
+    std::string fname;
+    std::vector<std::string> cntnt;
+  } cases[] = {
+      {"para1.txt", {"-3", "7.5", "100"}},
+      {"sub/para2.txt", {"0.25"}},
+      {"para3.txt", {"42"}},
+      {"para1.txt", {"-3", "7.5", "100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fname);
+    choose_row(window->DBGrid1, c.fname);
+    EXPECT_EQ(column_texts(window->DBGrid2, 2), c.cntnt);
+  }
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+TEST_F(WindowDailyUse, DoubleClickInTheDatabaseBoxOpensTheFileDialog) {
+  auto window = window_with({});
+  window->show();
+  QString filter;
+  when_open<QFileDialog>([&filter](QFileDialog* dialog) {
+    filter = dialog->nameFilters().join(";;");
+    dialog->selectFile(QString::fromStdString(kParamsMdb));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QTest::mouseDClick(window->Edit5, Qt::LeftButton);
+  EXPECT_EQ(window->Edit5->text().toStdString(), kParamsMdb);
+  EXPECT_EQ(db_name, kParamsMdb);
+  for (const char* pattern : {"*.mdb", "*.accdb", "*.sqlite", "*.db", "*.csv", "*.tsv", "(*)"}) {
+    EXPECT_NE(filter.indexOf(pattern), -1) << pattern;
+  }
+  EXPECT_TRUE(window->offered_table_names().contains("cdypflan"));
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+TEST_F(WindowDailyUse, ADroppedOrNamedDatabaseFillsTheBoxAndOffersItsTables) {
+  const std::string plan = (dir() / "plan.sqlite").string();
+  make_sqlite_plan(plan, "crop.par");
+  for (const bool on_the_box : {false, true}) {
+    SCOPED_TRACE(on_the_box ? "on the box" : "on the window");
+    auto window = window_with({});
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(plan))});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the handlers: without a drag in progress Qt routes no drop.
+    QObject* receiver = window.get();
+    if (on_the_box) receiver->eventFilter(window->Edit5, &drop);
+    else receiver->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(window->Edit5->text().toStdString(), plan);
+    EXPECT_EQ(db_name, plan);
+    EXPECT_EQ(window->offered_table_names(), (QStringList{"plan", "[my plan]"}));
+  }
+  // Named alone on the command line, as a file manager passes it.
+  auto window = window_with({plan});
+  EXPECT_EQ(window->Edit5->text().toStdString(), plan);
+  EXPECT_EQ(window->offered_table_names(), (QStringList{"plan", "[my plan]"}));
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+TEST_F(WindowDailyUse, ADatabaseChosenAfterARunIsTheOneTheNextRunReads) {
+  write_cdypflan_files(dir());
+  auto window = window_with({"DB=" + kParamsMdb, "CL=plan", "T=0"});
+  const std::string plan = (dir() / "plan.sqlite").string();
+  make_sqlite_plan(plan, "para3.txt");
+  // Connected to params.mdb, which has no table "plan".
+  kelvane::run_guarded([&window] { window->perform_click(window->Button3); });
+  ASSERT_EQ(reports_.size(), 1u);
+  ASSERT_TRUE(window->access_con->Connected());
+  window->choose_database(QString::fromStdString(plan));
+  EXPECT_FALSE(window->access_con->Connected());
+  window->Button4->click();
+  EXPECT_EQ(reports_.size(), 1u) << reports_.back();
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\r\n");
+}
+
+TEST_F(WindowDailyUse, LongNamesAreShortenedInTheMiddleWithTheWholeNameAsTooltip) {
+  const std::string long_name =
+      "models\\winter wheat\\calibration 2024\\site north field 17\\cultivar parameters.par";
+  const std::string plan = (dir() / "plan.sqlite").string();
+  make_sqlite_plan(plan, long_name);
+  auto window = window_with({"DB=" + plan, "CL=plan"});
+  window->perform_click(window->Button3);
+  ASSERT_TRUE(reports_.empty()) << reports_.front();
+  QTableView* grid = window->DBGrid1;
+  for (QTableView* each : {window->DBGrid1, window->DBGrid2}) {
+    EXPECT_EQ(each->textElideMode(), Qt::ElideMiddle);
+    EXPECT_FALSE(each->wordWrap());
+  }
+  ASSERT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "fname");
+  const QModelIndex name = grid->model()->index(0, 0);
+  EXPECT_EQ(name.data(Qt::ToolTipRole).toString().toStdString(), long_name);
+  EXPECT_LT(grid->columnWidth(0), grid->width());
+  EXPECT_GT(grid->fontMetrics().horizontalAdvance(QString::fromStdString(long_name)), grid->columnWidth(0));
+}
+
+}  // namespace
