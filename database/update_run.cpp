@@ -2,6 +2,7 @@
 #include "update_run.h"
 
 #include "backup_copy.h"
+#include "file_turn_lock.h"
 
 namespace kelvane {
 namespace {
@@ -36,6 +37,11 @@ void apply_file(Query& hq2, const std::string& fname, UpdateRunDriver& driver) {
 
 }  // namespace
 
+RewriteWaits& UpdateRunDriver::rewrite_waits() {
+  static SleepWaits no_pacing{std::chrono::milliseconds(0)};
+  return no_pacing;
+}
+
 std::string file_name_query(const std::string& table_name) {
   // The blanks are the query's own; the name goes in as the operator typed it.
   return " select distinct fname from  " + table_name;
@@ -56,9 +62,11 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
   const std::size_t file_count = hq1.row_count();
   for (std::size_t file_number = 1; !hq1.Eof(); ++file_number) {
     const std::string fname = hq1.FieldByName("fname").AsString();
-    make_backup_copy(fname);
     open_change_rows(hq2, fname, driver.table_name());
     driver.file_started(file_number, file_count, fname, hq2.row_count());
+    // Another run on the same file goes before or after this turn, never into it.
+    const FileTurnLock turn(fname, driver.rewrite_waits());
+    make_backup_copy(fname);
     apply_file(hq2, fname, driver);
     hq1.Next();
   }

@@ -1,5 +1,6 @@
 // The update run: for every file named in the change table, a backup copy,
-// then one rewrite per change row in order of line and item.
+// then one rewrite per change row in order of line and item; the backup and
+// the rows of one file form its turn, which no other run interrupts.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "dataset.h"
+#include "rewrite_waits.h"
 
 namespace kelvane {
 
@@ -30,6 +32,8 @@ class UpdateRunDriver {
   // Progress: the row in work, counted from 1.
   virtual void row_started(std::size_t /*row_number*/, std::size_t /*row_count*/) {}
   virtual void file_finished(const std::string& /*fname*/, std::size_t /*rows_applied*/) {}
+  // The waits while another run has a file's turn; a plain sleep unless given.
+  virtual RewriteWaits& rewrite_waits();
 };
 
 // The name query's text, as the operator's table name makes it.

@@ -5,16 +5,20 @@
 #include "file_rewrite.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "file_errors.h"
+#include "file_system.h"
 #include "line_reader.h"
 #include "line_update.h"
 #include "line_writer.h"
 #include "parameter_path.h"
 #include "posix_file.h"
+#include "temporary_file.h"
 
 namespace kelvane {
 
@@ -23,54 +27,42 @@ namespace {
 const std::string kParameterFile = "parameter file";
 const std::string kTemporaryFile = "temporary file";
 
-// A link is kept as a link: the file it points to is the one rewritten, and
-// its temporary file goes beside that file.
-std::filesystem::path follow_link(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target;
-}
-
 std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
   return path.parent_path() / ("new" + path.filename().string());
 }
 
-// The temporary file: removed when the rewrite ends without renaming it.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (exists_) remove_quietly(path_);
+// The temporary file, with the owner and permission bits of `model`. A
+// leftover of that name is removed first rather than written through.
+std::unique_ptr<WritableFile> create_temporary(FileSystem& files, TemporaryFile& temporary,
+                                               const struct stat& model) {
+  const std::filesystem::path& path = temporary.path();
+  std::unique_ptr<WritableFile> file;
+  const int removed = files.remove(path);
+  int error = removed == 0 || removed == ENOENT ? temporary.create(file) : removed;
+  if (error) throw_file_error(error, path, "cannot create " + kTemporaryFile);
+  // Owner first: it clears set-id bits, and only the rwx bits are copied.
+  // Only a privileged process can give a file away; elsewhere it stays ours.
+  error = file->set_owner(model.st_uid, model.st_gid);
+  if (error != 0 && error != EPERM)
+    throw_file_error(error, path, "cannot set the owner of " + kTemporaryFile);
+  if ((error = file->set_mode(model.st_mode & 0777)))
+    throw_file_error(error, path, "cannot set the permissions of " + kTemporaryFile);
+  return file;
+}
+
+void rename_over(FileSystem& files, TemporaryFile& temporary, const std::filesystem::path& target) {
+  // After a failed rename the new content stays there for the user to recover.
+  temporary.renamed();
+  const std::filesystem::path& from = temporary.path();
+  if (const int error = files.rename(from, target)) {
+    throw FileIoError(error, target,
+                      "cannot replace parameter file \"" + target.string() + "\" by \"" +
+                          from.string() + "\": " + std::system_category().message(error) +
+                          "; the new content is kept in \"" + from.string() + "\"");
   }
-
-  const std::filesystem::path& path() const { return path_; }
-
-  UniqueFd create(const struct stat& model) {
-    UniqueFd fd = create_for_writing(path_, kTemporaryFile);
-    exists_ = true;
-    copy_owner_and_mode(fd.get(), model, path_, kTemporaryFile);
-    return fd;
-  }
-
-  void rename_over(const std::filesystem::path& target) {
-    // After a failed rename the new content stays here for the user to recover.
-    exists_ = false;
-    if (const int error = rename_file(path_, target)) {
-      throw FileIoError(error, target,
-                        "cannot replace parameter file \"" + target.string() + "\" by \"" +
-                            path_.string() + "\": " + std::system_category().message(error) +
-                            "; the new content is kept in \"" + path_.string() + "\"");
-    }
-    sync_folder_quietly(target.parent_path());
-  }
-
- private:
-  std::filesystem::path path_;
-  bool exists_ = false;
-};
+  // The rename is done; a folder that cannot be flushed cannot undo it.
+  (void)files.sync_folder(target.parent_path());
+}
 
 struct Change {
   std::int32_t line;
@@ -97,21 +89,21 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
 
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page) {
-  const std::filesystem::path path = follow_link(parameter_file_path(fn));
+                 const CodePage& code_page, FileSystem& files) {
+  const std::filesystem::path path = rewritten_file_path(fn);
   const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset};
-  TemporaryFile temporary(temporary_path_for(path));
+  TemporaryFile temporary(files, temporary_path_for(path));
   {
-    UniqueFd source = open_for_reading(path, kParameterFile);
-    const struct stat status = status_of(source.get(), path);
+    std::unique_ptr<ReadableFile> source = open_for_reading(files, path, kParameterFile);
+    const struct stat status = status_of(*source, path);
     LineReader in(std::move(source), path, kParameterFile);
-    LineWriter out(temporary.create(status), temporary.path(), kTemporaryFile);
+    LineWriter out(create_temporary(files, temporary, status), temporary.path(), kTemporaryFile);
     write_changed_copy(in, out, change, code_page, path);
     out.commit();
   }
   waits.let_events_run();
   waits.wait_pacing_tick();
-  temporary.rename_over(path);
+  rename_over(files, temporary, path);
 }
 
 }  // namespace kelvane

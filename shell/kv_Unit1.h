@@ -86,6 +86,7 @@ class Tfrm_kv1 : public QWidget,
   // RewriteWaits: the window keeps repainting and answering while it waits.
   void let_events_run() override;
   void wait_pacing_tick() override;
+  void wait_for_other_run(const std::filesystem::path& file) override;
 
   // UpdateRunDriver
   void connect_database() override;
@@ -96,6 +97,7 @@ class Tfrm_kv1 : public QWidget,
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                     std::size_t row_count) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;
+  kelvane::RewriteWaits& rewrite_waits() override { return *this; }
 
   // OptionTarget
   void set_db_name(const std::string& path) override;
