@@ -43,8 +43,9 @@ class BackupCopy {
     copy(in, *out);
     check(out->sync(), "cannot flush");
     check(out->close(), "cannot close");
+    const std::filesystem::path& from = temporary_->path();
+    check(files_.rename(from, target_), "cannot rename \"" + from.string() + "\" to", target_);
     temporary_->renamed();
-    check(files_.rename(temporary_->path(), target_), "cannot rename", temporary_->path());
     // A folder that cannot be flushed at all (EINVAL) is not an error here.
     const int error = files_.sync_folder(target_.parent_path());
     if (error != EINVAL) check(error, "cannot flush the folder of", target_);
