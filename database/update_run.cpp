@@ -62,11 +62,11 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
   const std::size_t file_count = hq1.row_count();
   for (std::size_t file_number = 1; !hq1.Eof(); ++file_number) {
     const std::string fname = hq1.FieldByName("fname").AsString();
-    open_change_rows(hq2, fname, driver.table_name());
-    driver.file_started(file_number, file_count, fname, hq2.row_count());
     // Another run on the same file goes before or after this turn, never into it.
     const FileTurnLock turn(fname, driver.rewrite_waits());
     make_backup_copy(fname);
+    open_change_rows(hq2, fname, driver.table_name());
+    driver.file_started(file_number, file_count, fname, hq2.row_count());
     apply_file(hq2, fname, driver);
     hq1.Next();
   }
