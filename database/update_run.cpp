@@ -2,6 +2,7 @@
 #include "update_run.h"
 
 #include "backup_copy.h"
+#include "file_turn_lock.h"
 #include "parameter_path.h"
 #include "rewrite_checks.h"
 
@@ -38,6 +39,11 @@ void open_change_rows(Query& hq2, const std::string& fname, const std::string& t
   hq2.First();
 }
 
+RewriteWaits& UpdateRunDriver::rewrite_waits() {
+  static SleepWaits no_pacing{std::chrono::milliseconds(0)};
+  return no_pacing;
+}
+
 std::string file_name_query(const std::string& table_name) {
   // The blanks are the query's own; the name goes in as the operator typed it.
   return " select distinct fname from  " + table_name;
@@ -58,6 +64,8 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
   const std::size_t file_count = hq1.row_count();
   for (std::size_t file_number = 1; !hq1.Eof() && !driver.stop_requested(); ++file_number) {
     const std::string fname = hq1.FieldByName("fname").AsString();
+    // Another run on the same file goes before or after this turn, never into it.
+    const FileTurnLock turn(fname, driver.rewrite_waits());
     // Refused before the backup, so that a refused file gains no ".bak".
     check_rewritable(parameter_file_path(fname));
     make_backup_copy(fname);

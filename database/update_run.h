@@ -1,5 +1,6 @@
 // The update run: for every file named in the change table, a backup copy,
-// then one rewrite per change row in order of line and item.
+// then one rewrite per change row in order of line and item; the backup and
+// the rows of one file form its turn, which no other run interrupts.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "dataset.h"
+#include "rewrite_waits.h"
 
 namespace kelvane {
 
@@ -33,6 +35,8 @@ class UpdateRunDriver {
   // Asked before every row and every file: true ends the run there, between
   // two rows, where every file is whole.
   virtual bool stop_requested() { return false; }
+  // The waits while another run has a file's turn; a plain sleep unless given.
+  virtual RewriteWaits& rewrite_waits();
 };
 
 // The name query's text, as the operator's table name makes it.

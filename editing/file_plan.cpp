@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "file_system.h"
 #include "line_update.h"
 #include "parameter_path.h"
 #include "posix_file.h"
@@ -244,7 +245,7 @@ FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const c
                    const CodePage& code_page) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
-  LineReader in(open_for_reading(path, what), path, what);
+  LineReader in(open_for_reading(system_files(), path, what), path, what);
   return plan_file(in, rows, set, code_page);
 }
 

@@ -2,6 +2,8 @@
 // by one with file_update: readable examples, then random files and rows.
 #include "file_plan.h"
 
+#include "file_system.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -49,8 +51,9 @@ class FastScratchDir {
 };
 
 LineReader reader_of(const std::filesystem::path& path, std::size_t buffer_size) {
-  return LineReader(UniqueFd(::open(path.c_str(), O_RDONLY)), path, "parameter file",
-                    buffer_size);
+  std::unique_ptr<ReadableFile> file;
+  EXPECT_EQ(system_files().open_for_reading(path, file), 0) << path;
+  return LineReader(std::move(file), path, "parameter file", buffer_size);
 }
 
 std::vector<RowOutcome> outcomes_of(const FilePlan& plan) {
@@ -338,8 +341,10 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
     // The one pass, read through a small buffer so that items span pieces.
     if (plan.exact && plan.changes_file()) {
       LineReader in = reader_of(file, random.buffer_size());
-      LineWriter out(UniqueFd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)), copy,
-                     "copy", 7);
+      std::filesystem::remove(copy);
+      std::unique_ptr<WritableFile> copy_file;
+      ASSERT_EQ(system_files().create_exclusive(copy, 0600, copy_file), 0) << copy;
+      LineWriter out(std::move(copy_file), copy, "copy", 7);
       write_planned_copy(in, out, plan, num_chars, CodePage::windows_1252(), file);
       out.commit();
       EXPECT_EQ(read_bytes(copy), expected.bytes);

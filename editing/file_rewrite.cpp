@@ -1,15 +1,18 @@
-// The rewrite of one parameter file with one item replaced: copy it line by
-// line into a temporary file beside it, changing the one line on the way,
-// flush that to disk, and after the pacing wait rename it over the file. The
-// file is never missing and never half-written, whatever fails.
+// The rewrite of one parameter file: copy it line by line into a temporary
+// file beside it, changing what the rows ask on the way, flush that to disk,
+// and after the pacing wait rename it over the file. The file is never
+// missing and never half-written, whatever fails.
 #include "file_rewrite.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "file_errors.h"
+#include "file_system.h"
 #include "item_stream.h"
 #include "line_reader.h"
 #include "line_writer.h"
@@ -17,6 +20,7 @@
 #include "parameter_path.h"
 #include "posix_file.h"
 #include "rewrite_checks.h"
+#include "temporary_file.h"
 
 namespace kelvane {
 
@@ -25,54 +29,55 @@ namespace {
 const std::string kParameterFile = "parameter file";
 const std::string kTemporaryFile = "temporary file";
 
-// A link is kept as a link: the file it points to is the one rewritten, and
-// its temporary file goes beside that file.
-std::filesystem::path follow_link(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target;
-}
-
 std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
   return path.parent_path() / ("new" + path.filename().string());
 }
 
-// The temporary file: removed when the rewrite ends without renaming it.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (exists_) remove_quietly(path_);
+// Gives the new file what the parameter file keeps besides its content. On
+// real files that is owner, mode, ACLs and extended attributes; a file system
+// without descriptors (the tests' fake) has owner and mode alone.
+void give_metadata(WritableFile& file, const std::filesystem::path& path, int source_handle,
+                   const struct stat& model, const std::filesystem::path& source_path) {
+  if (source_handle >= 0 && file.native_handle() >= 0) {
+    copy_metadata(source_handle, model, source_path, file.native_handle(), path);
+    return;
   }
+  // Owner first: it clears set-id bits, and only the rwx bits are copied.
+  // Only a privileged process can give a file away; elsewhere it stays ours.
+  int error = file.set_owner(model.st_uid, model.st_gid);
+  if (error != 0 && error != EPERM)
+    throw_file_error(error, path, "cannot set the owner of " + kTemporaryFile);
+  if ((error = file.set_mode(model.st_mode & 0777)))
+    throw_file_error(error, path, "cannot set the permissions of " + kTemporaryFile);
+}
 
-  const std::filesystem::path& path() const { return path_; }
+// The temporary file, with the metadata of the parameter file. A leftover of
+// that name is removed first rather than written through.
+std::unique_ptr<WritableFile> create_temporary(FileSystem& files, TemporaryFile& temporary,
+                                               int source_handle, const struct stat& model,
+                                               const std::filesystem::path& source_path) {
+  const std::filesystem::path& path = temporary.path();
+  std::unique_ptr<WritableFile> file;
+  const int removed = files.remove(path);
+  const int error = removed == 0 || removed == ENOENT ? temporary.create(file) : removed;
+  if (error) throw_file_error(error, path, "cannot create " + kTemporaryFile);
+  give_metadata(*file, path, source_handle, model, source_path);
+  return file;
+}
 
-  UniqueFd create(int model_fd, const struct stat& model, const std::filesystem::path& model_path) {
-    UniqueFd fd = create_for_writing(path_, kTemporaryFile);
-    exists_ = true;
-    copy_metadata(model_fd, model, model_path, fd.get(), path_);
-    return fd;
+void rename_over(FileSystem& files, TemporaryFile& temporary, const std::filesystem::path& target) {
+  // After a failed rename the new content stays there for the user to recover.
+  temporary.renamed();
+  const std::filesystem::path& from = temporary.path();
+  if (const int error = files.rename(from, target)) {
+    throw FileIoError(error, target,
+                      "cannot replace parameter file \"" + target.string() + "\" by \"" +
+                          from.string() + "\": " + std::system_category().message(error) +
+                          "; the new content is kept in \"" + from.string() + "\"");
   }
-
-  void rename_over(const std::filesystem::path& target) {
-    // After a failed rename the new content stays here for the user to recover.
-    exists_ = false;
-    if (const int error = rename_file(path_, target)) {
-      throw FileIoError(error, target,
-                        "cannot replace parameter file \"" + target.string() + "\" by \"" +
-                            path_.string() + "\": " + std::system_category().message(error) +
-                            "; the new content is kept in \"" + path_.string() + "\"");
-    }
-    sync_folder_quietly(target.parent_path());
-  }
-
- private:
-  std::filesystem::path path_;
-  bool exists_ = false;
-};
+  // The rename is done; a folder that cannot be flushed cannot undo it.
+  (void)files.sync_folder(target.parent_path());
+}
 
 struct Change {
   std::int32_t line;
@@ -99,31 +104,36 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
 
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page) {
+                 const CodePage& code_page, FileSystem& files) {
   const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset};
-  rewrite_file(fn, waits,
-               [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
-                 write_changed_copy(in, out, change, code_page, path);
-               });
+  rewrite_file(
+      fn, waits,
+      [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
+        write_changed_copy(in, out, change, code_page, path);
+      },
+      files);
 }
 
-void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy) {
-  const std::filesystem::path path = follow_link(parameter_file_path(fn));
-  TemporaryFile temporary(temporary_path_for(path));
+void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
+                  FileSystem& files) {
+  const std::filesystem::path path = rewritten_file_path(fn);
+  TemporaryFile temporary(files, temporary_path_for(path));
   {
+    // Before opening too: opening a FIFO for reading could wait for a writer.
     check_rewritable(path);
-    UniqueFd source = open_for_reading(path, kParameterFile);
-    const struct stat status = status_of(source.get(), path);
+    std::unique_ptr<ReadableFile> source = open_for_reading(files, path, kParameterFile);
+    const struct stat status = status_of(*source, path);
     check_rewritable(status, path);
-    const int source_fd = source.get();
+    const int source_handle = source->native_handle();
     LineReader in(std::move(source), path, kParameterFile);
-    LineWriter out(temporary.create(source_fd, status, path), temporary.path(), kTemporaryFile);
+    LineWriter out(create_temporary(files, temporary, source_handle, status, path),
+                   temporary.path(), kTemporaryFile);
     write_copy(in, out, path);
     out.commit();
   }
   waits.let_events_run();
   waits.wait_pacing_tick();
-  temporary.rename_over(path);
+  rename_over(files, temporary, path);
 }
 
 }  // namespace kelvane

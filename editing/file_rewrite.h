@@ -1,4 +1,6 @@
-// Rewriting one parameter file with one numeric item replaced.
+// Rewriting one parameter file through a temporary file beside it: the one
+// way the tool changes a file, with one numeric item replaced or with what a
+// plan of several rows writes.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "charset.h"
 #include "code_page.h"
+#include "file_system.h"
 #include "rewrite_waits.h"
 
 namespace kelvane {
@@ -15,11 +18,13 @@ namespace kelvane {
 // Replaces item `a_item` of line `a_line` (0 and below count as 1) of the file
 // `fn` by `new_info`. The new content goes to "new" + the file's own name in
 // the same folder, is flushed to disk, and after the pacing wait replaces the
-// file in one rename. Throws FileIoError or MissingItemError; on any error
-// the parameter file is unchanged.
+// file in one rename, whose folder is then flushed. Throws FileIoError,
+// RefusedFileError or MissingItemError; on any error the parameter file is
+// unchanged. `files` does the file operations (a fake in tests).
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page = CodePage::windows_1252());
+                 const CodePage& code_page = CodePage::windows_1252(),
+                 FileSystem& files = system_files());
 
 class LineReader;
 class LineWriter;
@@ -33,6 +38,7 @@ using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
 // `write_copy`: it goes to the temporary file, is flushed to disk, and after
 // the waits replaces the file in one rename. Whatever `write_copy` throws
 // leaves the parameter file unchanged.
-void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy);
+void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
+                  FileSystem& files = system_files());
 
 }  // namespace kelvane

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 namespace kelvane {
 
@@ -50,20 +49,11 @@ const char* first_line_byte(const char* begin, const char* end) {
 
 }  // namespace
 
-LineReader::LineReader(UniqueFd fd, std::filesystem::path path, std::string what,
-                       std::size_t buffer_size)
-    : fd_(std::move(fd)),
-      path_(std::move(path)),
-      what_(std::move(what)),
-      buffer_(new char[buffer_size]),
-      capacity_(buffer_size) {}
-
 bool LineReader::fill() {
   if (pos_ < end_) return true;
   if (drained_) return false;
   std::size_t got = 0;
-  if (const int error = read_some(fd_.get(), buffer_.get(), capacity_, got))
-    throw_file_error(error, path_, "cannot read " + what_);
+  if (const int error = file_->read(buffer_.get(), capacity_, got)) fail(error, "cannot read");
   if (got == 0) {
     drained_ = true;
     return false;

@@ -11,19 +11,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "buffered_file.h"
+#include "file_system.h"
 #include "line_writer.h"
-#include "posix_file.h"
 
 namespace kelvane {
 
-class LineReader {
+class LineReader : private BufferedFile<ReadableFile> {
  public:
-  static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+  using BufferedFile::kDefaultBufferSize;
 
   // `what` names the file in error messages ("parameter file").
-  LineReader(UniqueFd fd, std::filesystem::path path, std::string what,
-             std::size_t buffer_size = kDefaultBufferSize);
+  LineReader(std::unique_ptr<ReadableFile> file, std::filesystem::path path, std::string what,
+             std::size_t buffer_size = kDefaultBufferSize)
+      : BufferedFile(std::move(file), std::move(path), std::move(what), buffer_size) {}
 
   // The end-of-file test: true when no byte is left or the next is a Ctrl+Z.
   bool eof();
@@ -51,11 +54,6 @@ class LineReader {
   std::size_t find_line_byte(std::size_t from) const;
   std::int64_t copy(std::int64_t limit, bool stop_at_ctrl_z, LineWriter& out);
 
-  UniqueFd fd_;
-  std::filesystem::path path_;
-  std::string what_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool drained_ = false;

@@ -3,7 +3,6 @@
 // split a CR LF or a Ctrl+Z from what follows it.
 #include "line_reader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -53,11 +52,17 @@ std::string model_copy(const std::string& text, int before) {
 std::string reader_copy(const ScratchDir& dir, const std::string& text, int before,
                         std::size_t buffer_size) {
   write_bytes(dir / "in", text);
+  std::filesystem::remove(dir / "out");
+  std::unique_ptr<ReadableFile> input;
+  std::unique_ptr<WritableFile> output;
+  if (system_files().open_for_reading(dir / "in", input) != 0 ||
+      system_files().create_exclusive(dir / "out", 0600, output) != 0) {
+    ADD_FAILURE() << "cannot open the test's files";
+    return {};
+  }
   {
-    LineReader in(UniqueFd(::open((dir / "in").c_str(), O_RDONLY)), dir / "in", "input",
-                  buffer_size);
-    LineWriter out(UniqueFd(::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)),
-                   dir / "out", "output", 3);
+    LineReader in(std::move(input), dir / "in", "input", buffer_size);
+    LineWriter out(std::move(output), dir / "out", "output", 3);
     std::string line;
     if (in.copy_lines(before, out) == before) line = in.read_line();
     out.write_line("<" + line + ">");
@@ -98,8 +103,9 @@ TEST(LineReaderTest, LinesReadInPiecesAreTheLinesOfTheRules) {
       SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
                                         << ", buffer " << buffer_size);
       ModelReader model(text);
-      LineReader in(UniqueFd(::open((dir / "in").c_str(), O_RDONLY)), dir / "in", "input",
-                    buffer_size);
+      std::unique_ptr<ReadableFile> input;
+      ASSERT_EQ(system_files().open_for_reading(dir / "in", input), 0);
+      LineReader in(std::move(input), dir / "in", "input", buffer_size);
       // One read past the end: it gives an empty line, as read_line does.
       for (bool past_end = false; !past_end;) {
         past_end = model.at_end();

@@ -7,18 +7,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "posix_file.h"
+#include "buffered_file.h"
+#include "file_system.h"
 
 namespace kelvane {
 
-class LineWriter {
+class LineWriter : private BufferedFile<WritableFile> {
  public:
-  static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+  using BufferedFile::kDefaultBufferSize;
 
   // `what` names the file in error messages ("temporary file").
-  LineWriter(UniqueFd fd, std::filesystem::path path, std::string what,
-             std::size_t buffer_size = kDefaultBufferSize);
+  LineWriter(std::unique_ptr<WritableFile> file, std::filesystem::path path, std::string what,
+             std::size_t buffer_size = kDefaultBufferSize)
+      : BufferedFile(std::move(file), std::move(path), std::move(what), buffer_size) {}
 
   // Bytes as they are: part of a line, or whole lines with their CR LF.
   void write(std::string_view bytes);
@@ -37,13 +40,6 @@ class LineWriter {
 
   void flush();
   void put(std::string_view bytes);
-  [[noreturn]] void fail(int code, std::string_view doing) const;
-
-  UniqueFd fd_;
-  std::filesystem::path path_;
-  std::string what_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t handed_to_disk_ = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 
 namespace kelvane {
 
@@ -10,6 +11,14 @@ std::filesystem::path parameter_file_path(std::string_view fname) {
   std::string name(fname);
   std::replace(name.begin(), name.end(), '\\', '/');
   return std::filesystem::path(name);
+}
+
+std::filesystem::path rewritten_file_path(std::string_view fname) {
+  const std::filesystem::path path = parameter_file_path(fname);
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target;
 }
 
 std::filesystem::path backup_file_path(std::string_view fname) {

@@ -1,15 +1,17 @@
-// POSIX file calls with their failures turned into FileIoError.
+// The system calls beneath the file operations, and the FileSystem made of
+// them.
 #include "posix_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <system_error>
 
 #include "file_errors.h"
+#include "file_system.h"
 
 namespace kelvane {
 
@@ -42,61 +44,6 @@ void throw_file_error(int code, const std::filesystem::path& path, std::string_v
   throw FileIoError(code, path, message);
 }
 
-UniqueFd open_for_reading(const std::filesystem::path& path, std::string_view what) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw_file_error(errno, path, "cannot open " + std::string(what));
-  // open(2) accepts a folder for reading; say so now rather than at the first read.
-  if (S_ISDIR(status_of(fd.get(), path).st_mode))
-    throw_file_error(EISDIR, path, "cannot open " + std::string(what));
-  return fd;
-}
-
-struct stat status_of(int fd, const std::filesystem::path& path) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) throw_file_error(errno, path, "cannot examine");
-  return status;
-}
-
-UniqueFd create_for_writing(const std::filesystem::path& path, std::string_view what) {
-  // Removing a leftover first, instead of truncating it, means a link or a
-  // hard-linked file of that name is never written through.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    throw_file_error(errno, path, "cannot create " + std::string(what));
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) throw_file_error(errno, path, "cannot create " + std::string(what));
-  return fd;
-}
-
-void copy_owner_and_mode(int fd, const struct stat& model, const std::filesystem::path& path,
-                         std::string_view what) {
-  // Owner first: fchown clears set-id bits, and only the rwx bits are copied.
-  if (::fchown(fd, model.st_uid, model.st_gid) != 0 && errno != EPERM)
-    throw_file_error(errno, path, "cannot set the owner of " + std::string(what));
-  if (::fchmod(fd, model.st_mode & 0777) != 0)
-    throw_file_error(errno, path, "cannot set the permissions of " + std::string(what));
-}
-
-int rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-void remove_quietly(const std::filesystem::path& path) noexcept { ::unlink(path.c_str()); }
-
-void sync_folder_quietly(const std::filesystem::path& folder) noexcept {
-  const std::filesystem::path name = folder.empty() ? "." : folder;
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
-
-void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) noexcept {
-#ifdef SYNC_FILE_RANGE_WRITE
-  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
-                    SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd, (void)offset, (void)length;
-#endif
-}
-
 int read_some(int fd, char* buffer, std::size_t size, std::size_t& got) {
   for (;;) {
     const ssize_t result = ::read(fd, buffer, size);
@@ -119,6 +66,116 @@ int write_all(int fd, const char* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(put);
   }
   return 0;
+}
+
+namespace {
+
+int result_of(int call_result) { return call_result == 0 ? 0 : errno; }
+
+// The empty folder of a bare file name is the current one.
+std::filesystem::path folder_name(const std::filesystem::path& folder) {
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+class SystemReadableFile : public ReadableFile {
+ public:
+  explicit SystemReadableFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  int read(char* buffer, std::size_t size, std::size_t& got) override {
+    return read_some(fd_.get(), buffer, size, got);
+  }
+  int status(struct stat& out) override { return result_of(::fstat(fd_.get(), &out)); }
+  int native_handle() const override { return fd_.get(); }
+
+ private:
+  UniqueFd fd_;
+};
+
+class SystemWritableFile : public WritableFile {
+ public:
+  explicit SystemWritableFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  int write(const char* bytes, std::size_t size) override {
+    return write_all(fd_.get(), bytes, size);
+  }
+  void start_writeback(std::uint64_t offset, std::uint64_t length) noexcept override {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd_.get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+                      SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset, (void)length;
+#endif
+  }
+  int sync() override { return result_of(::fsync(fd_.get())); }
+  int close() override { return fd_.close(); }
+  int set_owner(uid_t owner, gid_t group) override {
+    return result_of(::fchown(fd_.get(), owner, group));
+  }
+  int set_mode(mode_t mode) override { return result_of(::fchmod(fd_.get(), mode)); }
+  int native_handle() const override { return fd_.get(); }
+
+ private:
+  UniqueFd fd_;
+};
+
+// flock(2) belongs to the open file, so closing the descriptor unlocks.
+class SystemLock : public HeldLock {
+ public:
+  explicit SystemLock(UniqueFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  UniqueFd fd_;
+};
+
+class SystemFiles : public FileSystem {
+ public:
+  int open_for_reading(const std::filesystem::path& path,
+                       std::unique_ptr<ReadableFile>& file) override {
+    // O_NONBLOCK: a FIFO must not hold the run until someone writes to it.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return errno;
+    file = std::make_unique<SystemReadableFile>(std::move(fd));
+    return 0;
+  }
+  int create_exclusive(const std::filesystem::path& path, mode_t mode,
+                       std::unique_ptr<WritableFile>& file) override {
+    UniqueFd fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.get() < 0) return errno;
+    file = std::make_unique<SystemWritableFile>(std::move(fd));
+    return 0;
+  }
+  int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return result_of(::rename(from.c_str(), to.c_str()));
+  }
+  int remove(const std::filesystem::path& path) override {
+    return result_of(::unlink(path.c_str()));
+  }
+  int sync_folder(const std::filesystem::path& folder) override {
+    UniqueFd fd(::open(folder_name(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return errno;
+    return result_of(::fsync(fd.get()));
+  }
+  int status(const std::filesystem::path& path, struct stat& out) override {
+    return result_of(::stat(path.c_str(), &out));
+  }
+  int link_status(const std::filesystem::path& path, struct stat& out) override {
+    return result_of(::lstat(path.c_str(), &out));
+  }
+  int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override {
+    UniqueFd fd(::open(folder_name(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return errno;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    lock = std::make_unique<SystemLock>(std::move(fd));
+    return 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& system_files() {
+  static SystemFiles files;
+  return files;
 }
 
 }  // namespace kelvane

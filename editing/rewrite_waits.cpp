@@ -1,9 +1,13 @@
-// The waits of a rewrite when there is no window: a plain sleep.
+// The waits without a window: a plain sleep.
 #include "rewrite_waits.h"
 
 #include <thread>
 
 namespace kelvane {
+
+void RewriteWaits::wait_for_other_run(const std::filesystem::path& /*file*/) {
+  std::this_thread::sleep_for(kOtherRunPoll);
+}
 
 void SleepWaits::wait_pacing_tick() {
   // sleep_for blocks without using the processor and returns at once for a

@@ -2,6 +2,7 @@
 #include "headless_run.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 
 #include "command_line.h"
@@ -16,12 +17,31 @@
 namespace kelvane {
 namespace {
 
+// Sleeps; while another run has a file's turn, says so once on stderr.
+class HeadlessWaits : public SleepWaits {
+ public:
+  using SleepWaits::SleepWaits;
+
+  void wait_for_other_run(const std::filesystem::path& file) override {
+    if (file != announced_) {
+      std::cerr << "kelvane: waiting for another run on " << file.string() << std::endl;
+      announced_ = file;
+    }
+    SleepWaits::wait_for_other_run(file);
+  }
+
+ private:
+  std::filesystem::path announced_;
+};
+
 class HeadlessRun : public OptionTarget, public UpdateRunDriver {
  public:
   HeadlessRun() : table1_(access_con_, kDesignShownTable), hq1_(access_con_), hq2_(access_con_) {}
 
   void set_db_name(const std::string& path) override { db_name_ = path; }
-  void set_t_lag(std::int32_t milliseconds) override { pause_ = std::chrono::milliseconds(milliseconds); }
+  void set_t_lag(std::int32_t milliseconds) override {
+    waits_ = HeadlessWaits(std::chrono::milliseconds(milliseconds));
+  }
   void set_table_name(const std::string& name) override {
     table_box_ = name;
     table1_.set_table_name(name);
@@ -37,9 +57,9 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string table_name() override { return table_box_; }
   void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
                     const std::string& cntnt) override {
-    SleepWaits waits(pause_);
-    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits);
+    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits_);
   }
+  RewriteWaits& rewrite_waits() override { return waits_; }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
               << " applied" << std::endl;
@@ -49,7 +69,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string database_box_ = kDesignDatabaseBox;
   std::string table_box_ = kDesignTableBox;
   std::string con_string_;
-  std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
+  HeadlessWaits waits_{std::chrono::milliseconds(kDesignPauseMilliseconds)};
   Connection access_con_;
   Table table1_;
   Query hq1_;

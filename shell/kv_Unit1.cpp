@@ -429,6 +429,14 @@ void Tfrm_kv1::wait_pacing_tick() {
   QObject::disconnect(wake);
 }
 
+void Tfrm_kv1::wait_for_other_run(const std::filesystem::path& file) {
+  progress_label_->setText(tr("waiting for another run on %1").arg(QString::fromStdString(file.string())));
+  // Blocks like the pacing wait, with the window answering meanwhile.
+  QEventLoop wait_loop;
+  QTimer::singleShot(kOtherRunPoll, &wait_loop, &QEventLoop::quit);
+  wait_loop.exec();
+}
+
 void Tfrm_kv1::connect_database() { perform_click(Button3); }
 
 std::string Tfrm_kv1::table_name() {

@@ -116,6 +116,7 @@ class Tfrm_kv1 : public QWidget,
   // RewriteWaits: the window keeps repainting and answering while it waits.
   void let_events_run() override;
   void wait_pacing_tick() override;
+  void wait_for_other_run(const std::filesystem::path& file) override;
 
   // UpdateRunDriver
   void connect_database() override;
@@ -128,6 +129,7 @@ class Tfrm_kv1 : public QWidget,
   void row_started(std::size_t row_number, std::size_t row_count) override;
   void file_finished(const std::string& fname, std::size_t rows_applied) override;
   bool stop_requested() override { return stop_requested_; }
+  kelvane::RewriteWaits& rewrite_waits() override { return *this; }
 
   // OptionTarget
   void set_db_name(const std::string& path) override;

@@ -17,6 +17,7 @@
 #include "test_files.h"
 
 #include "error_report.h"
+#include "file_turn_lock.h"
 #include "kv_Unit1.h"
 
 namespace {
@@ -264,6 +265,27 @@ TEST_F(WindowRun, FailedBackupLeavesTheFileUntouched) {
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("para1.txt"), std::string::npos) << reports_[0];
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
+}
+
+TEST_F(WindowRun, WaitsAnsweringForAnotherRunsTurnOnAFile) {
+  write_cdypflan_files(dir());
+  // Another run, here in the test, has the turn of the files beside para1.txt.
+  kelvane::SleepWaits no_pause{std::chrono::milliseconds(0)};
+  auto other_run = std::make_unique<kelvane::FileTurnLock>("para1.txt", no_pause);
+  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0"});
+  QString said_while_waiting;
+  QTimer::singleShot(300, window.get(), [&] {
+    said_while_waiting = window->progress_label()->text();
+    EXPECT_TRUE(window->run_in_progress());
+    EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
+    other_run.reset();
+  });
+  window->Button4->click();
+  EXPECT_TRUE(said_while_waiting.startsWith("waiting for another run on para"))
+      << said_while_waiting.toStdString();
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
+  EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
 }
 
 TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {

@@ -1,0 +1,209 @@
+// A file's turn (its backup and three rows) on the fault-injecting file
+// system: a power loss at every operation, and a failure of every operation,
+// must leave the parameter file whole and a backup worth having.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backup_copy.h"
+#include "fault_injecting_files.h"
+#include "file_errors.h"
+#include "file_rewrite.h"
+
+namespace kelvane {
+namespace {
+
+using testing::FaultInjectingFiles;
+using testing::PowerCut;
+using testing::PowerLoss;
+
+const std::filesystem::path kFolder = "/models";
+const std::filesystem::path kFile = "/models/crop.par";
+const std::filesystem::path kBackup = "/models/crop.par.bak";
+const std::string kOlderBackup = "from an earlier run\r\n";
+
+struct Row {
+  std::int32_t line;
+  std::int32_t item;
+  std::u16string text;
+};
+const Row kRows[] = {{1, 1, u"10"}, {2, 2, u"40"}, {1, 2, u"20"}};
+// The file before the turn and after each row.
+const std::string kStates[] = {"a 1 2\r\nb 3 4\r\n", "a 10 2\r\nb 3 4\r\n",
+                               "a 10 2\r\nb 3 40\r\n", "a 10 20\r\nb 3 40\r\n"};
+
+FaultInjectingFiles files_before_the_turn() {
+  FaultInjectingFiles files;
+  files.add_folder(kFolder);
+  files.put_file(kFile, kStates[0]);
+  files.put_file(kBackup, kOlderBackup);
+  return files;
+}
+
+// How far a turn got: whatever has returned is done.
+struct Progress {
+  bool backup_done = false;
+  int rows_done = 0;
+};
+
+void run_turn(FaultInjectingFiles& files, Progress& progress, int rows = 3) {
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  make_backup_copy(kFile.string(), files);
+  progress.backup_done = true;
+  for (int row = 0; row < rows; ++row) {
+    file_update(kFile.string(), kRows[row].line, kRows[row].item, kRows[row].text, num_chars,
+                no_pause, CodePage::windows_1252(), files);
+    ++progress.rows_done;
+  }
+}
+
+// What may reach the disk besides what was flushed: nothing, the data, the
+// folder entries of either name, or everything.
+std::vector<PowerLoss> power_losses() {
+  std::vector<PowerLoss> losses;
+  for (const bool data : {false, true}) {
+    for (const auto& names : std::vector<std::set<std::filesystem::path>>{
+             {}, {kFile}, {kBackup}, {kFile, kBackup}}) {
+      losses.push_back({data, names});
+    }
+  }
+  return losses;
+}
+
+std::string describe(const PowerLoss& loss) {
+  std::string words = loss.keep_unflushed_data ? "unflushed data kept" : "unflushed data lost";
+  for (const auto& name : loss.keep_unflushed_entries) words += ", entry of " + name.string() + " kept";
+  return words;
+}
+
+std::size_t operations_of_a_whole_turn() {
+  FaultInjectingFiles files = files_before_the_turn();
+  Progress progress;
+  run_turn(files, progress);
+  EXPECT_EQ(files.bytes_of(kFile), kStates[3]);
+  EXPECT_EQ(files.bytes_of(kBackup), kStates[0]);
+  EXPECT_EQ(files.names_in(kFolder), (std::set<std::string>{"crop.par", "crop.par.bak"}));
+  return files.operations().size();
+}
+
+TEST(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
+  const std::size_t count = operations_of_a_whole_turn();
+  std::vector<std::string> operations;
+  {
+    FaultInjectingFiles files = files_before_the_turn();
+    Progress progress;
+    run_turn(files, progress);
+    operations = files.operations();
+  }
+  // Operation count + 1 is the power loss after the turn has ended.
+  for (std::size_t cut = 1; cut <= count + 1; ++cut) {
+    for (const PowerLoss& loss : power_losses()) {
+      SCOPED_TRACE(::testing::Message()
+                   << "power lost at operation " << cut << " ("
+                   << (cut <= count ? operations[cut - 1] : "after the turn") << "), "
+                   << describe(loss));
+      FaultInjectingFiles files = files_before_the_turn();
+      files.cut_power_at(cut);
+      Progress progress;
+      try {
+        run_turn(files, progress);
+      } catch (const PowerCut&) {
+      }
+      files.restore_power(loss);
+      const std::optional<std::string> file = files.bytes_of(kFile);
+      const std::optional<std::string> backup = files.bytes_of(kBackup);
+      ASSERT_TRUE(file.has_value()) << "the parameter file is missing";
+      // Every finished row stays; the row in work is there whole or not at all.
+      const int done = progress.rows_done;
+      EXPECT_TRUE(*file == kStates[done] || (done < 3 && *file == kStates[done + 1])) << *file;
+      ASSERT_TRUE(backup.has_value()) << "the backup is missing";
+      EXPECT_TRUE(*backup == kOlderBackup || *backup == kStates[0]) << *backup;
+      // Once the file has changed, or the backup said it was made, only the
+      // bytes from before the turn will do.
+      if (progress.backup_done || *file != kStates[0]) {
+        EXPECT_EQ(*backup, kStates[0]);
+      }
+    }
+  }
+}
+
+TEST(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWhatFailed) {
+  std::size_t count = 0;
+  {
+    FaultInjectingFiles files = files_before_the_turn();
+    Progress progress;
+    run_turn(files, progress, 1);
+    count = files.operations().size();
+  }
+  for (std::size_t failing = 1; failing <= count; ++failing) {
+    for (const int error : {ENOSPC, EIO, EACCES}) {
+      FaultInjectingFiles files = files_before_the_turn();
+      files.fail_operation(failing, error);
+      Progress progress;
+      std::string message;
+      try {
+        run_turn(files, progress, 1);
+      } catch (const FileIoError& failure) {
+        message = failure.what();
+        EXPECT_EQ(failure.code(), error);
+      }
+      const std::string operation = files.operations().at(failing - 1);
+      SCOPED_TRACE(::testing::Message() << operation << " failed with " << std::strerror(error)
+                                        << "; message: " << message);
+      if (message.empty()) {
+        // Only the flush of the folder after the rewrite's rename may fail
+        // quietly: the change is made and cannot be taken back.
+        EXPECT_EQ(operation, "sync folder " + kFolder.string());
+        EXPECT_EQ(files.bytes_of(kFile), kStates[1]);
+        continue;
+      }
+      EXPECT_NE(message.find(std::strerror(error)), std::string::npos);
+      EXPECT_NE(message.find(kFile.filename().string()), std::string::npos);
+      EXPECT_EQ(files.bytes_of(kFile), kStates[0]);
+      const std::optional<std::string> backup = files.bytes_of(kBackup);
+      if (!progress.backup_done && operation.rfind("sync folder", 0) != 0) {
+        EXPECT_EQ(backup, kOlderBackup);
+      } else {
+        EXPECT_EQ(backup, kStates[0]);
+      }
+      // Nothing is left behind but what the message points to.
+      std::set<std::string> expected{"crop.par", "crop.par.bak"};
+      if (message.find("is kept in") != std::string::npos) expected.insert("newcrop.par");
+      EXPECT_EQ(files.names_in(kFolder), expected);
+    }
+  }
+}
+
+TEST(CrashConsistency, FullDiskDuringTheBackupIsReportedInItsOwnWords) {
+  FaultInjectingFiles files = files_before_the_turn();
+  std::size_t first_write = 0;
+  {
+    FaultInjectingFiles counting = files_before_the_turn();
+    make_backup_copy(kFile.string(), counting);
+    const std::vector<std::string>& operations = counting.operations();
+    while (operations.at(first_write).rfind("write", 0) != 0) ++first_write;
+    ++first_write;  // counted from 1
+  }
+  files.fail_operation(first_write, ENOSPC);
+  try {
+    make_backup_copy(kFile.string(), files);
+    ADD_FAILURE() << "no error";
+  } catch (const FileIoError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("cannot make the backup copy \"" + kBackup.string() + "\" of \"" +
+                                kFile.string() + "\": cannot write \"/models/.kvbak",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("No space left on device; the file was not changed"),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(files.bytes_of(kBackup), kOlderBackup);
+}
+
+}  // namespace
+}  // namespace kelvane

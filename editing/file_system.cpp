@@ -1,0 +1,28 @@
+// The file operations' throwing helpers, shared by the rewrite and the backup.
+#include "file_system.h"
+
+#include <cerrno>
+#include <string>
+
+#include "posix_file.h"
+
+namespace kelvane {
+
+std::unique_ptr<ReadableFile> open_for_reading(FileSystem& files, const std::filesystem::path& path,
+                                               std::string_view what) {
+  std::unique_ptr<ReadableFile> file;
+  if (const int error = files.open_for_reading(path, file))
+    throw_file_error(error, path, "cannot open " + std::string(what));
+  // open(2) accepts a folder for reading; say so now rather than at the first read.
+  if (S_ISDIR(status_of(*file, path).st_mode))
+    throw_file_error(EISDIR, path, "cannot open " + std::string(what));
+  return file;
+}
+
+struct stat status_of(ReadableFile& file, const std::filesystem::path& path) {
+  struct stat status {};
+  if (const int error = file.status(status)) throw_file_error(error, path, "cannot examine");
+  return status;
+}
+
+}  // namespace kelvane
