@@ -82,6 +82,12 @@ const MdbTableRef* AccessFile::find_table(std::string_view name) const {
   return found == tables_.end() ? nullptr : &*found;
 }
 
+std::vector<std::string> AccessFile::table_names() const {
+  std::vector<std::string> names;
+  for (const MdbTableRef& table : tables_) names.push_back(table.name);
+  return names;
+}
+
 void AccessFile::read_table(const MdbTableRef& table, MdbRowSink& sink) {
   read_mdb_table(handle_->mdb.get(), table, path_, sink);
 }

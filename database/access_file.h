@@ -25,6 +25,8 @@ class AccessFile {
 
   void read_table(const MdbTableRef& table, MdbRowSink& sink);
 
+  std::vector<std::string> table_names() const;
+
  private:
   struct Handle;  // libmdb's handle, kept out of this header
 

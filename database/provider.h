@@ -27,6 +27,9 @@ class Provider {
   // All rows and all columns of a table (name case-insensitive).
   virtual RowSet read_table(std::string_view table_name) = 0;
 
+  // The names of the database's tables, for messages.
+  virtual std::vector<std::string> table_names() = 0;
+
   // Tables already read are read again from the file at their next use, so
   // that a new run sees changes made to the file in between.
   virtual void drop_loaded_tables() = 0;

@@ -31,6 +31,15 @@ class SqliteProvider : public Provider {
                       path_);
   }
 
+  std::vector<std::string> table_names() override {
+    const RowSet found = run_select(
+        db_.get(), "select name from sqlite_master where type in ('table', 'view') and name not like 'sqlite!_%' escape '!'",
+        {}, path_);
+    std::vector<std::string> names;
+    for (const auto& row : found.rows) names.push_back(value_text(row.front()));
+    return names;
+  }
+
   void drop_loaded_tables() override {}
 
  private:
@@ -40,7 +49,7 @@ class SqliteProvider : public Provider {
         "select name from sqlite_master where type in ('table', 'view') and name = ? collate nocase",
         {std::string(table_name)}, path_);
     if (found.rows.empty()) {
-      throw DatabaseError("table \"" + std::string(table_name) + "\" not found in \"" + path_ + "\"");
+      throw TableNotFoundError(std::string(table_name), path_);
     }
     return std::get<std::string>(found.rows.front().front());
   }
