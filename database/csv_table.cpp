@@ -112,7 +112,20 @@ class CsvTableReader {
     }
     if (missing.empty()) return;
     fail(line, std::string("the header line has no column ") + quoted_list(missing) + "; " + kNeededColumnsText +
-                   " (in any order)");
+                   " (in any order)" + separator_hint(columns));
+  }
+
+  // Spreadsheets set to a decimal comma save CSV files with ";" between
+  // values; a .tsv file has tabs.
+  static std::string separator_hint(const std::vector<MdbColumnInfo>& columns) {
+    if (columns.size() != 1) return {};
+    for (const char separator : {';', '\t', ','}) {
+      if (columns.front().name.find(separator) == std::string::npos) continue;
+      const std::string shown = separator == '\t' ? "a tab" : std::string("\"") + separator + "\"";
+      return "; the header line separates its names by " + shown +
+             ": a .csv file needs \",\" between values, a .tsv file a tab";
+    }
+    return {};
   }
 
   // Blanks around the digits are allowed; a quoted empty value reads as
