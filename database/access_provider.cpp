@@ -35,7 +35,7 @@ class AccessProvider : public Provider {
   RowSet read_table(std::string_view table_name) override {
     const std::string name = bare_table_name(table_name);
     const MdbTableRef* table = file().find_table(name);
-    if (!table) throw DatabaseError("table \"" + name + "\" not found in \"" + path_ + "\"");
+    if (!table) throw TableNotFoundError(name, path_);
     const std::string stored_name = table->name;
     if (!is_loaded(stored_name)) load(*table);
     return run_select(memory_.get(), "select * from " + quoted_identifier(stored_name), {}, path_);

@@ -1,8 +1,10 @@
 // Errors of the database layer.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -11,6 +13,36 @@ namespace kelvane {
 class DatabaseError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A statement or the table box names a table the database does not have.
+// With `tables`, the message lists the database's tables (up to ten).
+class TableNotFoundError : public DatabaseError {
+ public:
+  TableNotFoundError(std::string table, std::string database,
+                     std::optional<std::vector<std::string>> tables = std::nullopt);
+
+  const std::string& table() const { return table_; }
+  const std::string& database() const { return database_; }
+  bool lists_tables() const { return lists_tables_; }
+
+ private:
+  std::string table_;
+  std::string database_;
+  bool lists_tables_;
+};
+
+// A statement names a column its table does not have.
+class ColumnNotFoundError : public DatabaseError {
+ public:
+  ColumnNotFoundError(std::string column, std::string database);
+
+  const std::string& column() const { return column_; }
+  const std::string& database() const { return database_; }
+
+ private:
+  std::string column_;
+  std::string database_;
 };
 
 // A value cannot be read as the type asked for; the message names the value

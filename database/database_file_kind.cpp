@@ -2,6 +2,7 @@
 #include "database_file_kind.h"
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -27,9 +28,10 @@ constexpr std::size_t kHeaderSize = 32;
 
 std::uintmax_t regular_file_size(const std::string& path) {
   std::error_code error;
+  // The system's own words for the system's refusals.
   const auto status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) refuse(path, "no such file");
-  if (std::filesystem::is_directory(status)) refuse(path, "it is a folder");
+  if (error) refuse(path, error.message());
+  if (std::filesystem::is_directory(status)) refuse(path, std::make_error_code(std::errc::is_a_directory).message());
   if (!std::filesystem::is_regular_file(status)) refuse(path, "not a regular file");
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) refuse(path, error.message());
@@ -39,7 +41,7 @@ std::uintmax_t regular_file_size(const std::string& path) {
 
 std::string read_header(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) refuse(path, "the file cannot be read");
+  if (!file) refuse(path, std::make_error_code(std::errc(errno)).message());
   std::string header(kHeaderSize, '\0');
   file.read(header.data(), static_cast<std::streamsize>(header.size()));
   header.resize(static_cast<std::size_t>(file.gcount()));

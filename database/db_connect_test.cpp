@@ -79,7 +79,10 @@ TEST(DbConnectTest, AMissingTableLeavesTheConnectionOpen) {
     window.connect(test_data("params.mdb"));
     ADD_FAILURE() << "connected";
   } catch (const DatabaseError& error) {
-    EXPECT_EQ(std::string(error.what()), "table \"nope\" not found in \"" + test_data("params.mdb") + "\"");
+    EXPECT_EQ(std::string(error.what()), "table \"nope\" not found in \"" + test_data("params.mdb") +
+                                             "\"; its tables are \"big\", \"cdypflan\", \"changes\", "
+                                             "\"empty_changes\", \"no_item_col\", \"null_fname\", \"odd_types\", "
+                                             "\"special names\", \"text_numbers\"");
   }
   EXPECT_TRUE(window.access_con.Connected());
   EXPECT_FALSE(window.table1.Active());

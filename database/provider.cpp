@@ -6,10 +6,12 @@
 
 #include "access_provider.h"
 #include "connection_string.h"
+#include "csv_provider.h"
 #include "database_errors.h"
 #include "database_file_kind.h"
 #include "name_compare.h"
 #include "sqlite_provider.h"
+#include "table_listing_provider.h"
 
 namespace kelvane {
 namespace {
@@ -48,13 +50,16 @@ std::unique_ptr<Provider> Provider::open(std::string_view connection_string) {
   const std::optional<std::string> data_source = property(properties, "Data Source");
   if (!data_source) throw DatabaseError("the connection string names no Data Source");
   const std::string path = without_trailing_blanks(*data_source);
+  if (const std::optional<char> delimiter = csv_delimiter_of(path)) {
+    return with_table_list(open_csv_provider(path, *delimiter));
+  }
   switch (database_kind_of(path)) {
     case DatabaseKind::kSqlite:
-      return open_sqlite_provider(path);
+      return with_table_list(open_sqlite_provider(path));
     case DatabaseKind::kAccess:
       break;
   }
-  return open_access_provider(path);
+  return with_table_list(open_access_provider(path));
 }
 
 }  // namespace kelvane

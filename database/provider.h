@@ -1,4 +1,5 @@
-// An open database: an Access file (.mdb/.accdb) or a SQLite file, read-only.
+// An open database, read-only: an Access file (.mdb/.accdb), a SQLite file or
+// a CSV file (.csv/.tsv).
 #pragma once
 
 #include <memory>
@@ -13,8 +14,10 @@ namespace kelvane {
 class Provider {
  public:
   // Parses the connection string, checks its Provider, and opens its Data
-  // Source read-only, telling the kind of file by its content. Throws
-  // DatabaseError naming the path when the file is missing or not a database.
+  // Source read-only, telling a CSV file by its name and the other kinds by
+  // their content. Throws DatabaseError naming the path when the file is
+  // missing or not a database. A table that is not found is reported with
+  // the tables the database has.
   static std::unique_ptr<Provider> open(std::string_view connection_string);
 
   virtual ~Provider() = default;

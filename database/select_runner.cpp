@@ -130,9 +130,8 @@ std::string refused_statement(std::string_view sql, const std::string& refused_a
   if (!refused.empty()) refuse(label, refused_statement(sql, refused));
   if (sqlite3_errcode(db) == SQLITE_NOMEM) throw DatabaseError(over_memory_message(sql, label));
   const std::string message = sqlite3_errmsg(db);
-  const std::string where = " not found in \"" + std::string(label) + "\"";
-  if (auto table = name_after(message, "no such table: ")) throw DatabaseError("table \"" + *table + "\"" + where);
-  if (auto column = name_after(message, "no such column: ")) throw DatabaseError("column \"" + *column + "\"" + where);
+  if (auto table = name_after(message, "no such table: ")) throw TableNotFoundError(*table, std::string(label));
+  if (auto column = name_after(message, "no such column: ")) throw ColumnNotFoundError(*column, std::string(label));
   throw DatabaseError("query failed on \"" + std::string(label) + "\": " + message);
 }
 

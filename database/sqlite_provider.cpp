@@ -51,7 +51,7 @@ class SqliteProvider : public Provider {
         "select name from sqlite_master where type in ('table', 'view') and name = ? collate nocase",
         {std::string(table_name)}, path_);
     if (found.rows.empty()) {
-      throw DatabaseError("table \"" + std::string(table_name) + "\" not found in \"" + path_ + "\"");
+      throw TableNotFoundError(std::string(table_name), path_);
     }
     return std::get<std::string>(found.rows.front().front());
   }

@@ -5,9 +5,21 @@
 #include "file_turn_lock.h"
 #include "parameter_path.h"
 #include "rewrite_checks.h"
+#include "database_errors.h"
 
 namespace kelvane {
 namespace {
+
+// SQLite names the column but not the table; the run knows both, and what
+// the table would need.
+void open_naming_missing_columns(Query& query, const std::string& table_name) {
+  try {
+    query.Open();
+  } catch (const ColumnNotFoundError& error) {
+    throw DatabaseError("table \"" + table_name + "\" in \"" + error.database() + "\" has no column \"" +
+                        error.column() + "\"; a change table needs the columns fname, line, item and cntnt");
+  }
+}
 
 std::vector<std::string> change_row_query(const std::string& table_name) {
   return {"select line, item, cntnt from " + table_name, "where fname = ?",
@@ -35,7 +47,7 @@ void open_change_rows(Query& hq2, const std::string& fname, const std::string& t
   // New lines close the query.
   hq2.set_sql_lines(change_row_query(table_name));
   hq2.set_parameters({fname});
-  hq2.Open();
+  open_naming_missing_columns(hq2, table_name);
   hq2.First();
 }
 
@@ -58,7 +70,7 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
     access_con.drop_loaded_tables();
   }
   hq1.set_sql_lines({file_name_query(driver.table_name())});
-  hq1.Open();
+  open_naming_missing_columns(hq1, driver.table_name());
   driver.file_names_ready();
   hq1.First();
   const std::size_t file_count = hq1.row_count();

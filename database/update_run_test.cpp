@@ -149,3 +149,21 @@ TEST(UpdateRun, RefusedFileGetsNoBackup) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST(UpdateRun, MissingColumnsNameTheTableAndWhatItNeeds) {
+  TableRun run("no_item_col");
+  try {
+    run.go();
+    ADD_FAILURE() << "ran";
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(std::string(error.what()), "table \"no_item_col\" in \"" + std::string(KELVANE_TEST_DATA) +
+                                             "/params.mdb\" has no column \"item\"; a change table needs the "
+                                             "columns fname, line, item and cntnt");
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -12,6 +12,7 @@
 
 #include "file_errors.h"
 #include "file_system.h"
+#include "path_text.h"
 
 namespace kelvane {
 
@@ -40,7 +41,7 @@ int UniqueFd::close() {
 
 void throw_file_error(int code, const std::filesystem::path& path, std::string_view doing) {
   std::string message(doing);
-  message += " \"" + path.string() + "\": " + std::system_category().message(code);
+  message += " " + path_text(path) + ": " + std::system_category().message(code);
   throw FileIoError(code, path, message);
 }
 

@@ -32,7 +32,7 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Throws FileIoError(code, path, "<doing> \"<path>\": <the system's words>").
+// Throws FileIoError(code, path, "<doing> <path_text(path)>: <the system's words>").
 [[noreturn]] void throw_file_error(int code, const std::filesystem::path& path,
                                    std::string_view doing);
 

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   mdbtools-dev libglib2.0-dev
   libsqlite3-dev sqlite3
+  libcsv-dev
   libgtest-dev
   libacl1-dev libattr1-dev acl
   xvfb xauth fonts-dejavu-core fonts-liberation2

@@ -86,10 +86,12 @@ bool names_existing_file(const std::string& argument) {
 std::int32_t parse_pause_milliseconds(std::string_view text) {
   const std::optional<std::int64_t> value = parse_integer(text);
   if (!value) {
-    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause in milliseconds");
+    throw ConversionError("\"" + std::string(text) +
+                          "\" is not a valid pause: T= takes whole milliseconds, decimal (T=250) or "
+                          "hexadecimal (T=$FA)");
   }
   if (*value < 0) {
-    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause: it is negative");
+    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause: it is negative (T=0 means no pause)");
   }
   return static_cast<std::int32_t>(*value);
 }

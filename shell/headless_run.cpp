@@ -11,6 +11,7 @@
 #include "error_report.h"
 #include "file_rewrite.h"
 #include "printable_text.h"
+#include "table_box_default.h"
 #include "update_run.h"
 #include "utf.h"
 
@@ -49,6 +50,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   void show_db_name() { database_box_ = db_name_; }
 
   void connect_database() override {
+    if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
     db_connect(db_name_, database_box_, con_string_, access_con_, table1_);
   }
   void go() { run_update(access_con_, hq1_, hq2_, *this); }

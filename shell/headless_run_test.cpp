@@ -129,9 +129,88 @@ TEST_F(HeadlessRun, HelpAndVersion) {
   EXPECT_EQ(version.standard_output, "kelvane 1.0.0.0\n");
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option : {"DB=", "CL=", "T=", "GO", "!", "--no-window", "Example"}) {
+  for (const char* option : {"DB=", "CL=", "T=", "GO", "!", "--no-window", "-C DIR", ".csv", "Example"}) {
     EXPECT_NE(help.standard_output.find(option), std::string::npos) << option;
   }
+}
+
+// A SQLite file holding the change table "plan".
+void write_sqlite_plan(const fs::path& path, const std::string& rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql = "create table plan (fname text, line integer, item integer, cntnt text); " + rows;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST_F(HeadlessRun, CsvTableNamesItsOwnTable) {
+  write_bytes(dir() / "changes.csv",
+              "\xEF\xBB\xBF" "cntnt,fname,line,item\r\n-3,para1.txt,1,2\r\n\"7.5\",para1.txt,2,1\r\n100,para1.txt,2,3\r\n");
+  const Outcome outcome = run({"DB=changes.csv", "T=0", "GO", "!"});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
+}
+
+TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
+  write_cdypflan_files(dir() / "run_017");
+  write_sqlite_plan(dir() / "run_017/plan.sqlite", "insert into plan values ('para3.txt', 1, 1, '17');");
+  const Outcome own_table = run({"-C", "run_017", "DB=plan.sqlite", "CL=plan", "T=0", "GO", "!"});
+  EXPECT_EQ(own_table.exit_status, 0) << own_table.standard_error;
+  EXPECT_EQ(read_bytes(dir() / "run_017/para3.txt"), "v=17\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");
+
+  // One table for many run folders.
+  write_cdypflan_files(dir() / "run_018");
+  write_bytes(dir() / "plan.csv", "fname,line,item,cntnt\nsub\\para2.txt,3,1,18\n");
+  const Outcome shared_table = run({"--directory=run_018", "DB=../plan.csv", "T=0", "GO"});
+  EXPECT_EQ(shared_table.exit_status, 0) << shared_table.standard_error;
+  EXPECT_EQ(read_bytes(dir() / "run_018/sub/para2.txt"), "x\r\ny\r\nz 18\r\n");
+  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 9\n");
+}
+
+TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
+  write_bytes(dir() / "changes.csv", "fname,line,item,cntnt\nmissing.par,1,1,2\n");
+  write_bytes(dir() / "bad.csv", "fname,line,item,cntnt\npara1.txt,x,1,2\n");
+  const QString mdb = "DB=" + QString::fromStdString(kParamsMdb);
+  const std::string folder = dir().string();
+  const struct {
+    const char* name;
+    QStringList arguments;
+    int exit_status;
+    std::string said;
+  } cases[] = {
+      {"missing parameter file", {"DB=changes.csv", "T=0", "GO"}, 1,
+       "kelvane: cannot open parameter file \"missing.par\" (" + folder + "/missing.par): No such file or directory"},
+      {"bad integer", {"DB=bad.csv", "GO"}, 1, "kelvane: bad.csv line 2: line \"x\" is not an integer"},
+      {"missing column", {mdb, "CL=no_item_col", "GO"}, 1,
+       "has no column \"item\"; a change table needs the columns fname, line, item and cntnt"},
+      {"missing table", {mdb, "CL=nosuch", "GO"}, 1, "its tables are \"big\", \"cdypflan\""},
+      {"missing folder", {"-C", "run_404", "DB=changes.csv", "GO"}, 2,
+       "kelvane: cannot change to folder \"run_404\" (" + folder + "/run_404): No such file or directory"},
+      {"-C without a folder", {"GO", "-C"}, 2, "kelvane: -C needs a folder: -C DIR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exit_status, c.exit_status);
+    EXPECT_NE(outcome.standard_error.find(c.said), std::string::npos) << outcome.standard_error;
+    EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
+  }
+}
+
+TEST_F(HeadlessRun, MistypedOptionsAreReportedAndIgnored) {
+  const Outcome outcome =
+      run({"--db=x.mdb", "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T", "T=0", "GO", "--verbose"});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_NE(outcome.standard_error.find("kelvane: ignoring \"--db=x.mdb\": did you mean \"DB=x.mdb\"?\n"
+                                        "kelvane: ignoring \"T\": did you mean \"T=milliseconds\"?\n"
+                                        "kelvane: ignoring unknown option \"--verbose\" (see kelvane --help)\n"),
+            std::string::npos)
+      << outcome.standard_error;
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
+  const Outcome help = run({"-h"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.standard_output, run({"--help"}).standard_output);
 }
 
 }  // namespace

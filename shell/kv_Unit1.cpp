@@ -26,6 +26,7 @@
 #include "error_report.h"
 #include "file_rewrite.h"
 #include "line_update.h"
+#include "table_box_default.h"
 #include "utf.h"
 
 Tfrm_kv1* frm_kv1 = nullptr;
@@ -256,6 +257,10 @@ void Tfrm_kv1::FormShow(QObject*) {
 
 void Tfrm_kv1::Button3Click(QObject*) {
   exit_status_ = kelvane::kExitRunFailed;
+  // A CSV file names its one table; the box shows it.
+  if (auto name = kelvane::table_box_for_database(db_name, Edit5->text().toStdString(), Edit6->text().toStdString())) {
+    set_table_name(*name);
+  }
   kelvane::db_connect(db_name, Edit5->text().toStdString(), con_string, *access_con, *table1);
   QStringList names;
   for (const std::string& name : access_con->provider().table_names()) names << QString::fromStdString(name);

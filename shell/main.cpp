@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "style.h"
 #include "usage.h"
 #include "window_session.h"
+#include "option_hints.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -42,17 +45,35 @@ int run_window(char* program_path, const std::vector<std::string>& arguments) {
   return kelvane::run_window_session(arguments);
 }
 
+// Takes -C out of the arguments and changes to its folders; nothing when
+// that fails, after saying why.
+std::optional<std::vector<std::string>> arguments_in_working_folder(int argc, char** argv) {
+  try {
+    kelvane::WorkingFolders taken = kelvane::take_working_folders({argv + 1, argv + argc});
+    kelvane::change_to_folders(taken.folders);
+    return std::move(taken.arguments);
+  } catch (const std::exception& error) {
+    std::cerr << "kelvane: " << error.what() << std::endl;
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (has_argument(arguments, "--help")) {
+  const std::optional<std::vector<std::string>> taken = arguments_in_working_folder(argc, argv);
+  if (!taken) return kelvane::kExitBadOption;
+  const std::vector<std::string>& arguments = *taken;
+  if (kelvane::asks_for_help(arguments)) {
     std::cout << kelvane::usage_text();
     return 0;
   }
   if (has_argument(arguments, "--version")) {
     std::cout << "kelvane " << kelvane::kVersion << '\n';
     return 0;
+  }
+  for (const std::string& warning : kelvane::ignored_option_warnings(arguments)) {
+    std::cerr << "kelvane: " << warning << std::endl;
   }
   if (has_argument(arguments, "--no-window") || !display_available()) {
     return kelvane::run_without_window(arguments);

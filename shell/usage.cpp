@@ -6,7 +6,7 @@
 namespace kelvane {
 
 std::string usage_text() {
-  return R"(Usage: kelvane [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
+  return R"(Usage: kelvane [-C DIR] [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
                [database]
 
 Applies the change rows of one database table to plain-text parameter files:
@@ -14,26 +14,40 @@ for every file named in the table, a ".bak" copy, then the item-th number of
 the given line replaced by the new text, row by row in order of line and item.
 
 Options (the prefixes in any case; the values keep theirs):
-  DB=path       the database: Access .mdb/.accdb, or a SQLite file
-  CL=table      the table of change rows (columns fname, line, item, cntnt)
+  -C DIR, --directory=DIR
+                change to DIR first, as make and git do: relative paths,
+                in DB= as in the table's fname column, are taken from DIR
+  DB=path       the database: Access .mdb/.accdb or a SQLite file (told by
+                content), or a CSV file (told by its name: .csv, or .tsv
+                for tab-separated values)
+  CL=table      the table of change rows (columns fname, line, item, cntnt);
+                a CSV file holds one table, named after the file without
+                its extension, and CL= may be left out
   T=ms          pause after every file rewrite, in milliseconds (default 50;
                 0: no pause; decimal, or hexadecimal after $, x or 0x)
   GO            connect and run at once
   !             with GO: close after the run
   --no-window   run without a window (the default where there is no display)
-  --help        this text
+  -h, --help    this text
   --version     the version
   database      an existing file named without DB= is the database (as a file
                 manager's "Open with" passes it)
+
+A CSV file starts with a header line naming its columns: fname, line, item
+and cntnt in any order and any case, other columns ignored. Values follow
+RFC 4180: a value holding a comma, a quote or a line break is put in double
+quotes, and a quote inside it is doubled. An empty line or item reads as 0.
 
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
 for a bad option or when GO is missing. With a window it tells how the last
 connect or run went: 0 (or no run made), 1 (failed or stopped), 2 (bad
-option, nothing run after).
+option, nothing run after). An argument that looks like a mistyped option
+(--db=x, DB without =) is reported and ignored.
 
-Example:
+Examples:
   kelvane DB=/data/calibration.mdb CL=cdypflan T=0 GO !
+  kelvane -C run_017 DB=../plan.csv T=0 GO !
 
 More in the manual: man kelvane
 )";

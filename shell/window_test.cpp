@@ -245,6 +245,23 @@ TEST_F(WindowRun, BadTablesTouchNothing) {
   }
 }
 
+// The table box shows a CSV file's one table, unless the user named one.
+TEST_F(WindowRun, ACsvFileFillsTheTableBoxAtConnect) {
+  write_bytes(dir() / "para3.txt", "v=1");
+  write_bytes(dir() / "Run Plan.csv", "fname,line,item,cntnt\r\npara3.txt,1,1,3\r\n");
+  Tfrm_kv1 window;
+  window.Edit5->setText(QStringLiteral("Run Plan.csv"));
+  window.perform_click(window.Button4);
+  EXPECT_EQ(window.Edit6->text(), "[Run Plan]");
+  EXPECT_EQ(window.table1->table_name(), "[Run Plan]");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=3\r\n");
+
+  auto named = window_with({"DB=Run Plan.csv", "CL=other", "GO"});
+  EXPECT_EQ(named->Edit6->text(), "other");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("its table is \"Run Plan\""), std::string::npos) << reports_[0];
+}
+
 TEST_F(WindowRun, MissingFileEndsTheRunAndEarlierFilesKeepTheirChanges) {
   write_cdypflan_files(dir());
   fs::remove(dir() / "para3.txt");

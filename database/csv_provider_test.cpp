@@ -1,0 +1,174 @@
+// CSV and TSV change tables: hostile files, the queries of a run, messages.
+#include "csv_provider.h"
+
+#include <gtest/gtest.h>
+
+#include "connection_string.h"
+#include "database_errors.h"
+#include "test_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+std::unique_ptr<Provider> open_path(const std::string& path) {
+  return Provider::open(build_connection_string(path));
+}
+
+// The four columns of every row of `table`, as text, in file order.
+std::vector<std::string> rows_of(Provider& provider, const std::string& table) {
+  std::vector<std::string> rows;
+  for (const auto& row : provider.select("select fname, line, item, cntnt from " + table, {}).rows) {
+    std::string text;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      text += (i == 0 ? "" : "|") +
+              (std::holds_alternative<std::monostate>(row[i]) ? std::string("NULL") : value_text(row[i]));
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+TEST(CsvTable, ReadsHostileButValidFiles) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"plain LF", "fname,line,item,cntnt\na.par,2,1,9.5\n", {"a.par|2|1|9.5"}},
+      {"CR LF and no line break at the end", "fname,line,item,cntnt\r\na.par,2,1,9.5\r\nb.par,3,4,x",
+       {"a.par|2|1|9.5", "b.par|3|4|x"}},
+      {"byte-order mark, any order and case, other columns",
+       "\xEF\xBB\xBFNote,CNTNT,Item,fname,Line\nhi,7,1,a.par,3\n", {"a.par|3|1|7"}},
+      {"quotes, embedded delimiters, quotes and line breaks",
+       "fname,line,item,cntnt\n\"my \"\"dir\"\"/a,b.par\",1,2,\"1,5\"\n\"two\nlines.par\",\"3\",1,\"\"\n",
+       {"my \"dir\"/a,b.par|1|2|1,5", "two\nlines.par|3|1|"}},
+      {"empty values are NULL, blank lines and rows of empty values skipped",
+       "fname,line,item,cntnt\n\n,,,\na.par,,,\n\r\n\"\",-4, +2 ,\" x \"\n",
+       {"a.par|NULL|NULL|NULL", "|-4|2| x "}},
+      {"header only", "fname,line,item,cntnt\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir temp;
+    auto provider = open_path(temp.write("changes.csv", c.bytes));
+    EXPECT_EQ(rows_of(*provider, "changes"), c.rows);
+  }
+}
+
+TEST(CsvTable, TabSeparatedKeepsCommasInValues) {
+  TestTempDir temp;
+  auto provider = open_path(temp.write("Plan.TSV", "fname\tline\titem\tcntnt\na,b.par\t1\t2\t1,5\n"));
+  EXPECT_EQ(rows_of(*provider, "plan"), std::vector<std::string>{"a,b.par|1|2|1,5"});
+}
+
+TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
+  const std::string header = "fname,line,item,cntnt\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;  // after the file's path
+  } cases[] = {
+      {"empty file", "", ": the file is empty; a change table needs the columns fname, line, item and cntnt"},
+      {"only a byte-order mark and blank lines", "\xEF\xBB\xBF\r\n\n", ": the file is empty"},
+      {"semicolons", "fname;line;item;cntnt\n",
+       " line 1: the header line has no column \"fname\", \"line\", \"item\" and \"cntnt\"; a change table needs "
+       "the columns fname, line, item and cntnt (in any order); the header line separates its names by \";\": a "
+       ".csv file needs \",\" between values, a .tsv file a tab"},
+      {"missing columns", "fname,cntnt,remark\n", " line 1: the header line has no column \"line\" and \"item\";"},
+      {"one missing column", "Fname,Line,Item,Content\n", " line 1: the header line has no column \"cntnt\";"},
+      {"a column twice", "fname,line,item,cntnt,LINE\n", " line 1: column \"LINE\" appears twice"},
+      {"a column without a name", "fname,line,,item,cntnt\n", " line 1: a column has no name"},
+      {"bad integer after a value with line breaks",
+       header + "a.par,1,1,\"x\ny\"\n\nb.par,2,1,z\nc.par,x,1,2\n", " line 6: line \"x\" is not an integer"},
+      {"decimal item", header + "a.par,1,1.0,2\n", " line 2: item \"1.0\" is not an integer"},
+      {"integer too large", header + "a.par,2147483648,1,2\n",
+       " line 2: line \"2147483648\" is too large for a 32-bit integer"},
+      {"sign alone", header + "a.par,+,1,2\n", " line 2: line \"+\" is not an integer"},
+      {"a value too many", header + "a.par,1,1,1,5\n",
+       " line 2: 5 values where the header line names 4 columns; put a value that holds the delimiter in quotes"},
+      {"a value too few", header + "a.par,1,1\n", " line 2: 3 values where the header line names 4 columns"},
+      {"quote inside an unquoted value", header + "a.par,1,1,2\nb\"c.par,1,1,2\n",
+       " line 3: a quote inside an unquoted value, or text after a closing quote; put the whole value in quotes"},
+      {"text after a closing quote", header + "\"a.par\"x,1,1,2\n", " line 2: a quote inside an unquoted value"},
+      {"quote not closed", header + "a.par,1,1,2\n\"b.par,1,1,2\n", " line 3: a quoted value is not closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir temp;
+    const std::string path = temp.write("changes.csv", c.bytes);
+    try {
+      open_path(path);
+      ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(path + c.message, 0), 0u) << error.what();
+    }
+  }
+}
+
+TEST(CsvTable, MissingFileSaysSoInTheSystemsWords) {
+  TestTempDir temp;
+  const std::string path = temp.file("nowhere.csv");
+  try {
+    open_path(path);
+    ADD_FAILURE() << "opened";
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot open database \"" + path + "\": No such file or directory");
+  }
+}
+
+TEST(CsvTable, RunsTheRunsQueriesWithNumbersInOrder) {
+  TestTempDir temp;
+  auto provider = open_path(temp.write("changes.csv",
+                                       "fname,line,item,cntnt\nb.par,10,1,x\na.par,9,2,y\nb.par,9,1,z\nb.par,9,2,w\n"));
+  const RowSet names = provider->select(" select distinct fname from  CHANGES\r\n", {});
+  EXPECT_EQ(names.rows.size(), 2u);
+  const RowSet rows = provider->select("select line, item, cntnt from [changes] where fname = ? order by line, item",
+                                       {"b.par"});
+  ASSERT_EQ(rows.rows.size(), 3u);
+  EXPECT_EQ(value_text(rows.rows[0][2]), "z");
+  EXPECT_EQ(value_text(rows.rows[1][2]), "w");
+  EXPECT_EQ(value_text(rows.rows[2][2]), "x");
+  EXPECT_EQ(provider->read_table("[Changes]").rows.size(), 4u);
+  EXPECT_THROW(provider->select("delete from changes", {}), DatabaseError);
+}
+
+TEST(CsvTable, OtherTableNamesListTheFilesOneTable) {
+  TestTempDir temp;
+  const std::string path = temp.write("changes.csv", "fname,line,item,cntnt\n");
+  auto provider = open_path(path);
+  const std::string expected = "table \"Edit6\" not found in \"" + path + "\"; its table is \"changes\"";
+  for (const auto& call : {std::function<void()>([&] { provider->select(" select distinct fname from  Edit6", {}); }),
+                           std::function<void()>([&] { provider->read_table("Edit6"); })}) {
+    try {
+      call();
+      ADD_FAILURE() << "found";
+    } catch (const TableNotFoundError& error) {
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+  }
+}
+
+TEST(CsvTable, IsReadAgainAfterDroppingLoadedTables) {
+  TestTempDir temp;
+  const std::string path = temp.write("changes.csv", "fname,line,item,cntnt\na.par,1,1,2\n");
+  auto provider = open_path(path);
+  temp.write("changes.csv", "fname,line,item,cntnt\na.par,1,1,2\nb.par,1,1,2\n");
+  EXPECT_EQ(provider->read_table("changes").rows.size(), 1u);
+  provider->drop_loaded_tables();
+  EXPECT_EQ(provider->read_table("changes").rows.size(), 2u);
+  temp.write("changes.csv", "fname,line,item,cntnt\na.par,x,1,2\n");
+  provider->drop_loaded_tables();
+  EXPECT_THROW(provider->select("select * from changes", {}), DatabaseError);
+}
+
+TEST(CsvTable, KindIsToldByTheNamesExtension) {
+  EXPECT_EQ(csv_delimiter_of("a/changes.csv"), ',');
+  EXPECT_EQ(csv_delimiter_of("CHANGES.CSV"), ',');
+  EXPECT_EQ(csv_delimiter_of("changes.tsv"), '\t');
+  EXPECT_EQ(csv_delimiter_of("changes.csv.mdb"), std::nullopt);
+  EXPECT_EQ(csv_delimiter_of("csv"), std::nullopt);
+  EXPECT_EQ(csv_table_name("plans/run 1.csv"), "run 1");
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,169 @@
+// The header line names the columns; fname, line, item and cntnt must be
+// among them, in any order and any case. Values of line and item are checked
+// here, so that a bad one is named by its line in the file and not found
+// half-way through a run.
+#include "csv_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "csv_reader.h"
+#include "database_errors.h"
+#include "mdb_include.h"
+#include "memory_table_loader.h"
+#include "name_compare.h"
+
+namespace kelvane {
+namespace {
+
+constexpr const char* kNeededColumns[] = {"fname", "line", "item", "cntnt"};
+constexpr const char* kNeededColumnsText = "a change table needs the columns fname, line, item and cntnt";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string file_bytes(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw DatabaseError("cannot open database \"" + path + "\": " + std::strerror(errno));
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
+  if (std::ferror(file.get())) throw DatabaseError("cannot read database \"" + path + "\": " + std::strerror(errno));
+  return bytes;
+}
+
+bool is_integer_column(std::string_view name) { return same_name(name, "line") || same_name(name, "item"); }
+
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+std::string quoted_list(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += "\"" + names[i] + "\"";
+  }
+  return text;
+}
+
+class CsvTableReader {
+ public:
+  CsvTableReader(std::string label) : label_(std::move(label)) {}
+
+  // The header line becomes the table's columns.
+  std::vector<MdbColumnInfo> columns(const CsvRecord& header) {
+    std::vector<MdbColumnInfo> columns;
+    for (const auto& field : header.fields) {
+      const std::string name = trimmed(field.value_or(""));
+      if (name.empty()) fail(header.line, "a column has no name; give every column of the header line a name");
+      for (const MdbColumnInfo& earlier : columns) {
+        if (same_name(earlier.name, name)) fail(header.line, "column \"" + name + "\" appears twice");
+      }
+      // The loader takes Access column types: Long Integer keeps line and
+      // item numbers, so that they sort as numbers.
+      columns.push_back({name, is_integer_column(name) ? MDB_LONGINT : MDB_TEXT});
+    }
+    check_needed_columns(header.line, columns);
+    columns_ = columns;
+    return columns;
+  }
+
+  std::vector<Value> values(const CsvRecord& record) const {
+    if (record.fields.size() != columns_.size()) {
+      fail(record.line, std::to_string(record.fields.size()) + " values where the header line names " +
+                            std::to_string(columns_.size()) +
+                            " columns; put a value that holds the delimiter in quotes");
+    }
+    std::vector<Value> values;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const std::optional<std::string>& field = record.fields[i];
+      if (!field) {
+        values.emplace_back();
+      } else if (columns_[i].type == MDB_LONGINT) {
+        values.emplace_back(integer_value(record.line, columns_[i].name, *field));
+      } else {
+        values.emplace_back(*field);
+      }
+    }
+    return values;
+  }
+
+  [[noreturn]] void fail(std::size_t line, const std::string& what) const {
+    throw DatabaseError(label_ + " line " + std::to_string(line) + ": " + what);
+  }
+
+ private:
+  void check_needed_columns(std::size_t line, const std::vector<MdbColumnInfo>& columns) const {
+    std::vector<std::string> missing;
+    for (const char* needed : kNeededColumns) {
+      const bool present = std::any_of(columns.begin(), columns.end(),
+                                       [&](const MdbColumnInfo& column) { return same_name(column.name, needed); });
+      if (!present) missing.push_back(needed);
+    }
+    if (missing.empty()) return;
+    fail(line, std::string("the header line has no column ") + quoted_list(missing) + "; " + kNeededColumnsText +
+                   " (in any order)" + separator_hint(columns));
+  }
+
+  // Spreadsheets set to a decimal comma save CSV files with ";" between
+  // values; a .tsv file has tabs.
+  static std::string separator_hint(const std::vector<MdbColumnInfo>& columns) {
+    if (columns.size() != 1) return {};
+    for (const char separator : {';', '\t', ','}) {
+      if (columns.front().name.find(separator) == std::string::npos) continue;
+      const std::string shown = separator == '\t' ? "a tab" : std::string("\"") + separator + "\"";
+      return "; the header line separates its names by " + shown +
+             ": a .csv file needs \",\" between values, a .tsv file a tab";
+    }
+    return {};
+  }
+
+  // Blanks around the digits are allowed; a quoted empty value reads as
+  // NULL, as an unquoted one does.
+  Value integer_value(std::size_t line, const std::string& column, const std::string& text) const {
+    const std::string digits = trimmed(text);
+    if (digits.empty()) return std::monostate{};
+    // from_chars takes a "-" but no "+".
+    const std::string_view unsigned_part = std::string_view(digits).substr(digits.starts_with('+') ? 1 : 0);
+    std::int32_t number = 0;
+    const char* end = unsigned_part.data() + unsigned_part.size();
+    const auto result = std::from_chars(unsigned_part.data(), end, number);
+    const bool whole = result.ptr == end &&
+                       !(digits.starts_with('+') && unsigned_part.starts_with('-'));
+    if (result.ec == std::errc::result_out_of_range) {
+      fail(line, column + " \"" + text + "\" is too large for a 32-bit integer");
+    }
+    if (result.ec != std::errc() || !whole) fail(line, column + " \"" + text + "\" is not an integer");
+    return static_cast<std::int64_t>(number);
+  }
+
+  std::string label_;
+  std::vector<MdbColumnInfo> columns_;
+};
+
+}  // namespace
+
+void load_csv_table(const std::string& path, char delimiter, const std::string& table_name, sqlite3* memory) {
+  const std::vector<CsvRecord> records = read_csv_records(file_bytes(path), delimiter, path);
+  if (records.empty()) {
+    throw DatabaseError(path + ": the file is empty; " + kNeededColumnsText +
+                        ", named in a header line");
+  }
+  CsvTableReader reader(path);
+  MemoryTableLoader loader(memory, table_name);
+  loader.begin(reader.columns(records.front()));
+  for (std::size_t i = 1; i < records.size(); ++i) loader.row(reader.values(records[i]));
+  loader.finish();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,48 @@
+// The messages of the database errors that say what the database has.
+#include "database_errors.h"
+
+#include <algorithm>
+
+#include "name_compare.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::size_t kTablesListed = 10;
+
+std::string table_list_text(std::vector<std::string> tables) {
+  if (tables.empty()) return "; it has no tables";
+  std::sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
+  });
+  std::string text = tables.size() == 1 ? "; its table is " : "; its tables are ";
+  for (std::size_t i = 0; i < tables.size() && i < kTablesListed; ++i) {
+    text += (i == 0 ? "\"" : ", \"") + tables[i] + "\"";
+  }
+  if (tables.size() > kTablesListed) text += " and " + std::to_string(tables.size() - kTablesListed) + " more";
+  return text;
+}
+
+std::string table_not_found_text(const std::string& table, const std::string& database,
+                                 const std::optional<std::vector<std::string>>& tables) {
+  std::string text = "table \"" + table + "\" not found in \"" + database + "\"";
+  if (tables) text += table_list_text(*tables);
+  return text;
+}
+
+}  // namespace
+
+TableNotFoundError::TableNotFoundError(std::string table, std::string database,
+                                       std::optional<std::vector<std::string>> tables)
+    : DatabaseError(table_not_found_text(table, database, tables)),
+      table_(std::move(table)),
+      database_(std::move(database)),
+      lists_tables_(tables.has_value()) {}
+
+ColumnNotFoundError::ColumnNotFoundError(std::string column, std::string database)
+    : DatabaseError("column \"" + column + "\" not found in \"" + database + "\""),
+      column_(std::move(column)),
+      database_(std::move(database)) {}
+
+}  // namespace kelvane

@@ -1,0 +1,52 @@
+// One place that turns "table not found" into "table not found; its tables
+// are ...", whatever the kind of database and whichever call named it.
+#include "table_listing_provider.h"
+
+#include "database_errors.h"
+
+namespace kelvane {
+namespace {
+
+class TableListingProvider : public Provider {
+ public:
+  explicit TableListingProvider(std::unique_ptr<Provider> inner) : inner_(std::move(inner)) {}
+
+  RowSet select(std::string_view sql, const std::vector<std::string>& text_params) override {
+    return listing_missing_tables([&] { return inner_->select(sql, text_params); });
+  }
+
+  RowSet read_table(std::string_view table_name) override {
+    return listing_missing_tables([&] { return inner_->read_table(table_name); });
+  }
+
+  std::vector<std::string> table_names() override { return inner_->table_names(); }
+  void drop_loaded_tables() override { inner_->drop_loaded_tables(); }
+
+ private:
+  template <typename Call>
+  RowSet listing_missing_tables(Call call) {
+    try {
+      return call();
+    } catch (const TableNotFoundError& error) {
+      if (error.lists_tables()) throw;
+      std::vector<std::string> names;
+      try {
+        names = inner_->table_names();
+      } catch (const DatabaseError&) {
+        // A list that cannot be read must not hide the error it was for.
+        throw error;
+      }
+      throw TableNotFoundError(error.table(), error.database(), std::move(names));
+    }
+  }
+
+  std::unique_ptr<Provider> inner_;
+};
+
+}  // namespace
+
+std::unique_ptr<Provider> with_table_list(std::unique_ptr<Provider> provider) {
+  return std::make_unique<TableListingProvider>(std::move(provider));
+}
+
+}  // namespace kelvane

@@ -1,0 +1,52 @@
+// The -C option.
+#include "working_folder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "file_errors.h"
+#include "path_text.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::string_view kLongOption = "--directory";
+
+}  // namespace
+
+WorkingFolders take_working_folders(const std::vector<std::string>& arguments) {
+  WorkingFolders taken;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool separate = argument == "-C" || argument == kLongOption;
+    if (separate) {
+      if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+        throw std::invalid_argument(argument + " needs a folder: " + argument + " DIR");
+      }
+      taken.folders.push_back(arguments[++i]);
+    } else if (argument.starts_with(std::string(kLongOption) + "=")) {
+      const std::string folder = argument.substr(kLongOption.size() + 1);
+      if (folder.empty()) throw std::invalid_argument("--directory= needs a folder: --directory=DIR");
+      taken.folders.push_back(folder);
+    } else {
+      taken.arguments.push_back(argument);
+    }
+  }
+  return taken;
+}
+
+void change_to_folders(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (::chdir(folder.c_str()) != 0) {
+      const int code = errno;
+      throw FileIoError(code, folder,
+                        "cannot change to folder " + path_text(folder) + ": " + std::system_category().message(code));
+    }
+  }
+}
+
+}  // namespace kelvane

@@ -1,0 +1,23 @@
+// "-C DIR" and "--directory=DIR": the folder to work in, as in make and git.
+// The process changes to it before anything else, so that every relative
+// path, in DB= as in the table's fname, is taken from there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+struct WorkingFolders {
+  std::vector<std::string> folders;    // in order; each relative to the one before
+  std::vector<std::string> arguments;  // the other arguments, in order
+};
+
+// Takes "-C DIR", "--directory=DIR" and "--directory DIR" out of the
+// arguments. Throws std::invalid_argument when a folder is missing.
+WorkingFolders take_working_folders(const std::vector<std::string>& arguments);
+
+// Changes to each folder in turn. Throws FileIoError naming the folder.
+void change_to_folders(const std::vector<std::string>& folders);
+
+}  // namespace kelvane
