@@ -8,6 +8,7 @@
 
 #include "charset.h"
 #include "code_page.h"
+#include "rewrite_options.h"
 #include "rewrite_waits.h"
 
 namespace kelvane {
@@ -15,11 +16,13 @@ namespace kelvane {
 // Replaces item `a_item` of line `a_line` (0 and below count as 1) of the file
 // `fn` by `new_info`. The new content goes to "new" + the file's own name in
 // the same folder, is flushed to disk, and after the pacing wait replaces the
-// file in one rename. Throws FileIoError or MissingItemError; on any error
-// the parameter file is unchanged.
+// file in one rename. With `options.keep_columns` the line's other characters
+// keep their columns (see fit_columns). Throws FileIoError, MissingItemError
+// or NoRoomError; on any error the parameter file is unchanged.
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page = CodePage::windows_1252());
+                 const CodePage& code_page = CodePage::windows_1252(),
+                 const RewriteOptions& options = {});
 
 class LineReader;
 class LineWriter;
