@@ -27,6 +27,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     table1_.set_table_name(name);
   }
   void show_db_name() { database_box_ = db_name_; }
+  void set_rewrite_options(const RewriteOptions& options) { rewrite_options_ = options; }
 
   void connect_database() override {
     db_connect(db_name_, database_box_, con_string_, access_con_, table1_);
@@ -38,7 +39,8 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
                     const std::string& cntnt) override {
     SleepWaits waits(pause_);
-    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits);
+    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits,
+                CodePage::windows_1252(), rewrite_options_);
   }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
@@ -50,6 +52,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string table_box_ = kDesignTableBox;
   std::string con_string_;
   std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
+  RewriteOptions rewrite_options_;
   Connection access_con_;
   Table table1_;
   Query hq1_;
@@ -63,6 +66,7 @@ int run_without_window(const std::vector<std::string>& arguments) {
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
+  run.set_rewrite_options(flags.run.rewrite);
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;
