@@ -55,7 +55,7 @@ void run_turn(FaultInjectingFiles& files, Progress& progress, int rows = 3) {
   progress.backup_done = true;
   for (int row = 0; row < rows; ++row) {
     file_update(kFile.string(), kRows[row].line, kRows[row].item, kRows[row].text, num_chars,
-                no_pause, CodePage::windows_1252(), files);
+                no_pause, CodePage::windows_1252(), RewriteOptions{}, files);
     ++progress.rows_done;
   }
 }

@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "printable_text.h"
+#include "utf.h"
+
 namespace kelvane {
 
 FileIoError::FileIoError(int code, std::filesystem::path path, const std::string& message)
@@ -33,5 +36,29 @@ RefusedFileError::RefusedFileError(std::filesystem::path path, const std::string
     : std::runtime_error("parameter file \"" + path.string() + "\" " + reason +
                          "; the file is left unchanged"),
       path_(std::move(path)) {}
+
+}  // namespace kelvane
+
+namespace kelvane {
+
+namespace {
+
+std::string no_room_message(const std::filesystem::path& path, std::int32_t line,
+                            std::int32_t item, std::u16string_view text, std::int64_t room) {
+  return "parameter file \"" + path.string() + "\" line " + std::to_string(line) + " item " +
+         std::to_string(item) + ": \"" + escape_control_bytes(utf16_to_utf8(text)) +
+         "\" needs " + std::to_string(text.size()) + " columns, the field has " +
+         std::to_string(room) + "; the file is left unchanged";
+}
+
+}  // namespace
+
+NoRoomError::NoRoomError(std::filesystem::path path, std::int32_t line, std::int32_t item,
+                         std::u16string_view text, std::int64_t room)
+    : std::runtime_error(no_room_message(path, line, item, text, room)),
+      path_(std::move(path)),
+      line_(line),
+      item_(item),
+      room_(room) {}
 
 }  // namespace kelvane

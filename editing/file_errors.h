@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kelvane {
 
@@ -52,6 +53,29 @@ class RefusedFileError : public std::runtime_error {
 
  private:
   std::filesystem::path path_;
+};
+
+}  // namespace kelvane
+
+namespace kelvane {
+
+// With --keep-columns: the new text does not fit in the columns the item and
+// the blanks beside it can give.
+class NoRoomError : public std::runtime_error {
+ public:
+  NoRoomError(std::filesystem::path path, std::int32_t line, std::int32_t item,
+              std::u16string_view text, std::int64_t room);
+
+  const std::filesystem::path& path() const { return path_; }
+  std::int32_t line() const { return line_; }
+  std::int32_t item() const { return item_; }
+  std::int64_t room() const { return room_; }
+
+ private:
+  std::filesystem::path path_;
+  std::int32_t line_;
+  std::int32_t item_;
+  std::int64_t room_;
 };
 
 }  // namespace kelvane

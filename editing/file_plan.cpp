@@ -16,6 +16,9 @@
 #include <utility>
 
 #include "file_system.h"
+#include "column_plan.h"
+#include "line_layout.h"
+#include "line_state.h"
 #include "line_update.h"
 #include "parameter_path.h"
 #include "posix_file.h"
@@ -27,37 +30,15 @@ namespace {
 // No line ends after the last line a row names.
 constexpr std::int64_t kNoEnd = INT64_MAX;
 
-std::int64_t count_items(std::u16string_view text, const charset& set) {
-  std::int64_t items = 0;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (is_member(set, text[i]) && (i == 0 || !is_member(set, text[i - 1]))) ++items;
-  return items;
-}
-
 // Item `number` of `text`, which has it.
 std::u16string_view item_of(std::u16string_view text, std::int64_t number, const charset& set) {
-  std::size_t begin = 0;
-  for (std::int64_t seen = 0;; ++begin) {
-    if (is_member(set, text[begin]) && (begin == 0 || !is_member(set, text[begin - 1])) &&
-        ++seen == number)
-      break;
-  }
-  std::size_t end = begin;
-  while (end < text.size() && is_member(set, text[end])) ++end;
+  const auto [begin, end] = item_bounds(text, number, set);
   return text.substr(begin, end - begin);
 }
 
 bool breaks_lines(std::u16string_view text) {
   return text.find_first_of(u"\r\n\x1A") != std::u16string_view::npos;
 }
-
-struct Replacement {
-  std::u16string text;
-  std::int64_t items = 0;
-};
-
-// A line's replaced items, by their number as read.
-using LineState = std::map<std::int64_t, Replacement>;
 
 // Where a row's item number points on a line in `state`: item `item` as read
 // (inner 0), or item `inner` of the new text that replaced item `item`.
@@ -108,6 +89,7 @@ std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const RowC
 // What one read tells of a line that rows name.
 struct LineFacts {
   LineItems items;
+  LineLayout layout;  // with --keep-columns only
   // The last line of the file after a first rewrite at this line: the first
   // line from here on after which the end-of-file test is true.
   std::int64_t end = kNoEnd;
@@ -115,7 +97,8 @@ struct LineFacts {
 
 class FactsReader {
  public:
-  FactsReader(LineReader& in, const ItemBytes& item_bytes) : in_(in), item_bytes_(item_bytes) {}
+  FactsReader(LineReader& in, const ItemBytes& item_bytes, bool layout)
+      : in_(in), item_bytes_(item_bytes), layout_(layout) {}
 
   std::map<std::int64_t, LineFacts> read(
       const std::map<std::int64_t, std::set<std::int64_t>>& wanted) {
@@ -130,7 +113,12 @@ class FactsReader {
         found.end = line;
         continue;
       }
-      found.items = read_line_items(in_, items, item_bytes_, FilePlan::kOldTextLimit);
+      if (layout_) {
+        found.layout = read_line_layout(in_, items, item_bytes_, FilePlan::kOldTextLimit);
+        found.items = found.layout.items;
+      } else {
+        found.items = read_line_items(in_, items, item_bytes_, FilePlan::kOldTextLimit);
+      }
       pending_.push_back(&found);
       line_ended();
     }
@@ -147,6 +135,7 @@ class FactsReader {
 
   LineReader& in_;
   const ItemBytes& item_bytes_;
+  const bool layout_;
   std::int64_t line_ = 0;  // lines read
   std::vector<LineFacts*> pending_;  // read lines whose end is not yet known
 };
@@ -155,8 +144,8 @@ class FactsReader {
 class Simulation {
  public:
   Simulation(const std::map<std::int64_t, LineFacts>& facts, const charset& set,
-             const CodePage& code_page)
-      : facts_(facts), set_(set), code_page_(code_page) {}
+             const CodePage& code_page, bool keep_columns)
+      : facts_(facts), set_(set), code_page_(code_page), keep_columns_(keep_columns) {}
 
   FilePlan run(std::span<const RowChange> rows) {
     FilePlan plan;
@@ -183,6 +172,8 @@ class Simulation {
     }
     for (auto& [line, state] : states_)
       for (auto& [item, replacement] : state) plan.edits[line][item] = replacement.text;
+    for (const auto& [line, columns] : columns_)
+      if (GapEdits edits = columns.edits(); !edits.empty()) plan.gap_edits[line] = std::move(edits);
     return plan;
   }
 
@@ -201,8 +192,31 @@ class Simulation {
       return;
     }
     set_old_text(facts->second, target, planned);
-    apply(states_[planned.line], target, row.text, set_);
+    if (keep_columns_) {
+      if (!place(facts->second, target, row.text, planned)) return;
+    } else {
+      apply(states_[planned.line], target, row.text, set_);
+      planned.written_text = row.text;
+    }
     planned.outcome = RowOutcome::kApplied;
+  }
+
+  // The row's text in its columns; false when it does not fit.
+  bool place(const LineFacts& facts, Target target, std::u16string_view text,
+             PlannedRow& planned) {
+    ColumnLine& columns = columns_.try_emplace(planned.line, facts.layout).first->second;
+    ColumnLine::Placement placement =
+        columns.place(states_[planned.line], target.item, target.inner, text, set_);
+    if (!placement.fit.fits) {
+      planned.old_text.clear();
+      planned.old_text_cut = false;
+      planned.outcome = RowOutcome::kNoRoom;
+      planned.room = placement.fit.room;
+      stopped_ = true;
+      return false;
+    }
+    planned.written_text = std::move(placement.written);
+    return true;
   }
 
   void set_old_text(const LineFacts& facts, Target target, PlannedRow& planned) const {
@@ -221,7 +235,9 @@ class Simulation {
   const std::map<std::int64_t, LineFacts>& facts_;
   const charset& set_;
   const CodePage& code_page_;
+  const bool keep_columns_;
   std::map<std::int64_t, LineState> states_;
+  std::map<std::int64_t, ColumnLine> columns_;
   std::int64_t end_ = kNoEnd;  // the file's last line once a row has applied
   bool stopped_ = false;
 };
@@ -230,23 +246,25 @@ class Simulation {
 
 std::optional<std::size_t> FilePlan::failed_row() const {
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].outcome == RowOutcome::kMissingItem) return i;
+    if (rows[i].outcome == RowOutcome::kMissingItem || rows[i].outcome == RowOutcome::kNoRoom)
+      return i;
   return std::nullopt;
 }
 
 FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
-                   const CodePage& code_page) {
+                   const CodePage& code_page, const RewriteOptions& options) {
   const ItemBytes item_bytes(set, code_page);
-  const auto facts = FactsReader(in, item_bytes).read(wanted_items(rows, set));
-  return Simulation(facts, set, code_page).run(rows);
+  const auto facts =
+      FactsReader(in, item_bytes, options.keep_columns).read(wanted_items(rows, set));
+  return Simulation(facts, set, code_page, options.keep_columns).run(rows);
 }
 
 FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
-                   const CodePage& code_page) {
+                   const CodePage& code_page, const RewriteOptions& options) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
   LineReader in(open_for_reading(system_files(), path, what), path, what);
-  return plan_file(in, rows, set, code_page);
+  return plan_file(in, rows, set, code_page, options);
 }
 
 }  // namespace kelvane

@@ -17,9 +17,11 @@
 
 #include "charset.h"
 #include "code_page.h"
+#include "column_copy.h"
 #include "item_stream.h"
 #include "line_reader.h"
 #include "line_writer.h"
+#include "rewrite_options.h"
 
 namespace kelvane {
 
@@ -33,6 +35,7 @@ struct RowChange {
 enum class RowOutcome {
   kApplied,      // the row changes the file
   kMissingItem,  // the row fails: its line has no such item (MissingItemError)
+  kNoRoom,       // the row fails: with --keep-columns its text does not fit (NoRoomError)
   kNotReached,   // an earlier row of the file fails, and the run stops there
   kNotPlanned,   // an earlier row's new text changes the file's lines (FilePlan::exact)
 };
@@ -43,6 +46,10 @@ struct PlannedRow {
   // The item's text just before this row; empty unless the row is applied.
   std::u16string old_text;
   bool old_text_cut = false;  // only the first kOldTextLimit characters are held
+  // The new text as written, with the blanks that --keep-columns added beside
+  // it; empty unless the row is applied.
+  std::u16string written_text;
+  std::int64_t room = 0;  // for kNoRoom: the columns the text could have had
   RowOutcome outcome = RowOutcome::kNotReached;
 };
 
@@ -60,9 +67,12 @@ struct FilePlan {
   std::int32_t first_line = 0;
   // What the applied rows do, by line: new texts for the items as read.
   std::map<std::int64_t, ItemReplacements> edits;
+  // With --keep-columns: the gaps whose blanks the rows resize, by line.
+  std::map<std::int64_t, GapEdits> gap_edits;
 
   bool changes_file() const { return first_line != 0; }
-  // The row at which the rows one by one would stop with an error.
+  // The row at which the rows one by one would stop with an error
+  // (kMissingItem or kNoRoom).
   std::optional<std::size_t> failed_row() const;
 };
 
@@ -70,11 +80,13 @@ struct FilePlan {
 // the last line a row names, and holds excerpts of the items rows replace,
 // never a whole line.
 FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
-                   const CodePage& code_page = CodePage::windows_1252());
+                   const CodePage& code_page = CodePage::windows_1252(),
+                   const RewriteOptions& options = {});
 // The same for the parameter file named `fn` in a change table. Throws
 // FileIoError when it cannot be read.
 FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
-                   const CodePage& code_page = CodePage::windows_1252());
+                   const CodePage& code_page = CodePage::windows_1252(),
+                   const RewriteOptions& options = {});
 
 // The file no longer has the lines or items its plan was made from.
 class FileChangedError : public std::runtime_error {

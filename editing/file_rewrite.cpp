@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "column_copy.h"
 #include "file_errors.h"
 #include "file_system.h"
 #include "item_stream.h"
@@ -84,7 +85,23 @@ struct Change {
   std::int32_t item;
   std::u16string_view text;
   const charset& set;
+  bool keep_columns;
 };
+
+// Writes the changed line; false when it lacks the item.
+bool copy_changed_line(LineReader& in, LineWriter& out, const Change& change,
+                       const ItemBytes& item_bytes, const CodePage& code_page,
+                       const std::filesystem::path& path) {
+  if (!change.keep_columns) {
+    const ItemReplacements replacement{{change.item, std::u16string(change.text)}};
+    return copy_edited_line(in, out, replacement, item_bytes, code_page);
+  }
+  const KeptColumnsCopy copy =
+      copy_line_keeping_columns(in, out, change.item, change.text, item_bytes, code_page);
+  if (copy.found && !copy.fit.fits)
+    throw NoRoomError(path, change.line, change.item, change.text, copy.fit.room);
+  return copy.found;
+}
 
 // Writes the file's lines to `out`, line `change.line` replaced. The line is
 // edited as it streams past, so its length does not matter.
@@ -93,9 +110,8 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
   const std::int64_t lines_before = change.line - 1;
   // Where the file ends before the line, the line is empty: it has no item.
   const bool line_exists = in.copy_lines(lines_before, out) == lines_before;
-  const ItemReplacements replacement{{change.item, std::u16string(change.text)}};
   if (change.item < 1 || !line_exists ||
-      !copy_edited_line(in, out, replacement, ItemBytes(change.set, code_page), code_page))
+      !copy_changed_line(in, out, change, ItemBytes(change.set, code_page), code_page, path))
     throw MissingItemError(path, change.line, change.item);
   in.copy_rest(out);
 }
@@ -104,8 +120,9 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
 
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page, FileSystem& files) {
-  const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset};
+                 const CodePage& code_page, const RewriteOptions& options, FileSystem& files) {
+  const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset,
+                      options.keep_columns};
   rewrite_file(
       fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {

@@ -11,6 +11,7 @@
 #include "charset.h"
 #include "code_page.h"
 #include "file_system.h"
+#include "rewrite_options.h"
 #include "rewrite_waits.h"
 
 namespace kelvane {
@@ -18,13 +19,15 @@ namespace kelvane {
 // Replaces item `a_item` of line `a_line` (0 and below count as 1) of the file
 // `fn` by `new_info`. The new content goes to "new" + the file's own name in
 // the same folder, is flushed to disk, and after the pacing wait replaces the
-// file in one rename, whose folder is then flushed. Throws FileIoError,
-// RefusedFileError or MissingItemError; on any error the parameter file is
-// unchanged. `files` does the file operations (a fake in tests).
+// file in one rename, whose folder is then flushed. With
+// `options.keep_columns` the line's other characters keep their columns (see
+// fit_columns). Throws FileIoError, RefusedFileError, MissingItemError or
+// NoRoomError; on any error the parameter file is unchanged. `files` does the
+// file operations (a fake in tests).
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
                  const CodePage& code_page = CodePage::windows_1252(),
-                 FileSystem& files = system_files());
+                 const RewriteOptions& options = {}, FileSystem& files = system_files());
 
 class LineReader;
 class LineWriter;

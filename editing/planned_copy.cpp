@@ -18,8 +18,11 @@ void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
   std::int64_t lines_read = 0;
   for (const auto& [line, replacements] : plan.edits) {
     const std::int64_t before = line - 1 - lines_read;
+    const auto gaps = plan.gap_edits.find(line);
     if (in.copy_lines(before, out) != before ||
-        !copy_edited_line(in, out, replacements, item_bytes, code_page))
+        !(gaps == plan.gap_edits.end()
+              ? copy_edited_line(in, out, replacements, item_bytes, code_page)
+              : copy_laid_out_line(in, out, replacements, gaps->second, item_bytes, code_page)))
       throw FileChangedError(path);
     lines_read = line;
   }

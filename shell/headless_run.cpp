@@ -48,6 +48,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     table1_.set_table_name(name);
   }
   void show_db_name() { database_box_ = db_name_; }
+  void set_rewrite_options(const RewriteOptions& options) { rewrite_options_ = options; }
 
   void connect_database() override {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
@@ -59,7 +60,8 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string table_name() override { return table_box_; }
   void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
                     const std::string& cntnt) override {
-    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits_);
+    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits_,
+                CodePage::windows_1252(), rewrite_options_);
   }
   RewriteWaits& rewrite_waits() override { return waits_; }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
@@ -72,6 +74,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string table_box_ = kDesignTableBox;
   std::string con_string_;
   HeadlessWaits waits_{std::chrono::milliseconds(kDesignPauseMilliseconds)};
+  RewriteOptions rewrite_options_;
   Connection access_con_;
   Table table1_;
   Query hq1_;
@@ -85,6 +88,7 @@ int run_without_window(const std::vector<std::string>& arguments) {
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
+  run.set_rewrite_options(flags.run.rewrite);
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;

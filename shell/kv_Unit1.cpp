@@ -244,6 +244,7 @@ void Tfrm_kv1::FormCreate(QObject*) { db_name = std::string(1, '?'); }
 void Tfrm_kv1::FormShow(QObject*) {
   exit_status_ = kelvane::kExitBadOption;
   const kelvane::SequenceFlags flags = kelvane::apply_options(arguments_, *this);
+  rewrite_options_ = flags.run.rewrite;
   exit_status_ = kelvane::kExitSuccess;
   Edit5->setText(QString::fromStdString(db_name));
   if (!flags.auto_run) {
@@ -303,7 +304,8 @@ std::optional<std::u16string> Tfrm_kv1::line_update(std::u16string_view s, std::
 
 void Tfrm_kv1::file_update(const std::string& fn, std::int32_t a_line, std::int32_t a_item,
                            std::u16string_view new_info, kelvane::charset cset) {
-  kelvane::file_update(fn, a_line, a_item, new_info, cset, *this);
+  kelvane::file_update(fn, a_line, a_item, new_info, cset, *this, kelvane::CodePage::windows_1252(),
+                       rewrite_options_);
 }
 
 void Tfrm_kv1::closeEvent(QCloseEvent* event) {

@@ -151,6 +151,7 @@ class Tfrm_kv1 : public QWidget,
   int exit_status_ = kelvane::kExitSuccess;
   // The table the last run read, and the file whose rows hq2 holds.
   std::string run_table_;
+  kelvane::RewriteOptions rewrite_options_;  // from the command line
   std::string rows_shown_for_;
   // The files the run in work has begun, for the report when it is stopped.
   std::vector<kelvane::FileProgress> files_begun_;

@@ -28,6 +28,13 @@ Options (the prefixes in any case; the values keep theirs):
   GO            connect and run at once
   !             with GO: close after the run
   --no-window   run without a window (the default where there is no display)
+  --keep-columns  keep the other characters of each line in their columns:
+                a longer or shorter new text takes its room from, or gives it
+                to, the blanks just before the number (then those just after,
+                leaving one blank); where there is no room the row fails and,
+                checked before changing, nothing is changed. For fixed-width
+                files: "   2.500  10.000" with item 1 "12.755" gives
+                "  12.755  10.000"
   -h, --help    this text
   --version     the version
   database      an existing file named without DB= is the database (as a file

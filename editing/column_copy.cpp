@@ -1,0 +1,226 @@
+// Copying a line with its columns kept. Blanks are counted, not written, until
+// what follows them shows whether they are the blanks an edit resizes.
+#include "column_copy.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kelvane {
+
+void write_blanks(LineWriter& out, std::int64_t count) {
+  static const std::string kBlanks(4096, ' ');
+  for (; count > 0; count -= static_cast<std::int64_t>(kBlanks.size()))
+    out.write(std::string_view(kBlanks).substr(
+        0, static_cast<std::size_t>(std::min<std::int64_t>(count, kBlanks.size()))));
+}
+
+namespace {
+
+// One item replaced: its surroundings are learnt on the way, the blanks
+// before it held as a count until the blanks after it are counted too.
+class OneItemCopy {
+ public:
+  OneItemCopy(LineWriter& out, std::int64_t item, std::u16string_view text,
+              const ItemBytes& item_bytes, const CodePage& code_page)
+      : out_(out), item_(item), text_(text), item_bytes_(item_bytes), code_page_(code_page) {}
+
+  KeptColumnsCopy run(LineReader& in) {
+    std::string_view piece;
+    while (in.read_line_piece(piece)) {
+      for (std::size_t pos = 0; pos < piece.size() && !failed();) pos = step(piece, pos);
+      if (failed()) return result_;
+    }
+    if (phase_ == Phase::kItem || phase_ == Phase::kAfter) place(false);
+    if (failed()) return result_;
+    write_blanks(out_, pending_);  // blanks at the end of a line without the item
+    out_.end_line();
+    return result_;
+  }
+
+ private:
+  enum class Phase { kBefore, kItem, kAfter, kRest };
+
+  bool failed() const { return result_.found && !result_.fit.fits; }
+
+  std::size_t step(std::string_view piece, std::size_t pos) {
+    switch (phase_) {
+      case Phase::kRest:
+        out_.write(piece.substr(pos));
+        return piece.size();
+      case Phase::kItem: {
+        const std::size_t end = item_bytes_.next_change(piece, pos, true);
+        around_.width += static_cast<std::int64_t>(end - pos);
+        if (end < piece.size()) phase_ = Phase::kAfter;
+        return end;
+      }
+      case Phase::kAfter:
+        if (piece[pos] == ' ' && !item_bytes_.is_member(' ')) {
+          ++pending_;
+          return pos + 1;
+        }
+        place(true);
+        return pos;
+      case Phase::kBefore:
+        break;
+    }
+    return step_before(piece, pos);
+  }
+
+  std::size_t step_before(std::string_view piece, std::size_t pos) {
+    if (in_item_) {
+      const std::size_t end = item_bytes_.next_change(piece, pos, true);
+      out_.write(piece.substr(pos, end - pos));
+      in_item_ = end == piece.size();
+      return end;
+    }
+    const char byte = piece[pos];
+    if (item_bytes_.is_member(byte)) {
+      if (++items_ == item_) {
+        around_.blanks_before = pending_;
+        around_.solid_before = solid_;
+        pending_ = 0;
+        phase_ = Phase::kItem;
+        return pos;
+      }
+      in_item_ = true;
+    } else if (byte == ' ') {
+      ++pending_;
+      return pos + 1;
+    }
+    write_blanks(out_, pending_);
+    pending_ = 0;
+    solid_ = true;
+    if (!in_item_) out_.write(piece.substr(pos, 1));
+    return in_item_ ? pos : pos + 1;
+  }
+
+  // The item and the blanks after it have been read: write the new text.
+  void place(bool solid_after) {
+    around_.blanks_after = pending_;
+    around_.solid_after = solid_after;
+    pending_ = 0;
+    result_.found = true;
+    result_.fit = fit_columns(around_, static_cast<std::int64_t>(text_.size()));
+    if (!result_.fit.fits) return;
+    write_blanks(out_, result_.fit.blanks_before);
+    out_.write(code_page_.encode(text_));
+    write_blanks(out_, result_.fit.blanks_after);
+    phase_ = Phase::kRest;
+  }
+
+  LineWriter& out_;
+  const std::int64_t item_;
+  const std::u16string_view text_;
+  const ItemBytes& item_bytes_;
+  const CodePage& code_page_;
+  Phase phase_ = Phase::kBefore;
+  std::int64_t items_ = 0;
+  bool in_item_ = false;
+  bool solid_ = false;        // something other than blanks has been written
+  std::int64_t pending_ = 0;  // blanks read and not yet written
+  ItemSurroundings around_;
+  KeptColumnsCopy result_;
+};
+
+// Many items and gaps, as a plan laid them out.
+class LaidOutCopy {
+ public:
+  LaidOutCopy(LineWriter& out, const ItemReplacements& replacements, const GapEdits& gaps,
+              const ItemBytes& item_bytes, const CodePage& code_page)
+      : out_(out),
+        replacements_(replacements),
+        gaps_(gaps),
+        item_bytes_(item_bytes),
+        code_page_(code_page),
+        last_item_(replacements.empty() ? 0 : replacements.rbegin()->first),
+        last_gap_(gaps.empty() ? -1 : gaps.rbegin()->first) {}
+
+  bool run(LineReader& in) {
+    std::string_view piece;
+    while (in.read_line_piece(piece)) {
+      for (std::size_t pos = 0; pos < piece.size();) pos = step(piece, pos);
+    }
+    if (!in_item_) close_gap();
+    out_.end_line();
+    return items_ >= last_item_ && items_ >= last_gap_;
+  }
+
+ private:
+  // Past the last item and gap edited, the rest is copied as it is.
+  bool rest_unchanged() const {
+    return in_item_ && !replacing_ && items_ > last_item_ && items_ > last_gap_;
+  }
+
+  std::size_t step(std::string_view piece, std::size_t pos) {
+    if (rest_unchanged()) {
+      out_.write(piece.substr(pos));
+      return piece.size();
+    }
+    if (in_item_) {
+      const std::size_t end = item_bytes_.next_change(piece, pos, true);
+      if (!replacing_) out_.write(piece.substr(pos, end - pos));
+      if (end < piece.size()) in_item_ = replacing_ = false;
+      return end;
+    }
+    const char byte = piece[pos];
+    if (item_bytes_.is_member(byte)) {
+      close_gap();
+      in_item_ = true;
+      const auto replacement = replacements_.find(++items_);
+      if (replacement != replacements_.end()) {
+        out_.write(code_page_.encode(replacement->second));
+        replacing_ = true;
+      }
+      return pos;
+    }
+    if (byte == ' ') {
+      ++pending_;
+      return pos + 1;
+    }
+    write_blanks(out_, middle_ ? pending_ : edited(pending_, &GapBlanks::lead));
+    middle_ = true;
+    pending_ = 0;
+    out_.write(piece.substr(pos, 1));
+    return pos + 1;
+  }
+
+  std::int64_t edited(std::int64_t as_read, std::int64_t GapBlanks::*end) const {
+    const auto gap = gaps_.find(items_);
+    return gap == gaps_.end() ? as_read : gap->second.*end;
+  }
+
+  void close_gap() {
+    write_blanks(out_, edited(pending_, middle_ ? &GapBlanks::trail : &GapBlanks::lead));
+    pending_ = 0;
+    middle_ = false;
+  }
+
+  LineWriter& out_;
+  const ItemReplacements& replacements_;
+  const GapEdits& gaps_;
+  const ItemBytes& item_bytes_;
+  const CodePage& code_page_;
+  const std::int64_t last_item_;
+  const std::int64_t last_gap_;
+  std::int64_t items_ = 0;
+  bool in_item_ = false;
+  bool replacing_ = false;
+  bool middle_ = false;       // the gap has had something other than blanks
+  std::int64_t pending_ = 0;  // blanks read and not yet written
+};
+
+}  // namespace
+
+KeptColumnsCopy copy_line_keeping_columns(LineReader& in, LineWriter& out, std::int64_t item,
+                                          std::u16string_view text, const ItemBytes& item_bytes,
+                                          const CodePage& code_page) {
+  return OneItemCopy(out, item, text, item_bytes, code_page).run(in);
+}
+
+bool copy_laid_out_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
+                        const GapEdits& gaps, const ItemBytes& item_bytes,
+                        const CodePage& code_page) {
+  return LaidOutCopy(out, replacements, gaps, item_bytes, code_page).run(in);
+}
+
+}  // namespace kelvane
