@@ -7,11 +7,14 @@ namespace kelvane {
 
 std::string usage_text() {
   return R"(Usage: kelvane [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
+               [--dry-run] [--report=FILE] [--backup=first|each] [--restore]
                [database]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
-the given line replaced by the new text, row by row in order of line and item.
+the given line replaced by the new text, in order of line and item (with T=0
+all rows of a file in one rewrite). Every file is checked first: if any row
+or file would fail, nothing is changed and every problem is listed.
 
 Options (the prefixes in any case; the values keep theirs):
   DB=path       the database: Access .mdb/.accdb, or a SQLite file
@@ -21,6 +24,16 @@ Options (the prefixes in any case; the values keep theirs):
   GO            connect and run at once
   !             with GO: close after the run
   --no-window   run without a window (the default where there is no display)
+  --dry-run     with GO: change nothing, print what each row would do
+                ("crop.par:2:1: 8.0 -> 9.5", or the problem); exit status as
+                the run would have it
+  --report=FILE when the run ends (also after a failure): every row as CSV
+                (fname,line,item,old,new,outcome); FILE - is standard output
+  --backup=first  keep an existing .bak, so it stays the file as it was
+                before the first run; --backup=each (the default): each
+                run's .bak is the file as it was before that run
+  --restore     with GO: put every file named in the table back from its .bak
+                in place of the run (with --dry-run: only list them)
   --help        this text
   --version     the version
   database      an existing file named without DB= is the database (as a file
@@ -32,8 +45,11 @@ for a bad option or when GO is missing. With a window it tells how the last
 connect or run went: 0 (or no run made), 1 (failed or stopped), 2 (bad
 option, nothing run after).
 
-Example:
+Examples:
   kelvane DB=/data/calibration.mdb CL=cdypflan T=0 GO !
+  kelvane DB=plan.sqlite CL=plan --dry-run GO
+  kelvane DB=plan.sqlite CL=plan --backup=first --report=changes.csv GO
+  kelvane DB=plan.sqlite CL=plan --restore GO
 
 More in the manual: man kelvane
 )";
