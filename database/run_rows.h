@@ -26,16 +26,24 @@ struct FileRows {
   std::vector<ChangeRow> rows;
 };
 
-// The one query that reads every row a run applies.
+// The one query that reads every row a run applies: a plain scan, with
+// neither "distinct" nor "order by", whose cost is that of reading the table.
 std::string run_rows_query(const std::string& table_name);
 
-// Reads the rows of `table_name` once and gives, for each of `file_names`
-// (the name query's rows, in its order), that file's rows ordered by line,
-// then item. A row whose fname is NULL belongs to no file, as a query for a
-// name never matches NULL. A line or item that is not a whole number throws
-// ConversionError naming the value, before any file is touched.
-std::vector<FileRows> read_run_rows(Provider& provider, const std::string& table_name,
-                                    const std::vector<std::string>& file_names);
+// What one read of the table gives a run.
+struct RunRows {
+  // The distinct fname values in the order of their first row, as the name
+  // query lists them; the name grid shows these.
+  RowSet names;
+  // For each name, that file's rows ordered by line, then item (rows alike
+  // in both keep the table's order). A row whose fname is NULL belongs to no
+  // file, as a query for a name never matches NULL.
+  std::vector<FileRows> files;
+};
+
+// Reads the rows of `table_name` once. A line or item that is not a whole
+// number throws ConversionError naming the value, before any file is touched.
+RunRows read_run_rows(Provider& provider, const std::string& table_name);
 
 // The rows of one file as the change-row grid shows them: line, item, cntnt.
 RowSet change_row_set(const FileRows& file);

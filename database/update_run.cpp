@@ -53,8 +53,9 @@ std::string file_name_query(const std::string& table_name) {
   return " select distinct fname from  " + table_name;
 }
 
-std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
-                                         UpdateRunDriver& driver) {
+namespace {
+
+void connect_or_refresh(Connection& access_con, UpdateRunDriver& driver) {
   if (!access_con.Connected()) {
     driver.connect_database();
   } else {
@@ -62,6 +63,13 @@ std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
     // connect made just now has read the file afresh already.
     access_con.drop_loaded_tables();
   }
+}
+
+}  // namespace
+
+std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
+                                         UpdateRunDriver& driver) {
+  connect_or_refresh(access_con, driver);
   hq1.set_sql_lines({file_name_query(driver.table_name())});
   hq1.Open();
   driver.file_names_ready();
@@ -70,8 +78,13 @@ std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
 
 std::vector<FileRows> read_change_table(Connection& access_con, Query& hq1,
                                         UpdateRunDriver& driver) {
-  const std::vector<std::string> names = read_file_names(access_con, hq1, driver);
-  return read_run_rows(access_con.provider(), driver.table_name(), names);
+  connect_or_refresh(access_con, driver);
+  RunRows run = read_run_rows(access_con.provider(), driver.table_name());
+  // The name list comes from the same read: one scan of the table in all.
+  hq1.set_sql_lines({file_name_query(driver.table_name())});
+  hq1.open_rows(std::move(run.names));
+  driver.file_names_ready();
+  return std::move(run.files);
 }
 
 void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver) {
