@@ -110,6 +110,9 @@ class Query : public DataSet {
   void set_parameters(std::vector<std::string> values) { parameters_ = std::move(values); }
 
   void Open();
+  // Opens on rows read elsewhere, as if the query had returned them: the run
+  // reads the table once and shows each file's share.
+  void open_rows(RowSet rows) { set_rows(std::move(rows)); }
 
  private:
   Connection& connection_;

@@ -1,6 +1,7 @@
 // The update run over one change table.
 #include "update_run.h"
 
+#include "backup_choice.h"
 #include "backup_copy.h"
 #include "file_turn_lock.h"
 #include "parameter_path.h"
@@ -12,13 +13,18 @@ namespace {
 
 // SQLite names the column but not the table; the run knows both, and what
 // the table would need.
-void open_naming_missing_columns(Query& query, const std::string& table_name) {
+template <typename Read>
+auto naming_missing_columns(const std::string& table_name, Read read) {
   try {
-    query.Open();
+    return read();
   } catch (const ColumnNotFoundError& error) {
     throw DatabaseError("table \"" + table_name + "\" in \"" + error.database() + "\" has no column \"" +
                         error.column() + "\"; a change table needs the columns fname, line, item and cntnt");
   }
+}
+
+void open_naming_missing_columns(Query& query, const std::string& table_name) {
+  naming_missing_columns(table_name, [&] { query.Open(); });
 }
 
 std::vector<std::string> change_row_query(const std::string& table_name) {
@@ -26,19 +32,28 @@ std::vector<std::string> change_row_query(const std::string& table_name) {
           "order by line, item"};
 }
 
-void apply_file(Query& hq2, const std::string& fname, UpdateRunDriver& driver) {
-  const std::size_t row_count = hq2.row_count();
+std::vector<std::string> file_names(Query& hq1) {
+  std::vector<std::string> names;
+  for (hq1.First(); !hq1.Eof(); hq1.Next()) names.push_back(hq1.FieldByName("fname").AsString());
+  return names;
+}
+
+void apply_file(Query& hq2, const FileRows& file, UpdateRunDriver& driver) {
+  const std::size_t row_count = file.rows.size();
   std::size_t rows_applied = 0;
-  while (!hq2.Eof() && !driver.stop_requested()) {
+  if (driver.one_pass() && !driver.stop_requested()) {
+    driver.apply_rows(file);
+    rows_applied = row_count;
+    if (row_count > 0) hq2.move_to(row_count - 1);
+  }
+  while (rows_applied < row_count && !driver.stop_requested()) {
     driver.row_started(rows_applied + 1, row_count);
-    const std::int32_t line = hq2.FieldByName("line").AsInteger();
-    const std::int32_t item = hq2.FieldByName("item").AsInteger();
-    const std::string cntnt = hq2.FieldByName("cntnt").AsString();
-    driver.apply_change(fname, line, item, cntnt);
+    const ChangeRow& row = file.rows[rows_applied];
+    driver.apply_change(file.fname, row.line, row.item, row.cntnt);
     ++rows_applied;
     hq2.Next();
   }
-  driver.file_finished(fname, rows_applied);
+  driver.file_finished(file.fname, rows_applied);
 }
 
 }  // namespace
@@ -61,7 +76,9 @@ std::string file_name_query(const std::string& table_name) {
   return " select distinct fname from  " + table_name;
 }
 
-void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver) {
+namespace {
+
+void connect_or_refresh(Connection& access_con, UpdateRunDriver& driver) {
   if (!access_con.Connected()) {
     driver.connect_database();
   } else {
@@ -69,21 +86,48 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
     // connect made just now has read the file afresh already.
     access_con.drop_loaded_tables();
   }
+}
+
+}  // namespace
+
+std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
+                                         UpdateRunDriver& driver) {
+  connect_or_refresh(access_con, driver);
   hq1.set_sql_lines({file_name_query(driver.table_name())});
   open_naming_missing_columns(hq1, driver.table_name());
   driver.file_names_ready();
+  return file_names(hq1);
+}
+
+std::vector<FileRows> read_change_table(Connection& access_con, Query& hq1,
+                                        UpdateRunDriver& driver) {
+  connect_or_refresh(access_con, driver);
+  const std::string table_name = driver.table_name();
+  RunRows run = naming_missing_columns(table_name, [&] { return read_run_rows(access_con.provider(), table_name); });
+  // The name list comes from the same read: one scan of the table in all.
+  hq1.set_sql_lines({file_name_query(driver.table_name())});
+  hq1.open_rows(std::move(run.names));
+  driver.file_names_ready();
+  return std::move(run.files);
+}
+
+void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver) {
+  const std::vector<FileRows> files = read_change_table(access_con, hq1, driver);
+  driver.rows_read(files);
   hq1.First();
-  const std::size_t file_count = hq1.row_count();
   for (std::size_t file_number = 1; !hq1.Eof() && !driver.stop_requested(); ++file_number) {
-    const std::string fname = hq1.FieldByName("fname").AsString();
+    const FileRows& file = files[file_number - 1];
     // Another run on the same file goes before or after this turn, never into it.
-    const FileTurnLock turn(fname, driver.rewrite_waits());
+    const FileTurnLock turn(file.fname, driver.rewrite_waits());
     // Refused before the backup, so that a refused file gains no ".bak".
-    check_rewritable(parameter_file_path(fname));
-    make_backup_copy(fname);
-    open_change_rows(hq2, fname, driver.table_name());
-    driver.file_started(file_number, file_count, fname, hq2.row_count());
-    apply_file(hq2, fname, driver);
+    check_rewritable(parameter_file_path(file.fname));
+    if (backup_due(file.fname, driver.backup_mode())) make_backup_copy(file.fname);
+    // The rows read once stand in for a query per file.
+    hq2.set_sql_lines(change_row_query(driver.table_name()));
+    hq2.set_parameters({file.fname});
+    hq2.open_rows(change_row_set(file));
+    driver.file_started(file_number, files.size(), file.fname, file.rows.size());
+    apply_file(hq2, file, driver);
     hq1.Next();
   }
 }

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dataset.h"
 #include "rewrite_waits.h"
+#include "run_options.h"
+#include "run_rows.h"
 
 namespace kelvane {
 
@@ -23,9 +26,19 @@ class UpdateRunDriver {
   virtual std::string table_name() = 0;
   // The name query is open: whoever shows the file names switches to it.
   virtual void file_names_ready() {}
+  // The rows of the whole run, read once, before any file is touched: the
+  // check before changing throws here, and then nothing is changed.
+  virtual void rows_read(const std::vector<FileRows>& /*files*/) {}
+  virtual BackupMode backup_mode() { return BackupMode::kEachRun; }
   // Applies one change row to the file (the rewrite with its waits).
   virtual void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
                             const std::string& cntnt) = 0;
+  // True where no pause spaces the rewrites: each file's rows then go to
+  // apply_rows, to be applied in one rewrite.
+  virtual bool one_pass() { return false; }
+  virtual void apply_rows(const FileRows& file) {
+    for (const ChangeRow& row : file.rows) apply_change(file.fname, row.line, row.item, row.cntnt);
+  }
   // Progress: the file in work (counted from 1) and how many rows it has.
   virtual void file_started(std::size_t /*file_number*/, std::size_t /*file_count*/,
                             const std::string& /*fname*/, std::size_t /*row_count*/) {}
@@ -46,8 +59,20 @@ std::string file_name_query(const std::string& table_name);
 // them.
 void open_change_rows(Query& hq2, const std::string& fname, const std::string& table_name);
 
-// Runs the whole table, or up to where the driver asks it to stop. Throws whatever a step throws; what was done before
-// stays done. Leaves `hq1` on its last row and `hq2` on the last file's rows.
+// The first steps of a run, and all that a restore needs: the connect where
+// none is open, and the name query in `hq1` (shown). The file names in the
+// name query's order.
+std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
+                                         UpdateRunDriver& driver);
+
+// Those steps, and all that a dry run needs: every file's rows in one
+// query, in the name query's order.
+std::vector<FileRows> read_change_table(Connection& access_con, Query& hq1,
+                                        UpdateRunDriver& driver);
+
+// Runs the whole table, or up to where the driver asks it to stop. Throws
+// whatever a step throws; what was done before stays done. Leaves `hq1` on
+// its last row and `hq2` on the last file's rows.
 void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver);
 
 }  // namespace kelvane

@@ -112,12 +112,9 @@ TEST(UpdateRun, TableErrorsEndTheRunBeforeAnyChange) {
     SCOPED_TRACE(table);
     TableRun run(table);
     EXPECT_ANY_THROW(run.go());
-    if (std::string(table) == "text_numbers") {
-      // Text lines sort " 3", "2", "x": the first two convert, "x" ends the run.
-      EXPECT_EQ(run.driver.changes.size(), 2u);
-    } else {
-      EXPECT_TRUE(run.driver.changes.empty());
-    }
+    // The rows are read, and converted, before any is applied: a line "x"
+    // ends the run before the rows " 3" and "2" are applied.
+    EXPECT_TRUE(run.driver.changes.empty());
   }
 }
 

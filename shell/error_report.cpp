@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "printable_text.h"
+#include "problem_list_error.h"
 
 namespace kelvane {
 namespace {
@@ -36,6 +37,20 @@ std::string message_of(const std::exception_ptr& error) {
   }
 }
 
+// The text, safe to show: a list of problems keeps its line breaks, and
+// each of its lines is written out like any other message.
+std::string printable_report_text(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ProblemListError& list) {
+    std::string text;
+    for (const std::string& line : list.lines()) text += (text.empty() ? "" : "\n") + escape_control_bytes(line);
+    return text;
+  } catch (...) {
+    return escape_control_bytes(error_report_text(error));
+  }
+}
+
 }  // namespace
 
 std::string error_report_text(const std::exception_ptr& error) {
@@ -59,7 +74,7 @@ void set_error_report_sink(ErrorReportSink sink) { current_sink() = std::move(si
 
 void report_error(const std::exception_ptr& error) {
   // Names come from the change table: none may forge a line or steer the terminal.
-  const std::string text = escape_control_bytes(error_report_text(error));
+  const std::string text = printable_report_text(error);
   if (current_sink()) {
     current_sink()(text);
   } else {

@@ -4,16 +4,20 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
+#include "change_report.h"
 #include "command_line.h"
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
-#include "file_rewrite.h"
+#include "plan_check_error.h"
 #include "printable_text.h"
 #include "table_box_default.h"
+#include "restore_run.h"
+#include "run_file_work.h"
+#include "run_plan.h"
 #include "update_run.h"
-#include "utf.h"
 
 namespace kelvane {
 namespace {
@@ -41,27 +45,69 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
   void set_db_name(const std::string& path) override { db_name_ = path; }
   void set_t_lag(std::int32_t milliseconds) override {
-    waits_ = HeadlessWaits(std::chrono::milliseconds(milliseconds));
+    pause_ = std::chrono::milliseconds(milliseconds);
+    waits_ = HeadlessWaits(pause_);
   }
   void set_table_name(const std::string& name) override {
     table_box_ = name;
     table1_.set_table_name(name);
   }
   void show_db_name() { database_box_ = db_name_; }
-  void set_rewrite_options(const RewriteOptions& options) { rewrite_options_ = options; }
+  void set_run_options(const RunOptions& options) { options_ = options; }
 
   void connect_database() override {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
     db_connect(db_name_, database_box_, con_string_, access_con_, table1_);
   }
-  void go() { run_update(access_con_, hq1_, hq2_, *this); }
+
+  // The run, and its report whichever way it ends.
+  bool go() {
+    RunFileWork work(waits_, options_.rewrite);
+    work_ = &work;
+    const bool ran = run_guarded([&] { run_update(access_con_, hq1_, hq2_, *this); });
+    work_ = nullptr;
+    return write_report(work.record()) && ran;
+  }
+
+  // Plans and prints; fails as the run would, having written nothing.
+  bool dry_run() {
+    RunRecord record;
+    const bool read = run_guarded([&] { record = plan_run(read_change_table(access_con_, hq1_, *this), options_.rewrite); });
+    // With the report on standard output, the report is the dry run's output.
+    if (options_.report_path != "-")
+      for (const FileRecord& file : record)
+        for (const RowRecord& row : file.rows) std::cout << plan_line(file, row) << '\n';
+    std::cout.flush();
+    if (!write_report(record) || !read) return false;
+    return run_guarded([&] {
+      std::vector<std::string> problems = plan_problems(record);
+      if (!problems.empty()) throw PlanCheckError(std::move(problems), record);
+    });
+  }
+
+  bool restore() {
+    HeadlessWaits no_pause(std::chrono::milliseconds(0));
+    return run_guarded([&] {
+      const auto outcomes = restore_files(read_file_names(access_con_, hq1_, *this), options_.dry_run, no_pause);
+      for (const RestoreOutcome& outcome : outcomes)
+        if (outcome.problem.empty())
+          (options_.dry_run ? std::cout : std::cerr) << restore_line(outcome, options_.dry_run) << std::endl;
+      check_restored(outcomes);
+    });
+  }
 
  private:
   std::string table_name() override { return table_box_; }
+  void rows_read(const std::vector<FileRows>& files) override { work_->check(files); }
+  BackupMode backup_mode() override { return options_.backup; }
+  bool one_pass() override { return pause_.count() == 0; }
   void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
                     const std::string& cntnt) override {
-    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits_,
-                CodePage::windows_1252(), rewrite_options_);
+    work_->apply_change(fname, line, item, cntnt);
+  }
+  void apply_rows(const FileRows& file) override { work_->apply_rows(file); }
+  void file_started(std::size_t file_number, std::size_t, const std::string&, std::size_t) override {
+    work_->file_started(file_number);
   }
   RewriteWaits& rewrite_waits() override { return waits_; }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
@@ -69,12 +115,19 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
               << " applied" << std::endl;
   }
 
+  bool write_report(const RunRecord& record) {
+    if (options_.report_path.empty()) return true;
+    return run_guarded([&] { write_change_report(record, options_.report_path, std::cout); });
+  }
+
   std::string db_name_ = "?";
   std::string database_box_ = kDesignDatabaseBox;
   std::string table_box_ = kDesignTableBox;
   std::string con_string_;
-  HeadlessWaits waits_{std::chrono::milliseconds(kDesignPauseMilliseconds)};
-  RewriteOptions rewrite_options_;
+  std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
+  HeadlessWaits waits_{pause_};
+  RunOptions options_;
+  RunFileWork* work_ = nullptr;  // during go()
   Connection access_con_;
   Table table1_;
   Query hq1_;
@@ -88,14 +141,17 @@ int run_without_window(const std::vector<std::string>& arguments) {
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
-  run.set_rewrite_options(flags.run.rewrite);
+  run.set_run_options(flags.run);
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;
   }
   if (!run_guarded([&] { run.connect_database(); })) return kExitRunFailed;
-  if (!run_guarded([&] { run.go(); })) return kExitRunFailed;
-  return kExitSuccess;
+  bool done = false;
+  if (flags.run.restore) done = run.restore();
+  else if (flags.run.dry_run) done = run.dry_run();
+  else done = run.go();
+  return done ? kExitSuccess : kExitRunFailed;
 }
 
 }  // namespace kelvane

@@ -180,7 +180,7 @@ TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
     std::string said;
   } cases[] = {
       {"missing parameter file", {"DB=changes.csv", "T=0", "GO"}, 1,
-       "kelvane: cannot open parameter file \"missing.par\" (" + folder + "/missing.par): No such file or directory"},
+       "missing.par: cannot be read (" + folder + "/missing.par): No such file or directory"},
       {"bad integer", {"DB=bad.csv", "GO"}, 1, "kelvane: bad.csv line 2: line \"x\" is not an integer"},
       {"missing column", {mdb, "CL=no_item_col", "GO"}, 1,
        "has no column \"item\"; a change table needs the columns fname, line, item and cntnt"},

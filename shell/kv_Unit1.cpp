@@ -19,7 +19,9 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <iostream>
 
+#include "change_report.h"
 #include "database_choice.h"
 #include "db_connect.h"
 #include "design_values.h"
@@ -27,6 +29,9 @@
 #include "file_rewrite.h"
 #include "line_update.h"
 #include "table_box_default.h"
+#include "plan_check_error.h"
+#include "restore_run.h"
+#include "run_plan.h"
 #include "utf.h"
 
 Tfrm_kv1* frm_kv1 = nullptr;
@@ -244,7 +249,7 @@ void Tfrm_kv1::FormCreate(QObject*) { db_name = std::string(1, '?'); }
 void Tfrm_kv1::FormShow(QObject*) {
   exit_status_ = kelvane::kExitBadOption;
   const kelvane::SequenceFlags flags = kelvane::apply_options(arguments_, *this);
-  rewrite_options_ = flags.run.rewrite;
+  run_options_ = flags.run;
   exit_status_ = kelvane::kExitSuccess;
   Edit5->setText(QString::fromStdString(db_name));
   if (!flags.auto_run) {
@@ -276,7 +281,9 @@ void Tfrm_kv1::Button4Click(QObject*) {
   exit_status_ = kelvane::kExitRunFailed;
   set_run_in_progress(true);
   ScopeExit end_of_run([this] { set_run_in_progress(false); });
-  kelvane::run_update(*access_con, *hq1, *hq2, *this);
+  if (run_options_.restore) return restore_files();
+  if (run_options_.dry_run) return show_plan();
+  run_files();
   if (stop_requested_ && !kelvane::every_row_applied(files_begun_, file_count_)) {
     report_stopped_run();
     return;
@@ -284,6 +291,53 @@ void Tfrm_kv1::Button4Click(QObject*) {
   exit_status_ = kelvane::kExitSuccess;
   const int file_count = DataSource1->rowCount();
   show_progress(file_count == 1 ? tr("run finished: 1 file") : tr("run finished: %1 files").arg(file_count));
+}
+
+// The run, with its change report written however it ends.
+void Tfrm_kv1::run_files() {
+  kelvane::RunFileWork work(*this, run_options_.rewrite);
+  work_ = &work;
+  plan_.clear();
+  try {
+    kelvane::run_update(*access_con, *hq1, *hq2, *this);
+  } catch (...) {
+    work_ = nullptr;
+    write_report(work.record());
+    throw;
+  }
+  work_ = nullptr;
+  write_report(work.record());
+}
+
+// A dry run only shows: the file names above, the chosen file's plan below.
+void Tfrm_kv1::show_plan() {
+  run_files_ = kelvane::read_change_table(*access_con, *hq1, *this);
+  plan_ = kelvane::plan_run(run_files_, run_options_.rewrite);
+  write_report(plan_);
+  hq1->First();
+  if (!plan_.empty()) {
+    hq2->open_rows(kelvane::plan_row_set(plan_.front()));
+    rows_shown_for_ = plan_.front().fname;
+  }
+  std::vector<std::string> problems = kelvane::plan_problems(plan_);
+  show_progress(tr("dry run: nothing written; %1 problems found").arg(problems.size()));
+  if (!problems.empty()) throw kelvane::PlanCheckError(std::move(problems), plan_);
+  exit_status_ = kelvane::kExitSuccess;
+}
+
+void Tfrm_kv1::restore_files() {
+  const bool list_only = run_options_.dry_run;
+  const auto outcomes =
+      kelvane::restore_files(kelvane::read_file_names(*access_con, *hq1, *this), list_only, *this);
+  show_progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
+                          : tr("restore finished: %1 files").arg(outcomes.size()));
+  kelvane::check_restored(outcomes);
+  exit_status_ = kelvane::kExitSuccess;
+}
+
+void Tfrm_kv1::write_report(const kelvane::RunRecord& record) {
+  if (run_options_.report_path.empty()) return;
+  kelvane::run_guarded([&] { kelvane::write_change_report(record, run_options_.report_path, std::cout); });
 }
 
 void Tfrm_kv1::Button1Click(QObject*) {
@@ -305,7 +359,7 @@ std::optional<std::u16string> Tfrm_kv1::line_update(std::u16string_view s, std::
 void Tfrm_kv1::file_update(const std::string& fn, std::int32_t a_line, std::int32_t a_item,
                            std::u16string_view new_info, kelvane::charset cset) {
   kelvane::file_update(fn, a_line, a_item, new_info, cset, *this, kelvane::CodePage::windows_1252(),
-                       rewrite_options_);
+                       run_options_.rewrite);
 }
 
 void Tfrm_kv1::closeEvent(QCloseEvent* event) {
@@ -378,7 +432,11 @@ void Tfrm_kv1::show_rows_of_chosen_file() {
   if (!hq1->Active() || hq1->Eof()) return;
   const std::string fname = hq1->FieldByName("fname").AsString();
   if (hq2->Active() && fname == rows_shown_for_) return;
-  kelvane::open_change_rows(*hq2, fname, run_table_);
+  // What the run read once is shown again, rather than queried per file.
+  const std::size_t row = hq1->current_row().value_or(0);
+  if (row < plan_.size()) hq2->open_rows(kelvane::plan_row_set(plan_[row]));
+  else if (row < run_files_.size()) hq2->open_rows(kelvane::change_row_set(run_files_[row]));
+  else kelvane::open_change_rows(*hq2, fname, run_table_);
   rows_shown_for_ = fname;
 }
 
@@ -453,14 +511,25 @@ std::string Tfrm_kv1::table_name() {
 
 void Tfrm_kv1::file_names_ready() { DataSource1->setDataSet(hq1.get()); }
 
+void Tfrm_kv1::rows_read(const std::vector<kelvane::FileRows>& files) {
+  run_files_ = files;
+  work_->check(files);
+}
+
 void Tfrm_kv1::apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
                             const std::string& cntnt) {
-  file_update(fname, line, item, kelvane::utf8_to_utf16(cntnt), kelvane::num_chars);
+  work_->apply_change(fname, line, item, cntnt);
 }
+
+// The pause exists to space the rewrites; without one, a file's rows go in one.
+bool Tfrm_kv1::one_pass() { return Timer1->interval() == 0; }
+
+void Tfrm_kv1::apply_rows(const kelvane::FileRows& file) { work_->apply_rows(file); }
 
 void Tfrm_kv1::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                             std::size_t row_count) {
   rows_shown_for_ = fname;
+  work_->file_started(file_number);
   files_begun_.push_back({fname, 0, row_count});
   file_count_ = file_count;
   progress_file_ = tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(fname));

@@ -16,6 +16,9 @@
 #include "dataset.h"
 #include "exit_status.h"
 #include "rewrite_waits.h"
+#include "run_file_work.h"
+#include "run_options.h"
+#include "run_record.h"
 #include "run_stop_report.h"
 #include "update_run.h"
 
@@ -110,6 +113,10 @@ class Tfrm_kv1 : public QWidget,
   void report_stopped_run();
   void show_progress(const QString& text);
   void show_rows_of_chosen_file();
+  void run_files();
+  void show_plan();
+  void restore_files();
+  void write_report(const kelvane::RunRecord& record);
   bool take_dropped_database(QEvent* event);
   void offer_table_names(const QStringList& names);
 
@@ -122,8 +129,12 @@ class Tfrm_kv1 : public QWidget,
   void connect_database() override;
   std::string table_name() override;
   void file_names_ready() override;
+  void rows_read(const std::vector<kelvane::FileRows>& files) override;
+  kelvane::BackupMode backup_mode() override { return run_options_.backup; }
   void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
                     const std::string& cntnt) override;
+  bool one_pass() override;
+  void apply_rows(const kelvane::FileRows& file) override;
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                     std::size_t row_count) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;
@@ -151,8 +162,14 @@ class Tfrm_kv1 : public QWidget,
   int exit_status_ = kelvane::kExitSuccess;
   // The table the last run read, and the file whose rows hq2 holds.
   std::string run_table_;
-  kelvane::RewriteOptions rewrite_options_;  // from the command line
   std::string rows_shown_for_;
+  // --dry-run, --restore, --backup=, --report= as the command line gave them.
+  kelvane::RunOptions run_options_;
+  kelvane::RunFileWork* work_ = nullptr;  // during a run
+  // The last run's rows, read once, by file in the name list's order; after
+  // a dry run, its plan.
+  std::vector<kelvane::FileRows> run_files_;
+  kelvane::RunRecord plan_;
   // The files the run in work has begun, for the report when it is stopped.
   std::vector<kelvane::FileProgress> files_begun_;
   std::size_t file_count_ = 0;

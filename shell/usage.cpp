@@ -7,11 +7,14 @@ namespace kelvane {
 
 std::string usage_text() {
   return R"(Usage: kelvane [-C DIR] [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
-               [database]
+               [--dry-run] [--report=FILE] [--backup=first|each] [--restore]
+               [--keep-columns] [database]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
-the given line replaced by the new text, row by row in order of line and item.
+the given line replaced by the new text, in order of line and item (with T=0
+all rows of a file in one rewrite). Every file is checked first: if any row
+or file would fail, nothing is changed and every problem is listed.
 
 Options (the prefixes in any case; the values keep theirs):
   -C DIR, --directory=DIR
@@ -35,6 +38,16 @@ Options (the prefixes in any case; the values keep theirs):
                 checked before changing, nothing is changed. For fixed-width
                 files: "   2.500  10.000" with item 1 "12.755" gives
                 "  12.755  10.000"
+  --dry-run     with GO: change nothing, print what each row would do
+                ("crop.par:2:1: 8.0 -> 9.5", or the problem); exit status as
+                the run would have it
+  --report=FILE when the run ends (also after a failure): every row as CSV
+                (fname,line,item,old,new,outcome); FILE - is standard output
+  --backup=first  keep an existing .bak, so it stays the file as it was
+                before the first run; --backup=each (the default): each
+                run's .bak is the file as it was before that run
+  --restore     with GO: put every file named in the table back from its .bak
+                in place of the run (with --dry-run: only list them)
   -h, --help    this text
   --version     the version
   database      an existing file named without DB= is the database (as a file
@@ -55,6 +68,9 @@ option, nothing run after). An argument that looks like a mistyped option
 Examples:
   kelvane DB=/data/calibration.mdb CL=cdypflan T=0 GO !
   kelvane -C run_017 DB=../plan.csv T=0 GO !
+  kelvane DB=plan.sqlite CL=plan --dry-run GO
+  kelvane DB=plan.sqlite CL=plan --backup=first --report=changes.csv GO
+  kelvane DB=plan.sqlite CL=plan --restore GO
 
 More in the manual: man kelvane
 )";

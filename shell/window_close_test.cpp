@@ -76,10 +76,14 @@ class WindowClose : public ::testing::Test {
 };
 
 TEST_F(WindowClose, AFailureAfterExitIsShownAndConfirmedBeforeTheWindowCloses) {
-  fs::remove(dir() / "para3.txt");  // the last file of the table
   auto window = shown_window();
   std::vector<SeenBox> seen;
-  at_first_pause(window.get(), [&] { window->Button1->click(); });
+  at_first_pause(window.get(), [&] {
+    // The last file of the table goes after the check before changing, so
+    // that only its rewrite finds it missing.
+    fs::remove(dir() / "para3.txt");
+    window->Button1->click();
+  });
   answer_box(seen, window.get(), QMessageBox::Ok);
   window->Button4->click();
 

@@ -208,19 +208,20 @@ TEST_F(WindowRun, AppliesAWholeTableAndLeavesTheGridsShowingIt) {
   EXPECT_FALSE(last_file.empty());
 }
 
-TEST_F(WindowRun, ChangesTableAppliesDuplicatesAndStopsAtAMissingItem) {
+// The check before changing finds the row that names no item, and no file
+// is changed: not even the rows before it, nor the other file's.
+TEST_F(WindowRun, ChangesTableWithAMissingItemChangesNothing) {
   write_bytes(dir() / "a.txt", "p 1 2 3\r\n");
   write_bytes(dir() / "b.txt", "q 1 2\r\nr 3\r\ns 4\r\n");
   auto window = window_with({"DB=" + kParamsMdb, "CL=changes", "T=0", "GO"});
 
-  // A NULL line is line 0, the first; both duplicate rows apply, in turn.
-  EXPECT_EQ(read_bytes(dir() / "a.txt"), "p 2 5 3\r\n");
-  // b.txt: its first row applied, then item NULL (0) names no item.
-  EXPECT_EQ(read_bytes(dir() / "b.txt"), "q 1 -1.5\r\nr 3\r\ns 4\r\n");
+  EXPECT_EQ(read_bytes(dir() / "a.txt"), "p 1 2 3\r\n");
+  EXPECT_EQ(read_bytes(dir() / "b.txt"), "q 1 2\r\nr 3\r\ns 4\r\n");
+  EXPECT_FALSE(fs::exists(dir() / "a.txt.bak"));
   ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("b.txt"), std::string::npos) << reports_[0];
-  EXPECT_NE(reports_[0].find("line 2"), std::string::npos) << reports_[0];
-  EXPECT_NE(reports_[0].find("item 0"), std::string::npos) << reports_[0];
+  EXPECT_NE(reports_[0].find("nothing was changed: b.txt:2:0: line 2 has no item 0"), std::string::npos)
+      << reports_[0];
+  EXPECT_EQ(window->exit_status(), kelvane::kExitRunFailed);
 }
 
 TEST_F(WindowRun, BadTablesTouchNothing) {
@@ -231,7 +232,8 @@ TEST_F(WindowRun, BadTablesTouchNothing) {
     bool backup_made;
   } cases[] = {
       {"nosuch", "nosuch", false},
-      {"no_item_col", "item", true},
+      // The rows are read before any file is touched, backups included.
+      {"no_item_col", "item", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
@@ -262,16 +264,15 @@ TEST_F(WindowRun, ACsvFileFillsTheTableBoxAtConnect) {
   EXPECT_NE(reports_[0].find("its table is \"Run Plan\""), std::string::npos) << reports_[0];
 }
 
-TEST_F(WindowRun, MissingFileEndsTheRunAndEarlierFilesKeepTheirChanges) {
+TEST_F(WindowRun, MissingFileChangesNoFile) {
   write_cdypflan_files(dir());
   fs::remove(dir() / "para3.txt");
   auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
   ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("para3.txt"), std::string::npos) << reports_[0];
-  const std::vector<std::string> order = column_texts(window->DBGrid1, 0);
-  const auto missing = std::find(order.begin(), order.end(), "para3.txt");
-  const bool para1_first = std::find(order.begin(), missing, "para1.txt") != missing;
-  EXPECT_EQ(read_bytes(dir() / "para1.txt") == kPara1After, para1_first);
+  EXPECT_NE(reports_[0].find("para3.txt: cannot be read (" + dir().string() + "/para3.txt): No such file or directory"), std::string::npos)
+      << reports_[0];
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
+  EXPECT_FALSE(fs::exists(dir() / "para1.txt.bak"));
   EXPECT_FALSE(fs::exists(dir() / "para3.txt.bak"));
 }
 

@@ -1,0 +1,176 @@
+// Whole runs against what they cannot beat, as ratios from one run:
+//   --big-file: 1 000 rows on one 50 MiB file with T=0, backup included,
+//     against one durable copy of the file (dd bs=1M conv=fsync); goal 3.
+//   --queries: the run's reading of a SQLite table of 200 000 rows over
+//     2 000 files without an index, against one full read of it; goal 2.
+//   --dry-run: the plan of the 20 000-row table `big` (500 files), against
+//     reading those files once; goal 2.
+// Usage: whole_run_bench --dir SCRATCH --params PARAMS_MDB
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "connection_string.h"
+#include "dataset.h"
+#include "rewrite_waits.h"
+#include "run_file_work.h"
+#include "run_plan.h"
+#include "update_run.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double best_ms(int runs, const std::function<void()>& work) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+void exec_sql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", error);
+    std::exit(1);
+  }
+  sqlite3_close(db);
+}
+
+// Runs the table as the program does without a window, with T=0.
+struct BenchRun : UpdateRunDriver {
+  BenchRun(std::string database, std::string table) : database_(std::move(database)), table_(std::move(table)) {}
+  void connect_database() override {
+    access_con.set_connection_string(build_connection_string(database_));
+    access_con.Open();
+  }
+  std::string table_name() override { return table_; }
+  void rows_read(const std::vector<FileRows>& files) override { work.check(files); }
+  bool one_pass() override { return true; }
+  void apply_change(const std::string& f, std::int32_t l, std::int32_t i, const std::string& c) override {
+    work.apply_change(f, l, i, c);
+  }
+  void apply_rows(const FileRows& file) override { work.apply_rows(file); }
+  void file_started(std::size_t number, std::size_t, const std::string&, std::size_t) override {
+    work.file_started(number);
+  }
+
+  Connection access_con;
+  Query hq1{access_con};
+  Query hq2{access_con};
+  SleepWaits waits{std::chrono::milliseconds(0)};
+  RunFileWork work{waits};
+  std::string database_;
+  std::string table_;
+};
+
+void big_file(const fs::path& dir) {
+  const fs::path file = dir / "big.par";
+  {
+    std::ofstream out(file, std::ios::binary);
+    std::string line = "p 1.000 2.000 3.000 4.000 5.000 6.000 7.000 8.000 9.000\r\n";
+    for (std::size_t size = 0; size < (std::size_t{50} << 20); size += line.size()) out << line;
+  }
+  const std::size_t lines = (std::size_t{50} << 20) / 58;
+  std::string sql = "create table plan (fname text, line integer, item integer, cntnt text); begin;";
+  for (int i = 0; i < 1000; ++i)
+    sql += "insert into plan values ('" + file.string() + "', " + std::to_string(1 + i * (lines / 1000)) +
+           ", " + std::to_string(1 + i % 9) + ", '" + std::to_string(i) + ".5');";
+  exec_sql((dir / "big.sqlite").string(), sql + "commit;");
+  const std::string dd = "dd if=" + file.string() + " of=" + (dir / "copy").string() +
+                         " bs=1M conv=fsync status=none";
+  const double copy = best_ms(3, [&] { std::system(dd.c_str()); });
+  const double run = best_ms(3, [&] {
+    BenchRun bench((dir / "big.sqlite").string(), "plan");
+    run_update(bench.access_con, bench.hq1, bench.hq2, bench);
+  });
+  std::printf("1 000 rows on a 50 MiB file, T=0, backup included: %.0f ms; dd conv=fsync %.0f ms; "
+              "ratio %.2f (goal 3)\n", run, copy, run / copy);
+}
+
+void queries(const fs::path& dir) {
+  const std::string db = (dir / "rows.sqlite").string();
+  std::string sql = "create table plan (fname text, line integer, item integer, cntnt text); begin;";
+  for (int i = 0; i < 200000; ++i)
+    sql += "insert into plan values ('f" + std::to_string(i % 2000) + ".par', " +
+           std::to_string(1 + (i * 7) % 100) + ", " + std::to_string(1 + i % 3) + ", '" + std::to_string(i) + "');";
+  exec_sql(db, sql + "commit;");
+  const double run = best_ms(3, [&] {
+    BenchRun bench(db, "plan");
+    read_change_table(bench.access_con, bench.hq1, bench);
+  });
+  const double table = best_ms(3, [&] {
+    Connection connection;
+    connection.set_connection_string(build_connection_string(db));
+    connection.Open();
+    Table whole(connection, "plan");
+    whole.Open();
+  });
+  std::printf("200 000 rows over 2 000 files, SQLite without an index: the run's queries %.0f ms; "
+              "one full read of the table %.0f ms; ratio %.2f (goal 2)\n", run, table, run / table);
+}
+
+void dry_run(const fs::path& dir, const std::string& params) {
+  // 40 lines of 3 items each are what `big` names; more lines follow.
+  std::string body;
+  for (int line = 0; line < 400; ++line) body += "k 1.25 2.5 3.75\r\n";
+  std::vector<fs::path> files;
+  for (int i = 0; i < 500; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    files.push_back(dir / name);
+    std::ofstream(files.back(), std::ios::binary) << body;
+  }
+  fs::current_path(dir);
+  std::vector<char> buffer(1 << 16);
+  const double read = best_ms(5, [&] {
+    for (const fs::path& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {}
+    }
+  });
+  BenchRun bench(params, "big");
+  const std::vector<FileRows> rows = read_change_table(bench.access_con, bench.hq1, bench);
+  const double plan = best_ms(5, [&] { plan_run(rows); });
+  const double table = best_ms(3, [&] {
+    BenchRun again(params, "big");
+    read_change_table(again.access_con, again.hq1, again);
+  });
+  std::printf("dry run of `big` (20 000 rows, 500 files): planning %.1f ms; reading the files once "
+              "%.1f ms; ratio %.2f (goal 2); reading the table once besides: %.0f ms\n",
+              plan, read, plan / read, table);
+}
+
+}  // namespace
+}  // namespace kelvane
+
+int main(int argc, char** argv) {
+  std::string dir = "/tmp";
+  std::string params;
+  std::vector<std::string> only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (argument == "--params" && i + 1 < argc) params = argv[++i];
+    else only.push_back(argument);
+  }
+  const auto wanted = [&](const char* name) { return only.empty() || std::ranges::count(only, name) > 0; };
+  if (wanted("--big-file")) kelvane::big_file(dir);
+  if (wanted("--queries")) kelvane::queries(dir);
+  if (wanted("--dry-run")) kelvane::dry_run(dir, params);
+}

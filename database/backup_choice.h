@@ -1,0 +1,13 @@
+// Whether a run makes a file's ".bak" copy: each run, or only where none
+// exists yet (so that it stays the file as it was before the first run).
+#pragma once
+
+#include <string_view>
+
+#include "run_options.h"
+
+namespace kelvane {
+
+bool backup_due(std::string_view fname, BackupMode mode);
+
+}  // namespace kelvane

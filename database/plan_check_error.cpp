@@ -1,0 +1,11 @@
+// The failed check's wording.
+#include "plan_check_error.h"
+
+namespace kelvane {
+
+PlanCheckError::PlanCheckError(std::vector<std::string> problems, RunRecord record)
+    : ProblemListError("nothing was changed: ", "problems in the change table; nothing was changed:",
+                       std::move(problems)),
+      record_(std::move(record)) {}
+
+}  // namespace kelvane

@@ -1,0 +1,107 @@
+// Applying a run's rows to the files, keeping the record of what happened.
+#include "run_file_work.h"
+
+#include <algorithm>
+
+#include "charset.h"
+#include "file_errors.h"
+#include "file_rewrite.h"
+#include "file_update_rows.h"
+#include "plan_check_error.h"
+#include "run_plan.h"
+#include "utf.h"
+
+namespace kelvane {
+namespace {
+
+std::string problem_of(const std::exception& error) {
+  if (const auto* missing = dynamic_cast<const MissingItemError*>(&error))
+    return "line " + std::to_string(missing->line()) + " has no item " +
+           std::to_string(missing->item());
+  return error.what();
+}
+
+bool planned_exactly(const FileRecord& file) {
+  return std::none_of(file.rows.begin(), file.rows.end(),
+                      [](const RowRecord& row) { return row.status == RowStatus::kNotChecked; });
+}
+
+// The row a one-pass rewrite stopped at: the first that names the failing
+// line and item, as the rewrite takes them.
+std::size_t failing_row(const FileRows& file, const MissingItemError& error) {
+  for (std::size_t i = 0; i < file.rows.size(); ++i)
+    if (std::max(file.rows[i].line, 1) == error.line() && file.rows[i].item == error.item()) return i;
+  return 0;
+}
+
+}  // namespace
+
+void RunFileWork::check(const std::vector<FileRows>& files) {
+  file_ = 0;
+  row_ = 0;
+  try {
+    record_ = check_run(files, options_);
+  } catch (const PlanCheckError& error) {
+    record_ = error.record();
+    throw;
+  }
+}
+
+void RunFileWork::file_started(std::size_t file_number) {
+  file_ = file_number;
+  row_ = 0;
+}
+
+FileRecord* RunFileWork::file_in_work() {
+  return file_ >= 1 && file_ <= record_.size() ? &record_[file_ - 1] : nullptr;
+}
+
+void RunFileWork::mark_failed(std::size_t row, const std::exception& error) {
+  FileRecord* file = file_in_work();
+  if (!file || row >= file->rows.size()) return;
+  file->rows[row].status = RowStatus::kFailed;
+  file->rows[row].problem = problem_of(error);
+}
+
+void RunFileWork::apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
+                               const std::string& cntnt) {
+  try {
+    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits_, CodePage::windows_1252(),
+                options_);
+  } catch (const std::exception& error) {
+    mark_failed(row_, error);
+    throw;
+  }
+  FileRecord* file = file_in_work();
+  if (file && row_ < file->rows.size()) file->rows[row_].status = RowStatus::kApplied;
+  ++row_;
+}
+
+void RunFileWork::apply_rows(const FileRows& file) {
+  const FileRecord* record = file_in_work();
+  if (record && !planned_exactly(*record)) {
+    // Only rewrites tell what such a file's later rows do: row by row, as recorded.
+    for (const ChangeRow& row : file.rows) apply_change(file.fname, row.line, row.item, row.cntnt);
+    return;
+  }
+  std::vector<RowChange> changes;
+  changes.reserve(file.rows.size());
+  for (const ChangeRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
+  try {
+    file_update_rows(file.fname, changes, num_chars, waits_, CodePage::windows_1252(), options_);
+  } catch (const MissingItemError& error) {
+    // The rows before the failing one are in the file, as row by row.
+    row_ = failing_row(file, error);
+    for (std::size_t i = 0; i < row_ && record; ++i) record_[file_ - 1].rows[i].status = RowStatus::kApplied;
+    mark_failed(row_, error);
+    throw;
+  } catch (const std::exception& error) {
+    mark_failed(0, error);
+    throw;
+  }
+  if (FileRecord* done = file_in_work())
+    for (RowRecord& row : done->rows) row.status = RowStatus::kApplied;
+  row_ = file.rows.size();
+}
+
+}  // namespace kelvane

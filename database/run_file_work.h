@@ -1,0 +1,50 @@
+// The files' side of an update run, shared by the window and the run
+// without one: the check before changing, the rewrites (row by row, or a
+// file's rows in one pass) and the record that the change report is
+// written from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rewrite_options.h"
+#include "rewrite_waits.h"
+#include "run_record.h"
+#include "run_rows.h"
+
+namespace kelvane {
+
+class RunFileWork {
+ public:
+  explicit RunFileWork(RewriteWaits& waits, RewriteOptions options = {})
+      : waits_(waits), options_(options) {}
+
+  // Begins a run: plans every file and throws PlanCheckError, with nothing
+  // changed, when any row or file would fail.
+  void check(const std::vector<FileRows>& files);
+  // The file the run turns to, counted from 1 in run order.
+  void file_started(std::size_t file_number);
+  // Applies the next row of the file in work with its own rewrite.
+  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
+                    const std::string& cntnt);
+  // Applies all rows of the file in work in one rewrite: the same bytes, and
+  // the same outcome on failure, as row by row.
+  void apply_rows(const FileRows& file);
+
+  // Every row of the run so far; rows the run has not reached say so.
+  const RunRecord& record() const { return record_; }
+
+ private:
+  FileRecord* file_in_work();
+  void mark_failed(std::size_t row, const std::exception& error);
+
+  RewriteWaits& waits_;
+  RewriteOptions options_;
+  RunRecord record_;
+  std::size_t file_ = 0;  // counted from 1; 0 before the first file
+  std::size_t row_ = 0;   // the next row of the file in work
+};
+
+}  // namespace kelvane

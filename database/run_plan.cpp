@@ -1,0 +1,112 @@
+// Planning a run through the editing core's plan of one file.
+#include "run_plan.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "charset.h"
+#include "file_errors.h"
+#include "file_plan.h"
+#include "parameter_path.h"
+#include "plan_check_error.h"
+#include "rewrite_checks.h"
+#include "utf.h"
+
+namespace kelvane {
+namespace {
+
+// The full path, since a relative name is taken from a folder the user may
+// not have in mind (a window started from the desktop takes the home folder).
+std::string unreadable(std::string_view fname, int code) {
+  const std::filesystem::path path = parameter_file_path(fname);
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error).lexically_normal();
+  const std::string where = error || full == path ? "" : " (" + full.string() + ")";
+  return "cannot be read" + where + ": " + std::system_category().message(code);
+}
+
+std::vector<RowChange> row_changes(const FileRows& file) {
+  std::vector<RowChange> changes;
+  changes.reserve(file.rows.size());
+  for (const ChangeRow& row : file.rows)
+    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
+  return changes;
+}
+
+RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
+  RowRecord record{row.line, row.item, {}, row.cntnt, RowStatus::kNotReached, {}};
+  switch (planned.outcome) {
+    case RowOutcome::kApplied:
+      record.status = RowStatus::kWouldApply;
+      // A cut text says so, rather than pass for the whole item.
+      record.old_text = utf16_to_utf8(planned.old_text) + (planned.old_text_cut ? "..." : "");
+      // With --keep-columns the text goes in with the blanks that keep the columns.
+      if (!planned.written_text.empty()) record.new_text = utf16_to_utf8(planned.written_text);
+      break;
+    case RowOutcome::kNoRoom:
+      record.status = RowStatus::kFailed;
+      record.problem = "\"" + row.cntnt + "\" needs " +
+                       std::to_string(utf8_to_utf16(row.cntnt).size()) + " columns, the field has " +
+                       std::to_string(planned.room);
+      break;
+    case RowOutcome::kMissingItem:
+      record.status = RowStatus::kFailed;
+      record.problem = "line " + std::to_string(planned.line) + " has no item " +
+                       std::to_string(planned.item);
+      break;
+    case RowOutcome::kNotReached: break;
+    case RowOutcome::kNotPlanned: record.status = RowStatus::kNotChecked; break;
+  }
+  return record;
+}
+
+FileRecord failed_file(const FileRows& file, const std::string& problem) {
+  FileRecord record{file.fname, problem, {}};
+  for (const ChangeRow& row : file.rows)
+    record.rows.push_back({row.line, row.item, {}, row.cntnt, RowStatus::kFailed, problem});
+  return record;
+}
+
+}  // namespace
+
+std::optional<std::string> file_problem(std::string_view fname) {
+  const std::filesystem::path path = parameter_file_path(fname);
+  struct stat status {};
+  if (fname.empty()) return unreadable(fname, ENOENT);
+  if (::stat(path.c_str(), &status) != 0) return unreadable(fname, errno);
+  return rewrite_refusal(status, write_access_error(path));
+}
+
+FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
+  if (const auto problem = file_problem(file.fname)) return failed_file(file, *problem);
+  FilePlan plan;
+  try {
+    plan = plan_file(file.fname, row_changes(file), num_chars, CodePage::windows_1252(), options);
+  } catch (const FileIoError& error) {
+    return failed_file(file, unreadable(file.fname, error.code()));
+  }
+  FileRecord record{file.fname, {}, {}};
+  record.rows.reserve(file.rows.size());
+  for (std::size_t i = 0; i < file.rows.size(); ++i)
+    record.rows.push_back(planned_record(file.rows[i], plan.rows[i]));
+  return record;
+}
+
+RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options) {
+  RunRecord record;
+  record.reserve(files.size());
+  for (const FileRows& file : files) record.push_back(plan_file_rows(file, options));
+  return record;
+}
+
+RunRecord check_run(const std::vector<FileRows>& files, const RewriteOptions& options) {
+  RunRecord record = plan_run(files, options);
+  std::vector<std::string> problems = plan_problems(record);
+  mark_not_run(record);
+  if (!problems.empty()) throw PlanCheckError(std::move(problems), std::move(record));
+  return record;
+}
+
+}  // namespace kelvane

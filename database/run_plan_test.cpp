@@ -1,0 +1,127 @@
+// The check before changing: a table with any row or file that would fail
+// changes nothing, and every problem is named.
+#include "run_plan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "plan_check_error.h"
+#include "run_test_kit.h"
+#include "test_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+const std::string kCrop = "crop parameters\r\nTBASE 8.0\r\nRUE 1.25 0.5\r\n";
+const std::string kSoil = "soil\r\nDEPTH 120\r\n";
+
+TEST(CheckBeforeChanging, AnyProblemLeavesEveryFileAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<TableRow> bad_rows;  // added after good rows of both files
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"missing item", {{"crop.par", 3, 4, "1"}}, {"crop.par:3:4: line 3 has no item 4"}},
+      {"line beyond the end", {{"soil.par", 9, 1, "1"}}, {"soil.par:9:1: line 9 has no item 1"}},
+      {"item 0", {{"soil.par", 2, 0, "1"}}, {"soil.par:2:0: line 2 has no item 0"}},
+      {"missing file", {{"gone.par", 1, 1, "1"}}, {"gone.par: cannot be read ({dir}/gone.par): No such file or directory"}},
+      {"read-only file", {{"ro.par", 1, 1, "2"}}, {"ro.par: has no write permission for anyone (mode 0444)"}},
+      {"two problems",
+       {{"gone.par", 1, 1, "1"}, {"crop.par", 2, 5, "1"}},
+       {"crop.par:2:5: line 2 has no item 5", "gone.par: cannot be read ({dir}/gone.par): No such file or directory"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    const InFolder in_folder(dir.file(""));
+    dir.write("crop.par", kCrop);
+    dir.write("soil.par", kSoil);
+    dir.write("ro.par", "1\r\n");
+    ASSERT_EQ(::chmod(dir.file("ro.par").c_str(), 0444), 0);
+    std::vector<TableRow> rows{{"crop.par", 2, 1, "9.5"}, {"soil.par", 2, 1, "80"}};
+    rows.insert(rows.end(), c.bad_rows.begin(), c.bad_rows.end());
+    write_change_table("plan.sqlite", rows);
+    FileRun run("plan.sqlite");
+    try {
+      run.go();
+      ADD_FAILURE() << "the run went through";
+    } catch (const PlanCheckError& error) {
+      std::vector<std::string> problems = error.problems();
+      std::sort(problems.begin(), problems.end());
+      // A file that is not there is named with the full path that was tried.
+      std::vector<std::string> expected = c.problems;
+      for (std::string& problem : expected) {
+        if (const auto at = problem.find("{dir}"); at != std::string::npos)
+          problem.replace(at, 5, std::filesystem::current_path().string());
+      }
+      EXPECT_EQ(problems, expected) << error.what();
+    }
+    EXPECT_EQ(file_bytes("crop.par"), kCrop);
+    EXPECT_EQ(file_bytes("soil.par"), kSoil);
+    EXPECT_EQ(run.waits.rewrites, 0);
+    for (const char* name : {"crop.par.bak", "soil.par.bak", "ro.par.bak"})
+      EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    // The report's record: every row, none applied.
+    for (const FileRecord& file : run.work.record())
+      for (const RowRecord& row : file.rows) EXPECT_NE(row.status, RowStatus::kApplied);
+  }
+}
+
+TEST(CheckBeforeChanging, MessageListsTwentyProblemsThenCounts) {
+  const struct {
+    std::size_t problems;
+    std::size_t lines;
+    const char* first_line;
+    const char* last_line;
+  } cases[] = {
+      {1, 1, "nothing was changed: p0", "nothing was changed: p0"},
+      {2, 3, "2 problems in the change table; nothing was changed:", "p1"},
+      {20, 21, "20 problems in the change table; nothing was changed:", "p19"},
+      {25, 22, "25 problems in the change table; nothing was changed:", "and 5 more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problems);
+    std::vector<std::string> problems;
+    for (std::size_t i = 0; i < c.problems; ++i) problems.push_back("p" + std::to_string(i));
+    const PlanCheckError error(problems, {});
+    ASSERT_EQ(error.lines().size(), c.lines);
+    EXPECT_EQ(error.lines().front(), c.first_line);
+    EXPECT_EQ(error.lines().back(), c.last_line);
+    EXPECT_EQ(error.problems().size(), c.problems);
+  }
+}
+
+// The plan says what each row does: old and new text where it applies, and
+// rows after a failing row of the same file are not reached.
+TEST(RunPlan, EachRowsOldTextOrProblem) {
+  TestTempDir dir;
+  const std::string crop = dir.write("crop.par", kCrop);
+  const FileRows file{crop, {{2, 1, "9.5"}, {3, 1, "1.5 2"}, {3, 3, "0.7"}, {3, 9, "1"}, {1, 1, "3"}}};
+  const FileRecord record = plan_file_rows(file);
+  ASSERT_EQ(record.rows.size(), 5u);
+  const struct {
+    RowStatus status;
+    const char* old_text;
+    const char* outcome;
+  } expected[] = {
+      {RowStatus::kWouldApply, "8.0", "would apply"},
+      {RowStatus::kWouldApply, "1.25", "would apply"},
+      {RowStatus::kWouldApply, "0.5", "would apply"},  // item 3 after "1.5 2" took items 1 and 2
+      {RowStatus::kFailed, "", "line 3 has no item 9"},
+      {RowStatus::kNotReached, "", "not reached"},
+  };
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record.rows[i].status, expected[i].status);
+    EXPECT_EQ(record.rows[i].old_text, expected[i].old_text);
+    EXPECT_EQ(outcome_text(record.rows[i]), expected[i].outcome);
+  }
+  EXPECT_EQ(plan_line(record, record.rows[0]), crop + ":2:1: 8.0 -> 9.5");
+  EXPECT_EQ(plan_line(record, record.rows[3]), crop + ":3:9: line 3 has no item 9");
+  EXPECT_EQ(file_bytes(crop), kCrop);
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,66 @@
+// Wording the run record for people: the dry run's lines and the problems
+// that the check before changing reports.
+#include "run_record.h"
+
+#include "printable_text.h"
+
+namespace kelvane {
+namespace {
+
+std::string row_place(const FileRecord& file, const RowRecord& row) {
+  return escape_control_bytes(file.fname) + ":" + std::to_string(row.line) + ":" +
+         std::to_string(row.item);
+}
+
+}  // namespace
+
+std::string outcome_text(const RowRecord& row) {
+  switch (row.status) {
+    case RowStatus::kWouldApply: return "would apply";
+    case RowStatus::kApplied: return "applied";
+    case RowStatus::kFailed: return row.problem;
+    case RowStatus::kNotReached: return "not reached";
+    case RowStatus::kNotChecked:
+      return "not checked: an earlier row's new text changes the file's lines";
+  }
+  return {};
+}
+
+std::string plan_line(const FileRecord& file, const RowRecord& row) {
+  const bool applies = row.status == RowStatus::kWouldApply || row.status == RowStatus::kApplied;
+  return row_place(file, row) + ": " +
+         (applies ? escape_control_bytes(row.old_text) + " -> " + escape_control_bytes(row.new_text)
+                  : escape_control_bytes(outcome_text(row)));
+}
+
+std::vector<std::string> plan_problems(const RunRecord& record) {
+  std::vector<std::string> problems;
+  for (const FileRecord& file : record) {
+    if (!file.problem.empty()) {
+      problems.push_back(escape_control_bytes(file.fname) + ": " + file.problem);
+      continue;
+    }
+    for (const RowRecord& row : file.rows)
+      if (row.status == RowStatus::kFailed)
+        problems.push_back(row_place(file, row) + ": " + escape_control_bytes(row.problem));
+  }
+  return problems;
+}
+
+RowSet plan_row_set(const FileRecord& file) {
+  RowSet set{{"line", "item", "cntnt", "old", "outcome"}, {}};
+  set.rows.reserve(file.rows.size());
+  for (const RowRecord& row : file.rows)
+    set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.new_text, row.old_text,
+                        outcome_text(row)});
+  return set;
+}
+
+void mark_not_run(RunRecord& record) {
+  for (FileRecord& file : record)
+    for (RowRecord& row : file.rows)
+      if (row.status == RowStatus::kWouldApply || row.status == RowStatus::kNotChecked)
+        row.status = RowStatus::kNotReached;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,59 @@
+// What a run does, or would do, to each change row: the record that the
+// check before changing, the dry run and the change report share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "row_set.h"
+
+namespace kelvane {
+
+enum class RowStatus {
+  kWouldApply,  // planned, and nothing stands in its way
+  kApplied,     // the run applied it
+  kFailed,      // the row (or its file) fails: see the problem
+  kNotReached,  // the run ended before it (a failure, a stop, a failed check)
+  kNotChecked,  // after a new text that changes the file's lines: only a rewrite tells
+};
+
+struct RowRecord {
+  std::int32_t line = 0;  // as the table holds them
+  std::int32_t item = 0;
+  std::string old_text;  // the item's text before the row (UTF-8); empty where unknown
+  std::string new_text;
+  RowStatus status = RowStatus::kNotReached;
+  std::string problem;  // what is wrong, for kFailed
+};
+
+struct FileRecord {
+  std::string fname;
+  // Why the file cannot be rewritten at all (missing, unreadable, refused);
+  // empty when it can.
+  std::string problem;
+  std::vector<RowRecord> rows;
+};
+
+// Every file of the run, in run order.
+using RunRecord = std::vector<FileRecord>;
+
+// The outcome in words: "applied", "would apply", "not reached", or the problem.
+std::string outcome_text(const RowRecord& row);
+
+// The dry run's line for a row: "crop.par:2:1: 8.0 -> 9.5", or the outcome
+// in place of the arrow. Control characters in the name are written out.
+std::string plan_line(const FileRecord& file, const RowRecord& row);
+
+// What would fail, one line each: "file: what" for a file that cannot be
+// rewritten, "file:line:item: what" for a row.
+std::vector<std::string> plan_problems(const RunRecord& record);
+
+// A file's rows as a grid shows the plan: line, item, cntnt, old, outcome.
+RowSet plan_row_set(const FileRecord& file);
+
+// After a failed check nothing runs: every row that would have applied is
+// not reached.
+void mark_not_run(RunRecord& record);
+
+}  // namespace kelvane

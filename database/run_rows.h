@@ -1,0 +1,51 @@
+// The change rows of a whole run, read from the table in one query and
+// grouped by file, so that the cost of reading does not grow with the number
+// of files times the number of rows (a table without an index on fname would
+// be scanned once per file otherwise).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "provider.h"
+#include "row_set.h"
+
+namespace kelvane {
+
+// One change row as the table holds it.
+struct ChangeRow {
+  std::int32_t line = 0;
+  std::int32_t item = 0;
+  std::string cntnt;  // UTF-8
+};
+
+// The rows of one file, in the order the run applies them.
+struct FileRows {
+  std::string fname;
+  std::vector<ChangeRow> rows;
+};
+
+// The one query that reads every row a run applies: a plain scan, with
+// neither "distinct" nor "order by", whose cost is that of reading the table.
+std::string run_rows_query(const std::string& table_name);
+
+// What one read of the table gives a run.
+struct RunRows {
+  // The distinct fname values in the order of their first row, as the name
+  // query lists them; the name grid shows these.
+  RowSet names;
+  // For each name, that file's rows ordered by line, then item (rows alike
+  // in both keep the table's order). A row whose fname is NULL belongs to no
+  // file, as a query for a name never matches NULL.
+  std::vector<FileRows> files;
+};
+
+// Reads the rows of `table_name` once. A line or item that is not a whole
+// number throws ConversionError naming the value, before any file is touched.
+RunRows read_run_rows(Provider& provider, const std::string& table_name);
+
+// The rows of one file as the change-row grid shows them: line, item, cntnt.
+RowSet change_row_set(const FileRows& file);
+
+}  // namespace kelvane

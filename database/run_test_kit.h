@@ -1,0 +1,99 @@
+// For tests of whole runs on real files: a change table written as a SQLite
+// file, and a driver that applies it as the program does.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "connection_string.h"
+#include "dataset.h"
+#include "rewrite_waits.h"
+#include "run_file_work.h"
+#include "update_run.h"
+
+namespace kelvane {
+
+using TableRow = std::tuple<std::string, int, int, std::string>;  // fname, line, item, cntnt
+
+inline std::string sql_text(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Writes the table `plan` with these rows into a new SQLite file.
+inline void write_change_table(const std::string& path, const std::vector<TableRow>& rows) {
+  std::string sql = "create table plan (fname text, line integer, item integer, cntnt text);";
+  for (const auto& [fname, line, item, cntnt] : rows)
+    sql += "insert into plan values (" + sql_text(fname) + ", " + std::to_string(line) + ", " +
+           std::to_string(item) + ", " + sql_text(cntnt) + ");";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// Works in `folder` while it lasts, so that the table's names are short.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(previous_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// Counts the rewrites: each ends with one let_events_run.
+struct CountingWaits : RewriteWaits {
+  int rewrites = 0;
+  void let_events_run() override { ++rewrites; }
+  void wait_pacing_tick() override {}
+};
+
+// Runs the table `plan` of a SQLite file with the program's file work.
+struct FileRun : UpdateRunDriver {
+  FileRun(std::string database, BackupMode backup = BackupMode::kEachRun, bool pass = true)
+      : database_(std::move(database)), backup_(backup), one_pass_(pass) {}
+
+  void go() { run_update(access_con, hq1, hq2, *this); }
+
+  void connect_database() override {
+    access_con.set_connection_string(build_connection_string(database_));
+    access_con.Open();
+  }
+  std::string table_name() override { return "plan"; }
+  void rows_read(const std::vector<FileRows>& files) override { work.check(files); }
+  BackupMode backup_mode() override { return backup_; }
+  bool one_pass() override { return one_pass_; }
+  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
+                    const std::string& cntnt) override {
+    work.apply_change(fname, line, item, cntnt);
+  }
+  void apply_rows(const FileRows& file) override { work.apply_rows(file); }
+  void file_started(std::size_t number, std::size_t, const std::string&, std::size_t) override {
+    work.file_started(number);
+  }
+
+  Connection access_con;
+  Query hq1{access_con};
+  Query hq2{access_con};
+  CountingWaits waits;
+  RunFileWork work{waits};
+
+ private:
+  std::string database_;
+  BackupMode backup_;
+  bool one_pass_;
+};
+
+}  // namespace kelvane
