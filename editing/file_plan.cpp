@@ -1,9 +1,10 @@
 // Planning a file's rows in one read. The rows one by one would read the
 // file once per row; this reads it once and follows what each row does to
 // the lines it names. Two facts make that possible:
-// - Only the first rewrite sees the file as it was: it ends every line in
-//   CR LF, drops lone CRs and cuts the file at the first Ctrl+Z that starts
-//   a line after the edited one. Later rewrites find the same lines again.
+// - Only the first rewrite sees the file as it was: it ends every line alike,
+//   drops lone CRs and cuts the file at the first Ctrl+Z that starts a line
+//   after the edited one. Later rewrites find the same lines again, and the
+//   same line ends, since the first line break is now one of the alike.
 // - A new text never joins the items beside it, since the item it replaces
 //   was a maximal run with non-members (or the line's ends) on both sides. So
 //   a line's items are its items as read, with some replaced by the items of
@@ -15,6 +16,7 @@
 #include <set>
 #include <utility>
 
+#include "encoding_guess.h"
 #include "line_update.h"
 #include "parameter_path.h"
 #include "posix_file.h"
@@ -154,11 +156,12 @@ class FactsReader {
 class Simulation {
  public:
   Simulation(const std::map<std::int64_t, LineFacts>& facts, const charset& set,
-             const CodePage& code_page)
-      : facts_(facts), set_(set), code_page_(code_page) {}
+             const TextEncoding& encoding)
+      : facts_(facts), set_(set), encoding_(encoding) {}
 
   FilePlan run(std::span<const RowChange> rows) {
     FilePlan plan;
+    plan.encoding = encoding_;
     RowOutcome after_stop = RowOutcome::kNotReached;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       PlannedRow& planned = plan.rows.emplace_back();
@@ -201,13 +204,14 @@ class Simulation {
     }
     set_old_text(facts->second, target, planned);
     apply(states_[planned.line], target, row.text, set_);
+    encoding_.encode(row.text, planned.text_substituted);
     planned.outcome = RowOutcome::kApplied;
   }
 
   void set_old_text(const LineFacts& facts, Target target, PlannedRow& planned) const {
     if (target.inner == 0) {
       const ItemExcerpt& excerpt = facts.items.excerpts.at(target.item);
-      planned.old_text = code_page_.decode(excerpt.bytes);
+      planned.old_text = encoding_.decode(excerpt.bytes);
       planned.old_text_cut = excerpt.cut;
       return;
     }
@@ -219,7 +223,7 @@ class Simulation {
 
   const std::map<std::int64_t, LineFacts>& facts_;
   const charset& set_;
-  const CodePage& code_page_;
+  const TextEncoding encoding_;
   std::map<std::int64_t, LineState> states_;
   std::int64_t end_ = kNoEnd;  // the file's last line once a row has applied
   bool stopped_ = false;
@@ -234,18 +238,22 @@ std::optional<std::size_t> FilePlan::failed_row() const {
 }
 
 FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
-                   const CodePage& code_page) {
+                   const CodePage& code_page, const RewriteOptions& options) {
+  const bool non_ascii = std::any_of(rows.begin(), rows.end(), [](const RowChange& row) {
+    return holds_non_ascii(row.text);
+  });
+  const TextEncoding encoding = choose_encoding(options.encoding, non_ascii, in, code_page);
   const ItemBytes item_bytes(set, code_page);
   const auto facts = FactsReader(in, item_bytes).read(wanted_items(rows, set));
-  return Simulation(facts, set, code_page).run(rows);
+  return Simulation(facts, set, encoding).run(rows);
 }
 
 FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
-                   const CodePage& code_page) {
+                   const CodePage& code_page, const RewriteOptions& options) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
   LineReader in(open_for_reading(path, what), path, what);
-  return plan_file(in, rows, set, code_page);
+  return plan_file(in, rows, set, code_page, options);
 }
 
 }  // namespace kelvane

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "encoding_guess.h"
 #include "file_errors.h"
 #include "item_stream.h"
 #include "line_reader.h"
@@ -84,13 +85,16 @@ struct Change {
 // Writes the file's lines to `out`, line `change.line` replaced. The line is
 // edited as it streams past, so its length does not matter.
 void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
-                        const CodePage& code_page, const std::filesystem::path& path) {
+                        const CodePage& code_page, const RewriteOptions& options,
+                        const std::filesystem::path& path) {
+  const TextEncoding encoding =
+      choose_encoding(options.encoding, holds_non_ascii(change.text), in, code_page);
   const std::int64_t lines_before = change.line - 1;
   // Where the file ends before the line, the line is empty: it has no item.
   const bool line_exists = in.copy_lines(lines_before, out) == lines_before;
   const ItemReplacements replacement{{change.item, std::u16string(change.text)}};
   if (change.item < 1 || !line_exists ||
-      !copy_edited_line(in, out, replacement, ItemBytes(change.set, code_page), code_page))
+      !copy_edited_line(in, out, replacement, ItemBytes(change.set, code_page), encoding))
     throw MissingItemError(path, change.line, change.item);
   in.copy_rest(out);
 }
@@ -99,15 +103,22 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
 
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page) {
+                 const CodePage& code_page, const RewriteOptions& options) {
   const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset};
-  rewrite_file(fn, waits,
-               [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
-                 write_changed_copy(in, out, change, code_page, path);
-               });
+  rewrite_file(
+      fn, waits,
+      [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
+        write_changed_copy(in, out, change, code_page, options, path);
+      },
+      options);
 }
 
-void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy) {
+LineEnd line_end_for(LineReader& in, const RewriteOptions& options) {
+  return options.line_ends == LineEndChoice::kCrLf ? LineEnd::kCrLf : in.first_line_break();
+}
+
+void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
+                  const RewriteOptions& options) {
   const std::filesystem::path path = follow_link(parameter_file_path(fn));
   TemporaryFile temporary(temporary_path_for(path));
   {
@@ -118,6 +129,7 @@ void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& wri
     const int source_fd = source.get();
     LineReader in(std::move(source), path, kParameterFile);
     LineWriter out(temporary.create(source_fd, status, path), temporary.path(), kTemporaryFile);
+    out.set_line_end(line_end_for(in, options));
     write_copy(in, out, path);
     out.commit();
   }

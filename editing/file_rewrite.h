@@ -7,25 +7,29 @@
 #include <string_view>
 
 #include "charset.h"
+#include "line_reader.h"
+#include "line_writer.h"
 #include "code_page.h"
+#include "rewrite_options.h"
 #include "rewrite_waits.h"
 
 namespace kelvane {
 
 // Replaces item `a_item` of line `a_line` (0 and below count as 1) of the file
-// `fn` by `new_info`. The new content goes to "new" + the file's own name in
-// the same folder, is flushed to disk, and after the pacing wait replaces the
-// file in one rename. Throws FileIoError or MissingItemError; on any error
-// the parameter file is unchanged.
+// `fn` by `new_info`, encoded as `options` and the file's bytes say. The new
+// content goes to "new" + the file's own name in the same folder, is flushed
+// to disk, and after the pacing wait replaces the file in one rename. Throws
+// FileIoError or MissingItemError; on any error the parameter file is
+// unchanged.
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page = CodePage::windows_1252());
+                 const CodePage& code_page = CodePage::windows_1252(),
+                 const RewriteOptions& options = {});
 
-class LineReader;
-class LineWriter;
 
 // Writes the new content of the parameter file `path` to `out`, reading the
-// file from its start through `in`.
+// file from its start through `in`; `out` ends lines as the rewrite's
+// options and the file ask.
 using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
                                      const std::filesystem::path& path)>;
 
@@ -33,6 +37,11 @@ using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
 // `write_copy`: it goes to the temporary file, is flushed to disk, and after
 // the waits replaces the file in one rename. Whatever `write_copy` throws
 // leaves the parameter file unchanged.
-void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy);
+void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
+                  const RewriteOptions& options = {});
+
+// The line end a rewrite of the file that `in` reads writes: CR LF with
+// --crlf, else the file's own, as its first line break shows.
+LineEnd line_end_for(LineReader& in, const RewriteOptions& options);
 
 }  // namespace kelvane

@@ -1,4 +1,5 @@
-// Writes text lines to a file, each followed by CR LF, through one buffer.
+// Writes text lines to a file, each followed by the line end it is set to,
+// through one buffer.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,16 @@
 
 namespace kelvane {
 
+enum class LineEnd {
+  kLf,
+  kCrLf,
+};
+
+// The bytes of a line end.
+constexpr std::string_view line_end_bytes(LineEnd end) {
+  return end == LineEnd::kLf ? std::string_view("\n") : std::string_view("\r\n");
+}
+
 class LineWriter {
  public:
   static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
@@ -20,10 +31,14 @@ class LineWriter {
   LineWriter(UniqueFd fd, std::filesystem::path path, std::string what,
              std::size_t buffer_size = kDefaultBufferSize);
 
-  // Bytes as they are: part of a line, or whole lines with their CR LF.
+  // CR LF, the text format's own, until set otherwise.
+  LineEnd line_end() const { return line_end_; }
+  void set_line_end(LineEnd end) { line_end_ = end; }
+
+  // Bytes as they are: part of a line, or whole lines with their line ends.
   void write(std::string_view bytes);
   // Ends the current line.
-  void end_line() { write("\r\n"); }
+  void end_line() { write(line_end_bytes(line_end_)); }
   void write_line(std::string_view bytes) {
     write(bytes);
     end_line();
@@ -44,6 +59,7 @@ class LineWriter {
   std::string what_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
+  LineEnd line_end_ = LineEnd::kCrLf;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t handed_to_disk_ = 0;

@@ -19,7 +19,7 @@ void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
   for (const auto& [line, replacements] : plan.edits) {
     const std::int64_t before = line - 1 - lines_read;
     if (in.copy_lines(before, out) != before ||
-        !copy_edited_line(in, out, replacements, item_bytes, code_page))
+        !copy_edited_line(in, out, replacements, item_bytes, plan.encoding))
       throw FileChangedError(path);
     lines_read = line;
   }
