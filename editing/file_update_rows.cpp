@@ -16,7 +16,8 @@ void update_one_by_one(std::string_view fn, std::span<const RowChange> rows, cha
                        RewriteWaits& waits, const CodePage& code_page,
                        const RewriteOptions& options, const FilePlan& plan) {
   RewriteOptions settled = options;
-  settled.encoding = plan.encoding.is_utf8() ? EncodingChoice::kUtf8 : EncodingChoice::kWindows1252;
+  settled.encoding =
+      plan.encoding.is_utf8() ? EncodingChoice::kUtf8 : EncodingChoice::kWindows1252;
   for (const RowChange& row : rows)
     file_update(fn, row.line, row.item, row.text, cset, waits, code_page, settled);
 }

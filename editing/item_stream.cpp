@@ -37,7 +37,7 @@ bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& r
       if (pos == piece.size()) break;
       in_item = !in_item;
       if (in_item && ++item == next->first) {
-        bool substituted = false;  // the plan reports it
+        bool substituted = false;  // the file's plan tells which rows had a "?"
         out.write(encoding.encode(next->second, substituted));
         replacing = true;
       } else if (!in_item && replacing) {

@@ -50,8 +50,9 @@ class LineReader {
   // line is empty, as for read_line.
   bool read_line_piece(std::string_view& piece);
   // Copies `count` lines to `out` as read_line and LineWriter::write_line
-  // would, each ended as `out` ends lines. Stops early where no byte is left, since every further line would
-  // be empty; returns the number of lines copied.
+  // would, each ended as `out` ends lines. Stops early where no byte is
+  // left, since every further line would be empty; returns the number of
+  // lines copied.
   std::int64_t copy_lines(std::int64_t count, LineWriter& out);
   // Copies lines to `out` while eof() is false.
   void copy_rest(LineWriter& out);
