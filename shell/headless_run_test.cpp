@@ -49,8 +49,8 @@ TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
   const Outcome outcome = run({"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\r\ny\r\nz 0.25\r\n");
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 0.25\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
   EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
   EXPECT_NE(outcome.standard_error.find("para1.txt: 3 rows applied"), std::string::npos)
       << outcome.standard_error;
@@ -89,7 +89,7 @@ TEST_F(HeadlessRun, NoWindowOptionWinsOverADisplay) {
       scratch_.path(), {"--no-window", "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO"},
       /*with_display=*/true);
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
 }
 
 // A change table whose names hold control bytes, as a SQLite file.
