@@ -14,6 +14,7 @@
 namespace kelvane {
 namespace {
 
+using testing::memory_folder;
 using testing::read_bytes;
 using testing::ScratchDir;
 using testing::write_bytes;
@@ -69,7 +70,7 @@ std::string reader_copy(const ScratchDir& dir, const std::string& text, int befo
 }
 
 TEST(LineReaderTest, CopiesAsTheRulesReadLineByLine) {
-  const ScratchDir dir;
+  const ScratchDir dir(memory_folder());  // thousands of copies, each flushed
   std::mt19937 random(20240611);
   const std::string alphabet = "a1 \r\n\x1A";
   for (int round = 0; round < 300; ++round) {
