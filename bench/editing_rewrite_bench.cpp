@@ -38,6 +38,7 @@ struct Options {
   std::uint64_t size_mib = 100;
   std::uint64_t memory_size_mib = 1024;
   int runs = 5;
+  std::string line_end = "\r\n";  // --line-ends crlf|lf
 };
 
 struct ChildResult {
@@ -45,9 +46,10 @@ struct ChildResult {
   long max_rss_kib = 0;
 };
 
-// Writes `mib` MiB of lines of four numbers, each line ending in CR LF, as a
-// simulation model's parameter table would; returns the number of lines.
-std::int64_t write_numeric_file(const fs::path& path, std::uint64_t mib) {
+// Writes `mib` MiB of lines of four numbers, each line ending in `line_end`,
+// as a simulation model's parameter table would; returns the number of lines.
+std::int64_t write_numeric_file(const fs::path& path, std::uint64_t mib,
+                                const std::string& line_end) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> value(-1000.0, 1000.0);
@@ -55,9 +57,9 @@ std::int64_t write_numeric_file(const fs::path& path, std::uint64_t mib) {
   std::uint64_t written = 0;
   std::int64_t lines = 0;
   for (; written < mib << 20; ++lines) {
-    const int n = std::snprintf(line, sizeof line, "%8d %12.6f %12.6f %10.3f\r\n",
+    const int n = std::snprintf(line, sizeof line, "%8d %12.6f %12.6f %10.3f%s",
                                 static_cast<int>(random() % 100000000), value(random),
-                                value(random) / 1000, value(random) * 100);
+                                value(random) / 1000, value(random) * 100, line_end.c_str());
     out.write(line, n);
     written += static_cast<std::uint64_t>(n);
   }
@@ -106,7 +108,7 @@ double median(std::vector<double> values) {
 void time_against_tools(const Options& options) {
   const fs::path file = options.dir / "kelvane_bench_100.txt";
   const fs::path copy = options.dir / "kelvane_bench_100_copy.txt";
-  const std::int64_t lines = write_numeric_file(file, options.size_mib);
+  const std::int64_t lines = write_numeric_file(file, options.size_mib, options.line_end);
   const std::int64_t line = lines / 2;
   std::vector<double> cp, cp_sync, sed, rewrite;
   for (int run = 0; run < options.runs; ++run) {
@@ -119,9 +121,11 @@ void time_against_tools(const Options& options) {
   }
   fs::remove(file);
   fs::remove(copy);
-  std::printf("one change row on %llu MiB (%lld lines, line %lld item %d), median of %d runs\n",
+  std::printf("one change row on %llu MiB (%lld lines ending in %s, line %lld item %d), "
+              "median of %d runs\n",
               static_cast<unsigned long long>(options.size_mib), static_cast<long long>(lines),
-              static_cast<long long>(line), kItem, options.runs);
+              options.line_end == "\n" ? "LF" : "CR LF", static_cast<long long>(line), kItem,
+              options.runs);
   std::printf("  cp            %7.3f s\n", median(cp));
   std::printf("  cp + sync     %7.3f s   (the copy flushed to disk, as the rewrite does)\n",
               median(cp_sync));
@@ -135,7 +139,7 @@ void time_against_tools(const Options& options) {
 
 void measure_memory(const Options& options) {
   const fs::path file = options.dir / "kelvane_bench_large.txt";
-  const std::int64_t lines = write_numeric_file(file, options.memory_size_mib);
+  const std::int64_t lines = write_numeric_file(file, options.memory_size_mib, options.line_end);
   const ChildResult result = run_child(rewrite_command(file, lines / 2));
   fs::remove(file);
   std::printf("peak memory of the rewrite of %llu MiB: %.1f MiB   (goal under 32 MiB)\n",
@@ -163,6 +167,8 @@ Options parse_options(int argc, char** argv) {
     else if (name == "--size-mib") options.size_mib = std::stoull(argv[i + 1]);
     else if (name == "--memory-size-mib") options.memory_size_mib = std::stoull(argv[i + 1]);
     else if (name == "--runs") options.runs = std::stoi(argv[i + 1]);
+    else if (name == "--line-ends")
+      options.line_end = std::string(argv[i + 1]) == "lf" ? "\n" : "\r\n";
   }
   return options;
 }

@@ -3,6 +3,7 @@
 # `sed -i` on the same file, and measures the rewrite's peak memory on a
 # 1 GiB file. Needs about 1.3 GiB free in the scratch folder.
 #   bench/run_editing_bench.sh [scratch folder] [--size-mib N] [--memory-size-mib N] [--runs N]
+#                              [--line-ends crlf|lf]
 # --memory-size-mib 0 skips the memory measurement.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -52,13 +52,20 @@ std::u16string CodePage::decode(std::string_view bytes) const {
 }
 
 std::string CodePage::encode(std::u16string_view text) const {
+  bool substituted = false;
+  return encode(text, substituted);
+}
+
+std::string CodePage::encode(std::u16string_view text, bool& substituted) const {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     // A surrogate pair is one character the page lacks: one "?", not two.
     if (is_high_surrogate(text[i]) && i + 1 < text.size() && is_low_surrogate(text[i + 1]))
       ++i;
-    bytes.push_back(static_cast<char>(encode(text[i])));
+    const auto found = from_unicode_.find(text[i]);
+    if (found == from_unicode_.end()) substituted = true;
+    bytes.push_back(static_cast<char>(found == from_unicode_.end() ? kSubstitute : found->second));
   }
   return bytes;
 }

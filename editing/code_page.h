@@ -21,6 +21,8 @@ class CodePage {
 
   std::u16string decode(std::string_view bytes) const;
   std::string encode(std::u16string_view text) const;
+  // The same, setting `substituted` when a character became "?".
+  std::string encode(std::u16string_view text, bool& substituted) const;
 
  private:
   explicit CodePage(const std::array<char16_t, 256>& to_unicode);

@@ -16,13 +16,19 @@ void write_blanks(LineWriter& out, std::int64_t count) {
 
 namespace {
 
+// The plan has said already whether a character had to become "?".
+std::string encode_text(const TextEncoding& encoding, std::u16string_view text) {
+  bool substituted = false;
+  return encoding.encode(text, substituted);
+}
+
 // One item replaced: its surroundings are learnt on the way, the blanks
 // before it held as a count until the blanks after it are counted too.
 class OneItemCopy {
  public:
   OneItemCopy(LineWriter& out, std::int64_t item, std::u16string_view text,
-              const ItemBytes& item_bytes, const CodePage& code_page)
-      : out_(out), item_(item), text_(text), item_bytes_(item_bytes), code_page_(code_page) {}
+              const ItemBytes& item_bytes, const TextEncoding& encoding)
+      : out_(out), item_(item), text_(text), item_bytes_(item_bytes), encoding_(encoding) {}
 
   KeptColumnsCopy run(LineReader& in) {
     std::string_view piece;
@@ -103,7 +109,7 @@ class OneItemCopy {
     result_.fit = fit_columns(around_, static_cast<std::int64_t>(text_.size()));
     if (!result_.fit.fits) return;
     write_blanks(out_, result_.fit.blanks_before);
-    out_.write(code_page_.encode(text_));
+    out_.write(encode_text(encoding_, text_));
     write_blanks(out_, result_.fit.blanks_after);
     phase_ = Phase::kRest;
   }
@@ -112,7 +118,7 @@ class OneItemCopy {
   const std::int64_t item_;
   const std::u16string_view text_;
   const ItemBytes& item_bytes_;
-  const CodePage& code_page_;
+  const TextEncoding& encoding_;
   Phase phase_ = Phase::kBefore;
   std::int64_t items_ = 0;
   bool in_item_ = false;
@@ -126,12 +132,12 @@ class OneItemCopy {
 class LaidOutCopy {
  public:
   LaidOutCopy(LineWriter& out, const ItemReplacements& replacements, const GapEdits& gaps,
-              const ItemBytes& item_bytes, const CodePage& code_page)
+              const ItemBytes& item_bytes, const TextEncoding& encoding)
       : out_(out),
         replacements_(replacements),
         gaps_(gaps),
         item_bytes_(item_bytes),
-        code_page_(code_page),
+        encoding_(encoding),
         last_item_(replacements.empty() ? 0 : replacements.rbegin()->first),
         last_gap_(gaps.empty() ? -1 : gaps.rbegin()->first) {}
 
@@ -168,7 +174,7 @@ class LaidOutCopy {
       in_item_ = true;
       const auto replacement = replacements_.find(++items_);
       if (replacement != replacements_.end()) {
-        out_.write(code_page_.encode(replacement->second));
+        out_.write(encode_text(encoding_, replacement->second));
         replacing_ = true;
       }
       return pos;
@@ -199,7 +205,7 @@ class LaidOutCopy {
   const ItemReplacements& replacements_;
   const GapEdits& gaps_;
   const ItemBytes& item_bytes_;
-  const CodePage& code_page_;
+  const TextEncoding& encoding_;
   const std::int64_t last_item_;
   const std::int64_t last_gap_;
   std::int64_t items_ = 0;
@@ -213,14 +219,14 @@ class LaidOutCopy {
 
 KeptColumnsCopy copy_line_keeping_columns(LineReader& in, LineWriter& out, std::int64_t item,
                                           std::u16string_view text, const ItemBytes& item_bytes,
-                                          const CodePage& code_page) {
-  return OneItemCopy(out, item, text, item_bytes, code_page).run(in);
+                                          const TextEncoding& encoding) {
+  return OneItemCopy(out, item, text, item_bytes, encoding).run(in);
 }
 
 bool copy_laid_out_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
                         const GapEdits& gaps, const ItemBytes& item_bytes,
-                        const CodePage& code_page) {
-  return LaidOutCopy(out, replacements, gaps, item_bytes, code_page).run(in);
+                        const TextEncoding& encoding) {
+  return LaidOutCopy(out, replacements, gaps, item_bytes, encoding).run(in);
 }
 
 }  // namespace kelvane

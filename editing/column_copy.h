@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "code_page.h"
+#include "text_encoding.h"
 #include "column_fit.h"
 #include "item_stream.h"
 #include "line_reader.h"
@@ -28,7 +28,7 @@ struct KeptColumnsCopy {
 // the text does not fit, stops at once: the caller throws the copy away.
 KeptColumnsCopy copy_line_keeping_columns(LineReader& in, LineWriter& out, std::int64_t item,
                                           std::u16string_view text, const ItemBytes& item_bytes,
-                                          const CodePage& code_page);
+                                          const TextEncoding& encoding);
 
 // The blanks at the two ends of a gap (the non-members between two items, or
 // before the first or after the last): `lead` before its first other
@@ -47,6 +47,6 @@ using GapEdits = std::map<std::int64_t, GapBlanks>;
 // False when the line lacks one of those items or gaps.
 bool copy_laid_out_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
                         const GapEdits& gaps, const ItemBytes& item_bytes,
-                        const CodePage& code_page);
+                        const TextEncoding& encoding);
 
 }  // namespace kelvane

@@ -22,6 +22,13 @@ class FakeReadableFile : public ReadableFile {
     offset_ += got;
     return 0;
   }
+  int read_at(char* buffer, std::size_t size, std::uint64_t offset, std::size_t& got) override {
+    if (const int error = files_.step("read " + path_.string())) return error;
+    const std::size_t from = std::min<std::size_t>(offset, inode_->data.size());
+    got = std::min(size, inode_->data.size() - from);
+    std::memcpy(buffer, inode_->data.data() + from, got);
+    return 0;
+  }
   int status(struct stat& out) override {
     if (const int error = files_.step("stat " + path_.string())) return error;
     out = {};

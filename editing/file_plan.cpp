@@ -1,9 +1,10 @@
 // Planning a file's rows in one read. The rows one by one would read the
 // file once per row; this reads it once and follows what each row does to
 // the lines it names. Two facts make that possible:
-// - Only the first rewrite sees the file as it was: it ends every line in
-//   CR LF, drops lone CRs and cuts the file at the first Ctrl+Z that starts
-//   a line after the edited one. Later rewrites find the same lines again.
+// - Only the first rewrite sees the file as it was: it ends every line alike,
+//   drops lone CRs and cuts the file at the first Ctrl+Z that starts a line
+//   after the edited one. Later rewrites find the same lines again, and the
+//   same line ends, since the first line break is now one of the alike.
 // - A new text never joins the items beside it, since the item it replaces
 //   was a maximal run with non-members (or the line's ends) on both sides. So
 //   a line's items are its items as read, with some replaced by the items of
@@ -15,8 +16,9 @@
 #include <set>
 #include <utility>
 
-#include "file_system.h"
 #include "column_plan.h"
+#include "encoding_guess.h"
+#include "file_system.h"
 #include "line_layout.h"
 #include "line_state.h"
 #include "line_update.h"
@@ -144,11 +146,12 @@ class FactsReader {
 class Simulation {
  public:
   Simulation(const std::map<std::int64_t, LineFacts>& facts, const charset& set,
-             const CodePage& code_page, bool keep_columns)
-      : facts_(facts), set_(set), code_page_(code_page), keep_columns_(keep_columns) {}
+             const TextEncoding& encoding, bool keep_columns)
+      : facts_(facts), set_(set), encoding_(encoding), keep_columns_(keep_columns) {}
 
   FilePlan run(std::span<const RowChange> rows) {
     FilePlan plan;
+    plan.encoding = encoding_;
     RowOutcome after_stop = RowOutcome::kNotReached;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       PlannedRow& planned = plan.rows.emplace_back();
@@ -198,6 +201,7 @@ class Simulation {
       apply(states_[planned.line], target, row.text, set_);
       planned.written_text = row.text;
     }
+    encoding_.encode(row.text, planned.text_substituted);
     planned.outcome = RowOutcome::kApplied;
   }
 
@@ -222,7 +226,7 @@ class Simulation {
   void set_old_text(const LineFacts& facts, Target target, PlannedRow& planned) const {
     if (target.inner == 0) {
       const ItemExcerpt& excerpt = facts.items.excerpts.at(target.item);
-      planned.old_text = code_page_.decode(excerpt.bytes);
+      planned.old_text = encoding_.decode(excerpt.bytes);
       planned.old_text_cut = excerpt.cut;
       return;
     }
@@ -234,7 +238,7 @@ class Simulation {
 
   const std::map<std::int64_t, LineFacts>& facts_;
   const charset& set_;
-  const CodePage& code_page_;
+  const TextEncoding encoding_;
   const bool keep_columns_;
   std::map<std::int64_t, LineState> states_;
   std::map<std::int64_t, ColumnLine> columns_;
@@ -253,10 +257,14 @@ std::optional<std::size_t> FilePlan::failed_row() const {
 
 FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
                    const CodePage& code_page, const RewriteOptions& options) {
+  const bool non_ascii = std::any_of(rows.begin(), rows.end(), [](const RowChange& row) {
+    return holds_non_ascii(row.text);
+  });
+  const TextEncoding encoding = choose_encoding(options.encoding, non_ascii, in, code_page);
   const ItemBytes item_bytes(set, code_page);
   const auto facts =
       FactsReader(in, item_bytes, options.keep_columns).read(wanted_items(rows, set));
-  return Simulation(facts, set, code_page, options.keep_columns).run(rows);
+  return Simulation(facts, set, encoding, options.keep_columns).run(rows);
 }
 
 FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,

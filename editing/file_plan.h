@@ -22,6 +22,7 @@
 #include "line_reader.h"
 #include "line_writer.h"
 #include "rewrite_options.h"
+#include "text_encoding.h"
 
 namespace kelvane {
 
@@ -50,6 +51,8 @@ struct PlannedRow {
   // it; empty unless the row is applied.
   std::u16string written_text;
   std::int64_t room = 0;  // for kNoRoom: the columns the text could have had
+  // The new text holds a character the file's encoding lacks, written as "?".
+  bool text_substituted = false;
   RowOutcome outcome = RowOutcome::kNotReached;
 };
 
@@ -58,6 +61,8 @@ struct FilePlan {
   static constexpr std::size_t kOldTextLimit = 4096;
 
   std::vector<PlannedRow> rows;  // one per change row, in run order
+  // What the old texts are decoded from and the new texts encoded in.
+  TextEncoding encoding{CodePage::windows_1252()};
   // False when a new text holding CR, LF or Ctrl+Z is followed by more rows:
   // the next read would split the file differently, so later rows are
   // kNotPlanned and the file must be rewritten row by row.
@@ -78,7 +83,8 @@ struct FilePlan {
 
 // Plans `rows` against the file that `in` reads from its start. Reads up to
 // the last line a row names, and holds excerpts of the items rows replace,
-// never a whole line.
+// never a whole line; where the encoding is to be guessed and a new text
+// needs it, reads the whole file once more for it.
 FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
                    const RewriteOptions& options = {});
@@ -95,8 +101,9 @@ class FileChangedError : public std::runtime_error {
 };
 
 // Writes what the file that `in` reads from its start becomes when the
-// plan's applied rows are applied: the same bytes as rewriting it once per
-// row. Throws FileChangedError when the file does not fit the plan.
+// plan's applied rows are applied, with `out`'s line ends: the same bytes as
+// rewriting it once per row. Throws FileChangedError when the file does not
+// fit the plan.
 void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
                         const charset& set, const CodePage& code_page,
                         const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -19,6 +20,7 @@
 #include "file_rewrite.h"
 #include "file_update_rows.h"
 #include "test_scratch_dir.h"
+#include "utf.h"
 
 namespace kelvane {
 namespace {
@@ -165,8 +167,8 @@ TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
     int rewrites;
     std::optional<std::int32_t> failed_line;
   } cases[] = {
-      {"every row applies", {{1, 1, u"5"}, {2, 2, u"6"}, {1, 1, u"7"}}, "7 2\r\n3 6\r\n", 1, {}},
-      {"a later row fails", {{2, 1, u"5"}, {3, 1, u"6"}, {1, 1, u"7"}}, "1 2\r\n5 4\r\n", 1, 3},
+      {"every row applies", {{1, 1, u"5"}, {2, 2, u"6"}, {1, 1, u"7"}}, "7 2\n3 6\n", 1, {}},
+      {"a later row fails", {{2, 1, u"5"}, {3, 1, u"6"}, {1, 1, u"7"}}, "1 2\n5 4\n", 1, 3},
       {"the first row fails", {{1, 3, u"5"}, {1, 1, u"6"}}, "1 2\n3 4", 0, 1},
       {"no rows", {}, "1 2\n3 4", 0, {}},
   };
@@ -218,19 +220,38 @@ std::u16string model_item(const std::string& line, std::int32_t item) {
   return u"";
 }
 
+// The encoding the rows are written in: as asked, or for a guess, UTF-8
+// where a new text needs it and the file as it was is UTF-8 with a non-ASCII
+// byte (well-formed exactly when it converts back to the same bytes).
+EncodingChoice model_encoding(const std::string& bytes, const std::vector<RowChange>& rows,
+                              EncodingChoice choice) {
+  if (choice != EncodingChoice::kGuess) return choice;
+  const bool non_ascii_text = std::any_of(rows.begin(), rows.end(), [](const RowChange& row) {
+    return std::any_of(row.text.begin(), row.text.end(), [](char16_t c) { return c > 0x7F; });
+  });
+  const bool utf8_file = utf16_to_utf8(utf8_to_utf16(bytes)) == bytes &&
+                         std::any_of(bytes.begin(), bytes.end(), [](char c) { return c < 0; });
+  return non_ascii_text && utf8_file ? EncodingChoice::kUtf8 : EncodingChoice::kWindows1252;
+}
+
 struct RowByRow {
   std::string bytes;                   // the file after the rows one by one
   std::optional<std::size_t> failed;   // the row that raised MissingItemError
   std::vector<std::u16string> old_texts;
 };
 
-RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<RowChange>& rows) {
+// The rows one by one, each in the encoding settled for the file as it was.
+RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<RowChange>& rows,
+                          const RewriteOptions& options) {
   SleepWaits no_pause{std::chrono::milliseconds(0)};
+  RewriteOptions settled = options;
+  settled.encoding = model_encoding(read_bytes(file), rows, options.encoding);
   RowByRow result;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string before = read_bytes(file);
     try {
-      file_update(file.string(), rows[i].line, rows[i].item, rows[i].text, num_chars, no_pause);
+      file_update(file.string(), rows[i].line, rows[i].item, rows[i].text, num_chars, no_pause,
+                  CodePage::windows_1252(), settled);
     } catch (const MissingItemError&) {
       result.failed = i;
       break;
@@ -247,8 +268,9 @@ class RandomCase {
   explicit RandomCase(std::uint32_t seed) : random_(seed) {}
 
   std::string file() {
-    static const char* const kPieces[] = {"1", "-2.5", "42", "ab", " ", "x3", "\t", "1e-5", "..",
-                                          "\x96", "7 8", "\r", "\x1A", "\n", "\r\n"};
+    static const char* const kPieces[] = {"1",   "-2.5", "42", "ab", " ",        "x3",
+                                          "\t",  "1e-5", "..", "\x96", "\xC2\xB0", "7 8",
+                                          "\r",  "\x1A", "\n", "\r\n"};
     const bool lf_only = pick(2) == 0;
     std::string bytes;
     lines_ = pick(7);
@@ -265,8 +287,9 @@ class RandomCase {
 
   // Mostly rows that can apply, so that many cases reach their later rows.
   std::vector<RowChange> rows() {
-    static const char16_t* const kTexts[] = {u"9", u"", u"3 4", u"a", u"-7.5", u"1-2",
-                                             u"x 5 6 y", u"8", u"\u2212" u"1"};
+    static const char16_t* const kTexts[] = {u"9",     u"",        u"3 4", u"a",
+                                             u"-7.5",  u"1-2",     u"x 5 6 y", u"8",
+                                             u"\u2212" u"1", u"1.0\u00B0"};
     std::vector<RowChange> rows(1 + pick(8));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0 && pick(5) == 0) {
@@ -281,6 +304,15 @@ class RandomCase {
       if (pick(25) == 0) rows[i].text = pick(2) == 0 ? u"1\n2" : u"\x1A" u"3";
     }
     return rows;
+  }
+
+  RewriteOptions options() {
+    static const EncodingChoice kChoices[] = {EncodingChoice::kGuess, EncodingChoice::kGuess,
+                                              EncodingChoice::kUtf8, EncodingChoice::kWindows1252};
+    RewriteOptions options;
+    if (pick(4) == 0) options.line_ends = LineEndChoice::kCrLf;
+    options.encoding = kChoices[pick(std::size(kChoices))];
+    return options;
   }
 
   std::size_t buffer_size() {
@@ -298,7 +330,8 @@ class RandomCase {
 };
 
 void expect_plan_matches(const FilePlan& plan, const RowByRow& expected,
-                         const std::vector<RowChange>& rows) {
+                         const std::vector<RowChange>& rows, bool utf8) {
+  EXPECT_EQ(plan.encoding.is_utf8(), utf8);
   ASSERT_EQ(plan.rows.size(), rows.size());
   bool planned = true;  // no line-breaking text before this row
   bool exact = true;
@@ -311,6 +344,9 @@ void expect_plan_matches(const FilePlan& plan, const RowByRow& expected,
     EXPECT_EQ(plan.rows[i].outcome, want);
     if (want != kApplied) continue;
     EXPECT_EQ(plan.rows[i].old_text, expected.old_texts[i]);
+    // U+2212 is the one character of the texts that Windows-1252 lacks.
+    EXPECT_EQ(plan.rows[i].text_substituted,
+              !utf8 && rows[i].text.find(u'\u2212') != std::u16string::npos);
     if (rows[i].text.find_first_of(u"\r\n\x1A") != std::u16string::npos) {
       planned = false;
       exact = i + 1 == rows.size();
@@ -328,15 +364,18 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
     RandomCase random(seed);
     const std::string bytes = random.file();
     const std::vector<RowChange> rows = random.rows();
+    const RewriteOptions options = random.options();
     SCOPED_TRACE(::testing::Message() << "seed " << seed << ", file "
                                       << ::testing::PrintToString(bytes));
     write_bytes(file, bytes);
-    const RowByRow expected = apply_one_by_one(file, rows);
+    const RowByRow expected = apply_one_by_one(file, rows, options);
 
     write_bytes(file, bytes);
     LineReader plan_in = reader_of(file, random.buffer_size());
-    const FilePlan plan = plan_file(plan_in, rows, num_chars);
-    expect_plan_matches(plan, expected, rows);
+    const FilePlan plan =
+        plan_file(plan_in, rows, num_chars, CodePage::windows_1252(), options);
+    expect_plan_matches(plan, expected, rows,
+                        model_encoding(bytes, rows, options.encoding) == EncodingChoice::kUtf8);
 
     // The one pass, read through a small buffer so that items span pieces.
     if (plan.exact && plan.changes_file()) {
@@ -345,6 +384,7 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
       std::unique_ptr<WritableFile> copy_file;
       ASSERT_EQ(system_files().create_exclusive(copy, 0600, copy_file), 0) << copy;
       LineWriter out(std::move(copy_file), copy, "copy", 7);
+      out.set_line_end(line_end_for(in, options));
       write_planned_copy(in, out, plan, num_chars, CodePage::windows_1252(), file);
       out.commit();
       EXPECT_EQ(read_bytes(copy), expected.bytes);
@@ -353,7 +393,8 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
     // Where the plan is not exact this is the rows one by one again.
     std::optional<std::pair<std::int32_t, std::int32_t>> error_at;  // line, item
     try {
-      file_update_rows(file.string(), rows, num_chars, no_pause);
+      file_update_rows(file.string(), rows, num_chars, no_pause, CodePage::windows_1252(),
+                       options);
     } catch (const MissingItemError& error) {
       error_at.emplace(error.line(), error.item());
     }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "column_copy.h"
+#include "encoding_guess.h"
 #include "file_errors.h"
 #include "file_system.h"
 #include "item_stream.h"
@@ -90,14 +91,14 @@ struct Change {
 
 // Writes the changed line; false when it lacks the item.
 bool copy_changed_line(LineReader& in, LineWriter& out, const Change& change,
-                       const ItemBytes& item_bytes, const CodePage& code_page,
+                       const ItemBytes& item_bytes, const TextEncoding& encoding,
                        const std::filesystem::path& path) {
   if (!change.keep_columns) {
     const ItemReplacements replacement{{change.item, std::u16string(change.text)}};
-    return copy_edited_line(in, out, replacement, item_bytes, code_page);
+    return copy_edited_line(in, out, replacement, item_bytes, encoding);
   }
   const KeptColumnsCopy copy =
-      copy_line_keeping_columns(in, out, change.item, change.text, item_bytes, code_page);
+      copy_line_keeping_columns(in, out, change.item, change.text, item_bytes, encoding);
   if (copy.found && !copy.fit.fits)
     throw NoRoomError(path, change.line, change.item, change.text, copy.fit.room);
   return copy.found;
@@ -106,12 +107,15 @@ bool copy_changed_line(LineReader& in, LineWriter& out, const Change& change,
 // Writes the file's lines to `out`, line `change.line` replaced. The line is
 // edited as it streams past, so its length does not matter.
 void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
-                        const CodePage& code_page, const std::filesystem::path& path) {
+                        const CodePage& code_page, const RewriteOptions& options,
+                        const std::filesystem::path& path) {
+  const TextEncoding encoding =
+      choose_encoding(options.encoding, holds_non_ascii(change.text), in, code_page);
   const std::int64_t lines_before = change.line - 1;
   // Where the file ends before the line, the line is empty: it has no item.
   const bool line_exists = in.copy_lines(lines_before, out) == lines_before;
   if (change.item < 1 || !line_exists ||
-      !copy_changed_line(in, out, change, ItemBytes(change.set, code_page), code_page, path))
+      !copy_changed_line(in, out, change, ItemBytes(change.set, code_page), encoding, path))
     throw MissingItemError(path, change.line, change.item);
   in.copy_rest(out);
 }
@@ -126,13 +130,17 @@ void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
   rewrite_file(
       fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
-        write_changed_copy(in, out, change, code_page, path);
+        write_changed_copy(in, out, change, code_page, options, path);
       },
-      files);
+      options, files);
+}
+
+LineEnd line_end_for(LineReader& in, const RewriteOptions& options) {
+  return options.line_ends == LineEndChoice::kCrLf ? LineEnd::kCrLf : in.first_line_break();
 }
 
 void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
-                  FileSystem& files) {
+                  const RewriteOptions& options, FileSystem& files) {
   const std::filesystem::path path = rewritten_file_path(fn);
   TemporaryFile temporary(files, temporary_path_for(path));
   {
@@ -145,6 +153,7 @@ void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& wri
     LineReader in(std::move(source), path, kParameterFile);
     LineWriter out(create_temporary(files, temporary, source_handle, status, path),
                    temporary.path(), kTemporaryFile);
+    out.set_line_end(line_end_for(in, options));
     write_copy(in, out, path);
     out.commit();
   }

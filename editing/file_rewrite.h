@@ -11,15 +11,18 @@
 #include "charset.h"
 #include "code_page.h"
 #include "file_system.h"
+#include "line_reader.h"
+#include "line_writer.h"
 #include "rewrite_options.h"
 #include "rewrite_waits.h"
 
 namespace kelvane {
 
 // Replaces item `a_item` of line `a_line` (0 and below count as 1) of the file
-// `fn` by `new_info`. The new content goes to "new" + the file's own name in
-// the same folder, is flushed to disk, and after the pacing wait replaces the
-// file in one rename, whose folder is then flushed. With
+// `fn` by `new_info`, encoded as `options` and the file's bytes say. The new
+// content goes to "new" + the file's own name in the same folder, is flushed
+// to disk, and after the pacing wait replaces the file in one rename, whose
+// folder is then flushed. With
 // `options.keep_columns` the line's other characters keep their columns (see
 // fit_columns). Throws FileIoError, RefusedFileError, MissingItemError or
 // NoRoomError; on any error the parameter file is unchanged. `files` does the
@@ -29,11 +32,9 @@ void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  const CodePage& code_page = CodePage::windows_1252(),
                  const RewriteOptions& options = {}, FileSystem& files = system_files());
 
-class LineReader;
-class LineWriter;
-
 // Writes the new content of the parameter file `path` to `out`, reading the
-// file from its start through `in`.
+// file from its start through `in`; `out` ends lines as the rewrite's
+// options and the file ask.
 using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
                                      const std::filesystem::path& path)>;
 
@@ -42,6 +43,10 @@ using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
 // the waits replaces the file in one rename. Whatever `write_copy` throws
 // leaves the parameter file unchanged.
 void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
-                  FileSystem& files = system_files());
+                  const RewriteOptions& options = {}, FileSystem& files = system_files());
+
+// The line end a rewrite of the file that `in` reads writes: CR LF with
+// --crlf, else the file's own, as its first line break shows.
+LineEnd line_end_for(LineReader& in, const RewriteOptions& options);
 
 }  // namespace kelvane

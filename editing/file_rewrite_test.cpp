@@ -72,7 +72,7 @@ TEST_F(FileUpdateTest, ReadsAndWritesByTheTextRules) {
     std::string after;
   } cases[] = {
       {"middle line", "a 1\r\nb 2 3\r\nc 4\r\n", 2, 2, u"9.5", "a 1\r\nb 2 9.5\r\nc 4\r\n"},
-      {"LF only", "a 1\nb 2\nc 3\n", 1, 1, u"9", "a 9\r\nb 2\r\nc 3\r\n"},
+      {"LF only", "a 1\nb 2\nc 3\n", 1, 1, u"9", "a 9\nb 2\nc 3\n"},
       {"last line without break", "a 1\r\nb 2", 1, 1, u"9", "a 9\r\nb 2\r\n"},
       {"edit the last line", "a 1\r\nb 2\r\n", 2, 1, u"9", "a 1\r\nb 9\r\n"},
       {"line 0 is line 1", "1\r\n2\r\n", 0, 1, u"9", "9\r\n2\r\n"},
@@ -89,7 +89,7 @@ TEST_F(FileUpdateTest, ReadsAndWritesByTheTextRules) {
       {"every byte of an unchanged line", "1\r\n" + all_bytes_but_line_ends() + "\r\n", 1, 1,
        u"9", "9\r\n" + all_bytes_but_line_ends() + "\r\n"},
       {"every byte around the edited item", all_bytes_but_line_ends(), 1, 1, u"X",
-       all_bytes_but_line_ends().replace(0x2D - 3, 2, "X") + "\r\n"},  // "-." is item 1
+       all_bytes_but_line_ends().replace(0x2D - 3, 2, "X") + "\n"},  // "-." is item 1
       {"new text outside the code page", "1\r\n", 1, 1, u"\u2212\u00E95", "?\xE9" "5\r\n"},
   };
   for (const auto& c : cases) {
@@ -170,10 +170,10 @@ TEST_F(FileUpdateTest, TemporaryFileBesideTheFileIsCompleteBeforeTheRename) {
   const std::filesystem::path folder = dir_ / "sub";
   std::filesystem::create_directory(folder);
   file_ = folder / "para.txt";
-  write_bytes(file_, "1\n2\n");
+  write_bytes(file_, "1\r\n2\n");
   waits_.during_wait = [&] {
     EXPECT_EQ(read_bytes(folder / "newpara.txt"), "1\r\n9\r\n");
-    EXPECT_EQ(read_bytes(file_), "1\n2\n");
+    EXPECT_EQ(read_bytes(file_), "1\r\n2\n");
   };
   update(2, 1, u"9");
   EXPECT_EQ(waits_.calls, (std::vector<std::string>{"events", "tick"}));

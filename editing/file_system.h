@@ -21,6 +21,9 @@ class ReadableFile {
 
   // Up to `size` bytes; `got` is 0 where no byte is left.
   [[nodiscard]] virtual int read(char* buffer, std::size_t size, std::size_t& got) = 0;
+  // Up to `size` bytes from `offset`, leaving the position of read() alone.
+  [[nodiscard]] virtual int read_at(char* buffer, std::size_t size, std::uint64_t offset,
+                                    std::size_t& got) = 0;
   [[nodiscard]] virtual int status(struct stat& out) = 0;
   // The descriptor for calls this interface does not cover; -1 where there is none.
   virtual int native_handle() const { return -1; }

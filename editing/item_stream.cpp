@@ -18,7 +18,7 @@ std::size_t ItemBytes::next_change(std::string_view piece, std::size_t from, boo
 }
 
 bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
-                      const ItemBytes& item_bytes, const CodePage& code_page) {
+                      const ItemBytes& item_bytes, const TextEncoding& encoding) {
   auto next = replacements.begin();
   std::int64_t item = 0;
   bool in_item = false;
@@ -37,7 +37,8 @@ bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& r
       if (pos == piece.size()) break;
       in_item = !in_item;
       if (in_item && ++item == next->first) {
-        out.write(code_page.encode(next->second));
+        bool substituted = false;  // the file's plan tells which rows had a "?"
+        out.write(encoding.encode(next->second, substituted));
         replacing = true;
       } else if (!in_item && replacing) {
         replacing = false;

@@ -3,6 +3,7 @@
 // runs.
 #include "line_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,9 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1A';
+
+// Reads outside the buffer go in pieces of this size at most.
+constexpr std::size_t kReadAheadChunk = std::size_t{256} << 10;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
@@ -58,9 +62,51 @@ bool LineReader::fill() {
     drained_ = true;
     return false;
   }
+  buffer_offset_ += end_;
   pos_ = 0;
   end_ = got;
   return true;
+}
+
+LineEnd LineReader::first_line_break() {
+  if (!first_line_break_) first_line_break_ = find_first_line_break();
+  return *first_line_break_;
+}
+
+LineEnd LineReader::find_first_line_break() {
+  LineEnd found = LineEnd::kLf;
+  char before = '\0';  // the byte before the chunk in hand
+  const auto look = [&](std::string_view chunk) {
+    const std::size_t lf = chunk.find(kLf);
+    if (lf == std::string_view::npos) {
+      if (!chunk.empty()) before = chunk.back();
+      return true;
+    }
+    found = (lf > 0 ? chunk[lf - 1] : before) == kCr ? LineEnd::kCrLf : LineEnd::kLf;
+    return false;
+  };
+  // The first buffer is read anyway, and mostly holds the first line break.
+  if (end_ == 0 && !drained_) fill();
+  std::uint64_t offset = 0;
+  if (buffer_offset_ == 0 && end_ > 0) {
+    if (!look(std::string_view(buffer_.get(), end_))) return found;
+    if (drained_) return found;
+    offset = end_;
+  }
+  read_ahead(offset, look);
+  return found;
+}
+
+void LineReader::read_ahead(std::uint64_t offset,
+                            const std::function<bool(std::string_view)>& take) {
+  const std::size_t size = std::min(capacity_, kReadAheadChunk);
+  const std::unique_ptr<char[]> chunk(new char[size]);
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = file_->read_at(chunk.get(), size, offset, got)) fail(error, "cannot read");
+    if (got == 0 || !take(std::string_view(chunk.get(), got))) return;
+    offset += got;
+  }
 }
 
 bool LineReader::eof() { return !fill() || buffer_[pos_] == kCtrlZ; }
@@ -97,10 +143,14 @@ std::int64_t LineReader::copy_lines(std::int64_t count, LineWriter& out) {
 
 void LineReader::copy_rest(LineWriter& out) { copy(INT64_MAX, true, out); }
 
-// Lines that end in CR LF and hold no other CR and no Ctrl+Z come out as they
-// are: they form a run that is written in one piece. Only what differs breaks
-// the run: a lone LF or a Ctrl+Z becomes CR LF, a lone CR is dropped.
+// Lines that end as `out` ends lines and hold no other CR and no Ctrl+Z
+// come out as they are: they form a run that is written in one piece. Only
+// what differs breaks the run: a lone CR is dropped, and an LF that ends a
+// line the other way, or a Ctrl+Z, becomes `out`'s line end. Writing CR LF, a
+// CR just before an LF stays in the run; writing LF, every CR is dropped and
+// the LF after it starts the next run.
 std::int64_t LineReader::copy(std::int64_t limit, bool stop_at_ctrl_z, LineWriter& out) {
+  const bool crlf = out.line_end() == LineEnd::kCrLf;
   std::int64_t copied = 0;
   bool line_open = false;  // a byte of the current line has been consumed
   std::size_t run = pos_;  // the run is the bytes from here to pos_
@@ -119,8 +169,10 @@ std::int64_t LineReader::copy(std::int64_t limit, bool stop_at_ctrl_z, LineWrite
     line_open = line_open || found != pos_;
     pos_ = found;
     if (pos_ == end_) continue;
-    if (buffer_[pos_] == kCr && pos_ + 1 < end_ && buffer_[pos_ + 1] == kLf) {
+    if (crlf && buffer_[pos_] == kCr && pos_ + 1 < end_ && buffer_[pos_ + 1] == kLf) {
       pos_ += 2;
+    } else if (!crlf && buffer_[pos_] == kLf) {
+      pos_ += 1;
     } else {
       write_run();
       const char ender = buffer_[pos_++];

@@ -1,6 +1,6 @@
 // The line reader's copying against a plain model of the text rules, over
 // random texts made of the bytes that matter and every buffer size that can
-// split a CR LF or a Ctrl+Z from what follows it.
+// split a CR LF or a Ctrl+Z from what follows it, with either line end.
 #include "line_reader.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 namespace kelvane {
 namespace {
 
+using testing::memory_folder;
 using testing::read_bytes;
 using testing::ScratchDir;
 using testing::write_bytes;
@@ -40,17 +41,17 @@ class ModelReader {
 
 // What a rewrite makes of `text`: `before` lines copied, one line read (and
 // marked), then lines copied while the end-of-file test is false.
-std::string model_copy(const std::string& text, int before) {
+std::string model_copy(const std::string& text, int before, const std::string& end) {
   ModelReader in(text);
   std::string out;
-  for (int i = 0; i < before && !in.at_end(); ++i) out += in.read_line() + "\r\n";
-  out += "<" + in.read_line() + ">\r\n";
-  while (!in.eof()) out += in.read_line() + "\r\n";
+  for (int i = 0; i < before && !in.at_end(); ++i) out += in.read_line() + end;
+  out += "<" + in.read_line() + ">" + end;
+  while (!in.eof()) out += in.read_line() + end;
   return out;
 }
 
 std::string reader_copy(const ScratchDir& dir, const std::string& text, int before,
-                        std::size_t buffer_size) {
+                        std::size_t buffer_size, LineEnd end) {
   write_bytes(dir / "in", text);
   std::filesystem::remove(dir / "out");
   std::unique_ptr<ReadableFile> input;
@@ -63,6 +64,7 @@ std::string reader_copy(const ScratchDir& dir, const std::string& text, int befo
   {
     LineReader in(std::move(input), dir / "in", "input", buffer_size);
     LineWriter out(std::move(output), dir / "out", "output", 3);
+    out.set_line_end(end);
     std::string line;
     if (in.copy_lines(before, out) == before) line = in.read_line();
     out.write_line("<" + line + ">");
@@ -73,7 +75,7 @@ std::string reader_copy(const ScratchDir& dir, const std::string& text, int befo
 }
 
 TEST(LineReaderTest, CopiesAsTheRulesReadLineByLine) {
-  const ScratchDir dir;
+  const ScratchDir dir(memory_folder());  // thousands of copies, each flushed
   std::mt19937 random(20240611);
   const std::string alphabet = "a1 \r\n\x1A";
   for (int round = 0; round < 300; ++round) {
@@ -81,10 +83,54 @@ TEST(LineReaderTest, CopiesAsTheRulesReadLineByLine) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const int before = static_cast<int>(random() % 4);
     for (const std::size_t buffer_size : {1u, 2u, 3u, 5u, 11u, 4096u}) {
-      SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
-                                        << ", lines before " << before << ", buffer "
-                                        << buffer_size);
-      ASSERT_EQ(reader_copy(dir, text, before, buffer_size), model_copy(text, before));
+      for (const LineEnd end : {LineEnd::kCrLf, LineEnd::kLf}) {
+        const std::string end_bytes(line_end_bytes(end));
+        SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
+                                          << ", lines before " << before << ", buffer "
+                                          << buffer_size << ", line end "
+                                          << ::testing::PrintToString(end_bytes));
+        ASSERT_EQ(reader_copy(dir, text, before, buffer_size, end),
+                  model_copy(text, before, end_bytes));
+      }
+    }
+  }
+}
+
+// The first LF decides, wherever it lies: in the buffer, beyond it, or
+// just after a buffer that ends in CR. Reading ahead leaves the lines alone.
+TEST(LineReaderTest, FirstLineBreakIsFoundWithoutMovingTheReader) {
+  const struct {
+    const char* name;
+    std::string text;
+    LineEnd end;
+  } cases[] = {
+      {"LF", "a 1\nb 2\r\n", LineEnd::kLf},
+      {"CR LF", "a 1\r\nb 2\n", LineEnd::kCrLf},
+      {"no line break", "a 1", LineEnd::kLf},
+      {"empty file", "", LineEnd::kLf},
+      {"a lone CR is no line break", "a\r1\nb\r\n", LineEnd::kLf},
+      {"a CR before CR LF", "a\r\r\nb\n", LineEnd::kCrLf},
+      {"a Ctrl+Z is no line break", "a\x1A" "b\r\nc\n", LineEnd::kCrLf},
+      {"a long first line", std::string(40, 'x') + "\r\n1\n", LineEnd::kCrLf},
+  };
+  const ScratchDir dir;
+  for (const auto& c : cases) {
+    write_bytes(dir / "in", c.text);
+    for (const std::size_t buffer_size : {1u, 2u, 3u, 7u, 4096u}) {
+      for (const bool read_first : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", buffer " << buffer_size
+                                          << (read_first ? ", after a line" : ""));
+        std::unique_ptr<ReadableFile> input;
+        ASSERT_EQ(system_files().open_for_reading(dir / "in", input), 0);
+        LineReader in(std::move(input), dir / "in", "input", buffer_size);
+        ModelReader model(c.text);
+        if (read_first) {
+          ASSERT_EQ(in.read_line(), model.read_line());
+        }
+        EXPECT_EQ(in.first_line_break(), c.end);
+        while (!model.at_end()) ASSERT_EQ(in.read_line(), model.read_line());
+        EXPECT_TRUE(in.at_end());
+      }
     }
   }
 }

@@ -1,4 +1,5 @@
-// Writes text lines to a file, each followed by CR LF, through one buffer.
+// Writes text lines to a file, each followed by the line end it is set to,
+// through one buffer.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,16 @@
 
 namespace kelvane {
 
+enum class LineEnd {
+  kLf,
+  kCrLf,
+};
+
+// The bytes of a line end.
+constexpr std::string_view line_end_bytes(LineEnd end) {
+  return end == LineEnd::kLf ? std::string_view("\n") : std::string_view("\r\n");
+}
+
 class LineWriter : private BufferedFile<WritableFile> {
  public:
   using BufferedFile::kDefaultBufferSize;
@@ -23,10 +34,14 @@ class LineWriter : private BufferedFile<WritableFile> {
              std::size_t buffer_size = kDefaultBufferSize)
       : BufferedFile(std::move(file), std::move(path), std::move(what), buffer_size) {}
 
-  // Bytes as they are: part of a line, or whole lines with their CR LF.
+  // CR LF, the text format's own, until set otherwise.
+  LineEnd line_end() const { return line_end_; }
+  void set_line_end(LineEnd end) { line_end_ = end; }
+
+  // Bytes as they are: part of a line, or whole lines with their line ends.
   void write(std::string_view bytes);
   // Ends the current line.
-  void end_line() { write("\r\n"); }
+  void end_line() { write(line_end_bytes(line_end_)); }
   void write_line(std::string_view bytes) {
     write(bytes);
     end_line();
@@ -40,6 +55,7 @@ class LineWriter : private BufferedFile<WritableFile> {
 
   void flush();
   void put(std::string_view bytes);
+  LineEnd line_end_ = LineEnd::kCrLf;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t handed_to_disk_ = 0;

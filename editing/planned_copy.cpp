@@ -21,8 +21,8 @@ void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
     const auto gaps = plan.gap_edits.find(line);
     if (in.copy_lines(before, out) != before ||
         !(gaps == plan.gap_edits.end()
-              ? copy_edited_line(in, out, replacements, item_bytes, code_page)
-              : copy_laid_out_line(in, out, replacements, gaps->second, item_bytes, code_page)))
+              ? copy_edited_line(in, out, replacements, item_bytes, plan.encoding)
+              : copy_laid_out_line(in, out, replacements, gaps->second, item_bytes, plan.encoding)))
       throw FileChangedError(path);
     lines_read = line;
   }

@@ -56,6 +56,17 @@ int read_some(int fd, char* buffer, std::size_t size, std::size_t& got) {
   }
 }
 
+int read_at(int fd, char* buffer, std::size_t size, std::uint64_t offset, std::size_t& got) {
+  for (;;) {
+    const ssize_t result = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (result >= 0) {
+      got = static_cast<std::size_t>(result);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
 int write_all(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(fd, bytes, size);
@@ -83,6 +94,9 @@ class SystemReadableFile : public ReadableFile {
   explicit SystemReadableFile(UniqueFd fd) : fd_(std::move(fd)) {}
   int read(char* buffer, std::size_t size, std::size_t& got) override {
     return read_some(fd_.get(), buffer, size, got);
+  }
+  int read_at(char* buffer, std::size_t size, std::uint64_t offset, std::size_t& got) override {
+    return kelvane::read_at(fd_.get(), buffer, size, offset, got);
   }
   int status(struct stat& out) override { return result_of(::fstat(fd_.get(), &out)); }
   int native_handle() const override { return fd_.get(); }

@@ -39,6 +39,9 @@ class UniqueFd {
 // read(2) and write(2) that retry on EINTR and on short writes; they return
 // 0 or the errno of the failure, for the caller to name its file.
 [[nodiscard]] int read_some(int fd, char* buffer, std::size_t size, std::size_t& got);
+// pread(2) likewise: reads at `offset` without moving the file position.
+[[nodiscard]] int read_at(int fd, char* buffer, std::size_t size, std::uint64_t offset,
+                          std::size_t& got);
 [[nodiscard]] int write_all(int fd, const char* bytes, std::size_t size);
 
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 #include "utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace kelvane {
 
@@ -93,7 +94,10 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
   return out;
 }
 
-std::string utf16_to_utf8(std::u16string_view utf16) {
+namespace {
+
+// UTF-16 to UTF-8 with an unpaired surrogate written as `replacement`.
+std::string to_utf8(std::u16string_view utf16, char32_t replacement, bool& replaced) {
   std::string out;
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
@@ -103,11 +107,60 @@ std::string utf16_to_utf8(std::u16string_view utf16) {
         utf16[i + 1] <= 0xDFFF) {
       code = 0x10000 + ((unit - 0xD800) << 10) + (utf16[++i] - 0xDC00);
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      code = kReplacement;
+      code = replacement;
+      replaced = true;
     }
     append_utf8(out, code);
   }
   return out;
+}
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The first non-ASCII byte from `from` on, or the end; eight bytes at a time,
+// since a file checked for its encoding is mostly ASCII.
+std::size_t skip_ascii(std::string_view bytes, std::size_t from) {
+  for (; bytes.size() - from >= 8; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + from, 8);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80) ++from;
+  return from;
+}
+
+}  // namespace
+
+std::string utf16_to_utf8(std::u16string_view utf16) {
+  bool replaced = false;
+  return to_utf8(utf16, kReplacement, replaced);
+}
+
+std::string utf16_to_utf8(std::u16string_view utf16, bool& substituted) {
+  return to_utf8(utf16, U'?', substituted);
+}
+
+void Utf8Check::feed(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size() && !malformed_;) {
+    if (pending_ == 0) {
+      i = skip_ascii(bytes, i);
+      if (i == bytes.size()) break;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i++]);
+    if (pending_ > 0) {
+      malformed_ = byte < low_ || byte > high_;
+      low_ = 0x80;
+      high_ = 0xBF;
+      --pending_;
+      continue;
+    }
+    non_ascii_ = true;
+    pending_ = continuation_count(byte);
+    malformed_ = pending_ < 0;
+    const SecondByteRange range = second_byte_range(byte);
+    low_ = range.low;
+    high_ = range.high;
+  }
 }
 
 }  // namespace kelvane

@@ -137,7 +137,7 @@ TEST_F(HeadlessPlan, RestorePutsFilesBackFromTheirBackups) {
   EXPECT_EQ(restored.exit_status, 1);
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");
-  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\r\ny\r\nz 0.25\r\n");
+  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 0.25\n");
   EXPECT_NE(restored.err.find("para1.txt: restored from para1.txt.bak\n"), std::string::npos) << restored.err;
   EXPECT_NE(restored.err.find("kelvane: cannot open backup copy \"sub/para2.txt.bak\" ("),
             std::string::npos) << restored.err;

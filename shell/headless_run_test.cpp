@@ -49,8 +49,8 @@ TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
   const Outcome outcome = run({"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\r\ny\r\nz 0.25\r\n");
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+  EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 0.25\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
   EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
   EXPECT_NE(outcome.standard_error.find("para1.txt: 3 rows applied"), std::string::npos)
       << outcome.standard_error;
@@ -89,7 +89,7 @@ TEST_F(HeadlessRun, NoWindowOptionWinsOverADisplay) {
       scratch_.path(), {"--no-window", "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO"},
       /*with_display=*/true);
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
 }
 
 // A change table whose names hold control bytes, as a SQLite file.
@@ -156,7 +156,7 @@ TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
   write_sqlite_plan(dir() / "run_017/plan.sqlite", "insert into plan values ('para3.txt', 1, 1, '17');");
   const Outcome own_table = run({"-C", "run_017", "DB=plan.sqlite", "CL=plan", "T=0", "GO", "!"});
   EXPECT_EQ(own_table.exit_status, 0) << own_table.standard_error;
-  EXPECT_EQ(read_bytes(dir() / "run_017/para3.txt"), "v=17\r\n");
+  EXPECT_EQ(read_bytes(dir() / "run_017/para3.txt"), "v=17\n");
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");
 
   // One table for many run folders.
@@ -164,7 +164,7 @@ TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
   write_bytes(dir() / "plan.csv", "fname,line,item,cntnt\nsub\\para2.txt,3,1,18\n");
   const Outcome shared_table = run({"--directory=run_018", "DB=../plan.csv", "T=0", "GO"});
   EXPECT_EQ(shared_table.exit_status, 0) << shared_table.standard_error;
-  EXPECT_EQ(read_bytes(dir() / "run_018/sub/para2.txt"), "x\r\ny\r\nz 18\r\n");
+  EXPECT_EQ(read_bytes(dir() / "run_018/sub/para2.txt"), "x\ny\nz 18\n");
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 9\n");
 }
 

@@ -109,7 +109,7 @@ TEST_F(WindowClose, ExitDuringARunSaysTheWindowClosesAfterIt) {
     });
     window->Button4->click();
     EXPECT_TRUE(band.startsWith("closing after this run")) << band.toStdString();
-    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
     EXPECT_EQ(window->exit_status(), kelvane::kExitSuccess);
     QApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
@@ -156,7 +156,7 @@ TEST_F(WindowClose, GoingOnAfterTheQuestionFinishesTheRunThenCloses) {
   window->Button4->click();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
   EXPECT_EQ(window->exit_status(), kelvane::kExitSuccess);
   QApplication::processEvents();
   EXPECT_FALSE(window->isVisible());

@@ -159,7 +159,7 @@ TEST_F(WindowDailyUse, ADatabaseChosenAfterARunIsTheOneTheNextRunReads) {
   EXPECT_FALSE(window->access_con->Connected());
   window->Button4->click();
   EXPECT_EQ(reports_.size(), 1u) << reports_.back();
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\r\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\n");
 }
 
 TEST_F(WindowDailyUse, LongNamesAreShortenedInTheMiddleWithTheWholeNameAsTooltip) {

@@ -31,7 +31,7 @@ TEST(WindowProcess, QtsOwnOptionsAreArgumentsThatMatchNothing) {
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   EXPECT_EQ(read_bytes(dir / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(dir / "para3.txt"), "v=42\r\n");
+  EXPECT_EQ(read_bytes(dir / "para3.txt"), "v=42\n");
 }
 
 }  // namespace
