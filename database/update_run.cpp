@@ -1,4 +1,5 @@
-// The update run over one change table.
+// The update run over one change table: the backup comes before a file's
+// first rewrite, and rows reach the driver in order of line, then item.
 #include "update_run.h"
 
 #include "backup_copy.h"
@@ -24,10 +25,8 @@ void apply_file(Query& hq2, const std::string& fname, UpdateRunDriver& driver) {
   std::size_t rows_applied = 0;
   while (!hq2.Eof()) {
     driver.row_started(rows_applied + 1, row_count);
-    const std::int32_t line = hq2.FieldByName("line").AsInteger();
-    const std::int32_t item = hq2.FieldByName("item").AsInteger();
-    const std::string cntnt = hq2.FieldByName("cntnt").AsString();
-    driver.apply_change(fname, line, item, cntnt);
+    driver.apply_change({fname, hq2.FieldByName("line").AsInteger(), hq2.FieldByName("item").AsInteger(),
+                         hq2.FieldByName("cntnt").AsString()});
     ++rows_applied;
     hq2.Next();
   }

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
-#include "dataset.h"
+#include "change_row.h"
+#include "connection.h"
+#include "query.h"
 
 namespace kelvane {
 
@@ -22,8 +23,7 @@ class UpdateRunDriver {
   // The name query is open: whoever shows the file names switches to it.
   virtual void file_names_ready() {}
   // Applies one change row to the file (the rewrite with its waits).
-  virtual void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                            const std::string& cntnt) = 0;
+  virtual void apply_change(const ChangeRow& row) = 0;
   // Progress: the file in work (counted from 1) and how many rows it has.
   virtual void file_started(std::size_t /*file_number*/, std::size_t /*file_count*/,
                             const std::string& /*fname*/, std::size_t /*row_count*/) {}

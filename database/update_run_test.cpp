@@ -9,6 +9,7 @@
 
 #include "connection_string.h"
 #include "database_errors.h"
+#include "params_tables.h"
 
 namespace kelvane {
 namespace {
@@ -23,14 +24,13 @@ struct RecordingDriver : UpdateRunDriver {
 
   void connect_database() override {
     ++connects;
-    connection->set_connection_string(build_connection_string(std::string(KELVANE_TEST_DATA) + "/params.mdb"));
+    connection->set_connection_string(build_connection_string(testing::kParamsMdb));
     connection->Open();
   }
   std::string table_name() override { return table; }
   void file_names_ready() override { names_shown = true; }
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt) override {
-    changes.emplace_back(fname, line, item, cntnt);
+  void apply_change(const ChangeRow& row) override {
+    changes.emplace_back(row.fname, row.line, row.item, row.cntnt);
   }
 
   Connection* connection = nullptr;

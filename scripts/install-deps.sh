@@ -9,6 +9,7 @@ packages=(
   mdbtools-dev libglib2.0-dev
   libsqlite3-dev sqlite3
   libgtest-dev
+  clang-tidy
   xvfb xauth fonts-dejavu-core fonts-liberation2
 )
 

@@ -1,4 +1,5 @@
-// The options and the pause conversion.
+// Which options set what (case, order, unknown words) and which pauses are
+// refused, each as a table of arguments.
 #include "command_line.h"
 
 #include <gtest/gtest.h>

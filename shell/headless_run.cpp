@@ -1,16 +1,17 @@
-// The unattended sequence without a window.
+// The unattended sequence without a window: the same options, connect and
+// run as the window's, with sleeping waits, a line per file on stderr, and the
+// exit status saying which step failed.
 #include "headless_run.h"
 
 #include <chrono>
 #include <iostream>
 
+#include "change_row.h"
 #include "command_line.h"
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
-#include "file_rewrite.h"
 #include "update_run.h"
-#include "utf.h"
 
 namespace kelvane {
 namespace {
@@ -34,10 +35,9 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
  private:
   std::string table_name() override { return table_box_; }
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt) override {
+  void apply_change(const ChangeRow& row) override {
     SleepWaits waits(pause_);
-    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits);
+    apply_change_row(row, waits);
   }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     std::cerr << fname << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")

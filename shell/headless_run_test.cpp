@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
 
 namespace {
 

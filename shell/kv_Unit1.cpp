@@ -1,4 +1,6 @@
-// The main window.
+// The window Tfrm_kv1: its fixed layout, the handlers that forward to the
+// database and editing cores, and the two waits of a rewrite that keep it
+// painting (Timer1 and SEMAPHORE) while a run is in progress.
 #include "kv_Unit1.h"
 
 #include <QCloseEvent>
@@ -18,7 +20,6 @@
 #include "error_report.h"
 #include "file_rewrite.h"
 #include "line_update.h"
-#include "utf.h"
 
 Tfrm_kv1* frm_kv1 = nullptr;
 std::string db_name;
@@ -263,10 +264,7 @@ std::string Tfrm_kv1::table_name() { return Edit6->text().toStdString(); }
 
 void Tfrm_kv1::file_names_ready() { DataSource1->setDataSet(hq1.get()); }
 
-void Tfrm_kv1::apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                            const std::string& cntnt) {
-  file_update(fname, line, item, kelvane::utf8_to_utf16(cntnt), kelvane::num_chars);
-}
+void Tfrm_kv1::apply_change(const kelvane::ChangeRow& row) { kelvane::apply_change_row(row, *this); }
 
 void Tfrm_kv1::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                             std::size_t) {

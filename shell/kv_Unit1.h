@@ -11,9 +11,11 @@
 
 #include "charset.h"
 #include "command_line.h"
+#include "connection.h"
 #include "data_source.h"
-#include "dataset.h"
+#include "query.h"
 #include "rewrite_waits.h"
+#include "table.h"
 #include "update_run.h"
 
 class QLabel;
@@ -91,8 +93,7 @@ class Tfrm_kv1 : public QWidget,
   void connect_database() override;
   std::string table_name() override;
   void file_names_ready() override;
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt) override;
+  void apply_change(const kelvane::ChangeRow& row) override;
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                     std::size_t row_count) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;

@@ -1,4 +1,5 @@
-// Applying a named style sheet.
+// Finding a style sheet among the embedded ones by the display name in its
+// first line, and applying it to the whole application.
 #include "style.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
-// The text of --help.
+// The text of --help: the options and an example, kept in step with the
+// README's table.
 #include "usage.h"
 
 namespace kelvane {
