@@ -81,7 +81,7 @@ class UpdateRunQueriesTest : public ::testing::TestWithParam<std::string> {
  protected:
   std::string path() {
     if (GetParam() != "sqlite") return test_data(GetParam());
-    const std::string file = (temp_ / "params.sqlite").string();
+    std::string file = (temp_ / "params.sqlite").string();
     create_sqlite_database(file);
     return file;
   }

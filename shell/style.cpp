@@ -34,7 +34,7 @@ QString find_embedded_style(const QString& name) {
   while (resources.hasNext()) {
     QFile file(resources.next());
     if (!file.open(QIODevice::ReadOnly)) continue;
-    const QString style_sheet = QString::fromUtf8(file.readAll());
+    QString style_sheet = QString::fromUtf8(file.readAll());
     if (embedded_style_name(style_sheet).compare(name, Qt::CaseInsensitive) == 0) return style_sheet;
   }
   return {};
