@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "access_file.h"
+#include "connection.h"
 #include "connection_string.h"
-#include "dataset.h"
+#include "query.h"
+#include "table.h"
 
 namespace kelvane {
 namespace {

@@ -69,6 +69,7 @@ std::int64_t write_numeric_file(const fs::path& path, std::uint64_t mib,
 // Runs a program to its end; its wall time and peak resident memory.
 ChildResult run_child(std::vector<std::string> args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   ::sync();  // so that the previous run's write-back does not land on this one

@@ -21,6 +21,7 @@
 #include "connection_string.h"
 #include "dataset.h"
 #include "rewrite_waits.h"
+#include "table.h"
 #include "run_file_work.h"
 #include "run_plan.h"
 #include "update_run.h"
@@ -62,9 +63,7 @@ struct BenchRun : UpdateRunDriver {
   std::string table_name() override { return table_; }
   void rows_read(const std::vector<FileRows>& files) override { work.check(files); }
   bool one_pass() override { return true; }
-  void apply_change(const std::string& f, std::int32_t l, std::int32_t i, const std::string& c) override {
-    work.apply_change(f, l, i, c);
-  }
+  void apply_change(const ChangeRow& row) override { work.apply_change(row); }
   void apply_rows(const FileRows& file) override { work.apply_rows(file); }
   void file_started(std::size_t number, std::size_t, const std::string&, std::size_t) override {
     work.file_started(number);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "access_rows.h"
+#include "mdb_rows.h"
 
 namespace kelvane {
 

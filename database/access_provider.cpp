@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "access_file.h"
+#include "bare_table_name.h"
 #include "database_errors.h"
+#include "double_quoted.h"
 #include "memory_table_loader.h"
-#include "name_compare.h"
 #include "select_runner.h"
 #include "sqlite_handles.h"
 
@@ -38,7 +39,7 @@ class AccessProvider : public Provider {
     if (!table) throw TableNotFoundError(name, path_);
     const std::string stored_name = table->name;
     if (!is_loaded(stored_name)) load(*table);
-    return run_select(memory_.get(), "select * from " + quoted_identifier(stored_name), {}, path_);
+    return run_select(memory_.get(), "select * from " + double_quoted(stored_name), {}, path_);
   }
 
   std::vector<std::string> table_names() override { return file().table_names(); }

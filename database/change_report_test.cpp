@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -54,11 +56,11 @@ TEST(ChangeReport, EveryRowWithItsOutcome) {
 }
 
 TEST(ChangeReport, FileReplacedWholeOrStandardOutput) {
-  TestTempDir dir;
+  testing::ScratchDir dir;
   const std::string path = dir.write("report.csv", "an older report");
   std::ostringstream standard_output;
   write_change_report(sample_record(), path, standard_output);
-  EXPECT_EQ(file_bytes(path), kSampleCsv);
+  EXPECT_EQ(testing::read_bytes(path), kSampleCsv);
   EXPECT_TRUE(standard_output.str().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.file("newreport.csv")));
 

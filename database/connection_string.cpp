@@ -3,6 +3,7 @@
 #include "connection_string.h"
 
 #include "database_errors.h"
+#include "double_quoted.h"
 
 namespace kelvane {
 namespace {
@@ -26,18 +27,6 @@ std::string trim_blanks(std::string_view text) {
   while (begin < end && is_blank(text[begin])) ++begin;
   while (end > begin && is_blank(text[end - 1])) --end;
   return std::string(text.substr(begin, end - begin));
-}
-
-// The blank that always follows the path sits inside the quotes, so the
-// property's value is the same in both forms.
-std::string quoted(std::string_view value) {
-  std::string out = "\"";
-  for (char c : value) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
 }
 
 // Reads a quoted value starting at `pos` (on the opening quote); leaves `pos`
@@ -78,8 +67,10 @@ std::string read_value(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 std::string build_connection_string(std::string_view db_path) {
+  // The blank that always follows the path sits inside the quotes, so the
+  // property's value is the same in both forms.
   std::string path_piece = std::string(db_path) + " ";
-  if (db_path.find_first_of(";\"") != std::string_view::npos) path_piece = quoted(path_piece);
+  if (db_path.find_first_of(";\"") != std::string_view::npos) path_piece = double_quoted(path_piece);
   std::string text;
   text.reserve(kHead.size() + path_piece.size() + kAfterPath.size() + kExtendedProperties.size() +
                kTail.size());

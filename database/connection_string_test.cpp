@@ -1,4 +1,5 @@
-// Tests of building and reading back the connection string.
+// The connection string: built around any path so that it reads back to that
+// path, and malformed strings refused by name.
 #include "connection_string.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "bare_table_name.h"
 #include "csv_table.h"
 #include "database_errors.h"
+#include "double_quoted.h"
 #include "name_compare.h"
 #include "select_runner.h"
 #include "sqlite_handles.h"
@@ -37,7 +39,7 @@ class CsvProvider : public Provider {
     const std::string name = bare_table_name(table_name);
     if (!same_name(name, table_name_)) throw TableNotFoundError(name, path_);
     if (!loaded_) load();
-    return run_select(memory_.get(), "select * from " + quoted_identifier(table_name_), {}, path_);
+    return run_select(memory_.get(), "select * from " + double_quoted(table_name_), {}, path_);
   }
 
   std::vector<std::string> table_names() override { return {table_name_}; }

@@ -5,7 +5,9 @@
 
 #include "connection_string.h"
 #include "database_errors.h"
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -49,14 +51,14 @@ TEST(CsvTable, ReadsHostileButValidFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestTempDir temp;
+    testing::ScratchDir temp;
     auto provider = open_path(temp.write("changes.csv", c.bytes));
     EXPECT_EQ(rows_of(*provider, "changes"), c.rows);
   }
 }
 
 TEST(CsvTable, TabSeparatedKeepsCommasInValues) {
-  TestTempDir temp;
+  testing::ScratchDir temp;
   auto provider = open_path(temp.write("Plan.TSV", "fname\tline\titem\tcntnt\na,b.par\t1\t2\t1,5\n"));
   EXPECT_EQ(rows_of(*provider, "plan"), std::vector<std::string>{"a,b.par|1|2|1,5"});
 }
@@ -94,7 +96,7 @@ TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestTempDir temp;
+    testing::ScratchDir temp;
     const std::string path = temp.write("changes.csv", c.bytes);
     try {
       open_path(path);
@@ -106,7 +108,7 @@ TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
 }
 
 TEST(CsvTable, MissingFileSaysSoInTheSystemsWords) {
-  TestTempDir temp;
+  testing::ScratchDir temp;
   const std::string path = temp.file("nowhere.csv");
   try {
     open_path(path);
@@ -117,7 +119,7 @@ TEST(CsvTable, MissingFileSaysSoInTheSystemsWords) {
 }
 
 TEST(CsvTable, RunsTheRunsQueriesWithNumbersInOrder) {
-  TestTempDir temp;
+  testing::ScratchDir temp;
   auto provider = open_path(temp.write("changes.csv",
                                        "fname,line,item,cntnt\nb.par,10,1,x\na.par,9,2,y\nb.par,9,1,z\nb.par,9,2,w\n"));
   const RowSet names = provider->select(" select distinct fname from  CHANGES\r\n", {});
@@ -133,7 +135,7 @@ TEST(CsvTable, RunsTheRunsQueriesWithNumbersInOrder) {
 }
 
 TEST(CsvTable, OtherTableNamesListTheFilesOneTable) {
-  TestTempDir temp;
+  testing::ScratchDir temp;
   const std::string path = temp.write("changes.csv", "fname,line,item,cntnt\n");
   auto provider = open_path(path);
   const std::string expected = "table \"Edit6\" not found in \"" + path + "\"; its table is \"changes\"";
@@ -149,7 +151,7 @@ TEST(CsvTable, OtherTableNamesListTheFilesOneTable) {
 }
 
 TEST(CsvTable, IsReadAgainAfterDroppingLoadedTables) {
-  TestTempDir temp;
+  testing::ScratchDir temp;
   const std::string path = temp.write("changes.csv", "fname,line,item,cntnt\na.par,1,1,2\n");
   auto provider = open_path(path);
   temp.write("changes.csv", "fname,line,item,cntnt\na.par,1,1,2\nb.par,1,1,2\n");

@@ -1,4 +1,6 @@
-// Errors of the database layer.
+// The two kinds of database failure: the database or a statement
+// (DatabaseError), and a value that is not the type asked for
+// (ConversionError).
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
-// The connection, and the datasets over it that keep a current row for the
-// grids: a query and a table.
+// The cursor over a dataset's rows: where Next stops, what FieldByName
+// refuses, and when the listeners hear of it.
 #include "dataset.h"
 
 #include <algorithm>
@@ -8,22 +8,6 @@
 #include "name_compare.h"
 
 namespace kelvane {
-
-void Connection::Open() {
-  if (provider_) return;
-  provider_ = Provider::open(connection_string_);
-}
-
-void Connection::Close() { provider_.reset(); }
-
-Provider& Connection::provider() {
-  if (!provider_) throw DatabaseError("the database connection is not open");
-  return *provider_;
-}
-
-void Connection::drop_loaded_tables() {
-  if (provider_) provider_->drop_loaded_tables();
-}
 
 void DataSet::Close() {
   if (!active_) return;
@@ -103,28 +87,6 @@ void DataSet::notify_rows_changed() {
 void DataSet::notify_current_row_changed() {
   const auto listeners = listeners_;
   for (DataSetListener* listener : listeners) listener->current_row_changed();
-}
-
-void Query::set_sql_lines(std::vector<std::string> lines) {
-  Close();
-  sql_lines_ = std::move(lines);
-}
-
-std::string Query::sql_text() const {
-  std::string text;
-  for (const std::string& line : sql_lines_) text.append(line).append("\r\n");
-  return text;
-}
-
-// A failed open leaves the dataset closed, not showing older rows.
-void Query::Open() {
-  Close();
-  set_rows(connection_.provider().select(sql_text(), parameters_));
-}
-
-void Table::Open() {
-  Close();
-  set_rows(connection_.provider().read_table(table_name_));
 }
 
 }  // namespace kelvane

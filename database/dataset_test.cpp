@@ -5,12 +5,18 @@
 
 #include <cmath>
 
+#include "connection.h"
 #include "connection_string.h"
 #include "database_errors.h"
-#include "test_temp_dir.h"
+#include "query.h"
+#include "expect_error.h"
+#include "params_tables.h"
+#include "table.h"
 
 namespace kelvane {
 namespace {
+
+using testing::test_data;
 
 TEST(FieldTest, ReadsValuesAsText) {
   const struct {
@@ -80,7 +86,7 @@ class CountingListener : public DataSetListener {
   int moves = 0;
 };
 
-class DataSetTest : public testing::Test {
+class DataSetTest : public ::testing::Test {
  protected:
   DataSetTest() {
     connection_.set_connection_string(build_connection_string(test_data("params.mdb")));
@@ -133,12 +139,7 @@ TEST_F(DataSetTest, FieldByNameNamesAMissingColumn) {
   Query query(connection_);
   query.set_sql_lines({"select fname, line, cntnt from no_item_col"});
   query.Open();
-  try {
-    query.FieldByName("item");
-    ADD_FAILURE() << "found";
-  } catch (const DatabaseError& error) {
-    EXPECT_NE(std::string(error.what()).find("\"item\""), std::string::npos) << error.what();
-  }
+  testing::expect_throws_naming<DatabaseError>([&] { query.FieldByName("item"); }, {"\"item\""});
 }
 
 TEST_F(DataSetTest, TableReadsAllRowsAndColumns) {

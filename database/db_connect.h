@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "dataset.h"
+#include "connection.h"
+#include "table.h"
 
 namespace kelvane {
 

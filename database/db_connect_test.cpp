@@ -7,10 +7,13 @@
 
 #include "connection_string.h"
 #include "database_errors.h"
-#include "test_temp_dir.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
+
+using testing::test_data;
 
 struct Window {
   std::string db_name = "?";
@@ -61,10 +64,10 @@ TEST(DbConnectTest, APresetPathIgnoresTheBox) {
 
 // The safe form of the connection string carries any file name through.
 TEST(DbConnectTest, OpensFilesWhoseNamesMeanSomethingInTheString) {
-  TestTempDir temp;
+  const testing::ScratchDir temp;
   for (const std::string name : {"with blank.mdb", "semi;colon.accdb", "say \"hi\";Mode=Write.mdb"}) {
     SCOPED_TRACE(name);
-    const std::string path = temp.file(name);
+    const std::string path = (temp / name).string();
     std::filesystem::copy_file(test_data("params.mdb"), path);
     Window window;
     window.connect(path);

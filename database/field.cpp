@@ -1,11 +1,16 @@
 // Reading one column of a dataset's current row as text or as a 32-bit
 // integer.
+#include "field.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "database_errors.h"
-#include "dataset.h"
 
 namespace kelvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "access_rows.h"
+#include "mdb_rows.h"
 #include "mdb_include.h"
 
 namespace kelvane {

@@ -2,6 +2,7 @@
 #include "memory_table_loader.h"
 
 #include "database_errors.h"
+#include "double_quoted.h"
 #include "mdb_include.h"
 #include "name_compare.h"
 
@@ -22,16 +23,16 @@ const char* sql_type_of(int mdb_type) {
 }
 
 std::string create_statement(const std::string& table, const std::vector<MdbColumnInfo>& columns) {
-  std::string sql = "CREATE TABLE " + quoted_identifier(table) + " (";
+  std::string sql = "CREATE TABLE " + double_quoted(table) + " (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) sql += ", ";
-    sql += quoted_identifier(columns[i].name) + " " + sql_type_of(columns[i].type);
+    sql += double_quoted(columns[i].name) + " " + sql_type_of(columns[i].type);
   }
   return sql + ")";
 }
 
 std::string insert_statement(const std::string& table, std::size_t column_count) {
-  std::string sql = "INSERT INTO " + quoted_identifier(table) + " VALUES (";
+  std::string sql = "INSERT INTO " + double_quoted(table) + " VALUES (";
   for (std::size_t i = 0; i < column_count; ++i) sql += i == 0 ? "?" : ", ?";
   return sql + ")";
 }
@@ -87,8 +88,8 @@ void MemoryTableLoader::row(const std::vector<Value>& values) {
 void MemoryTableLoader::finish() {
   insert_.reset();
   if (!index_column_.empty()) {
-    execute_own(db_, "CREATE INDEX " + quoted_identifier(table_name_ + " by " + index_column_) + " ON " +
-                         quoted_identifier(table_name_) + " (" + quoted_identifier(index_column_) + ")");
+    execute_own(db_, "CREATE INDEX " + double_quoted(table_name_ + " by " + index_column_) + " ON " +
+                         double_quoted(table_name_) + " (" + double_quoted(index_column_) + ")");
   }
   execute_own(db_, "COMMIT");
   in_transaction_ = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "access_rows.h"
+#include "mdb_rows.h"
 #include "sqlite_handles.h"
 
 namespace kelvane {

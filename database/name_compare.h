@@ -2,7 +2,7 @@
 // ASCII letters without regard to case, every other byte exactly.
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace kelvane {
@@ -15,13 +15,6 @@ inline bool same_name(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
-}
-
-// A table name as the table box may give it, with or without the brackets
-// that SQL needs around a name with blanks.
-inline std::string bare_table_name(std::string_view name) {
-  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-  return std::string(name);
 }
 
 }  // namespace kelvane

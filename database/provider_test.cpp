@@ -7,103 +7,106 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
+#include <variant>
 
 #include "connection_string.h"
 #include "database_errors.h"
-#include "test_temp_dir.h"
+#include "expect_error.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
+
+using testing::expect_throws_naming;
+using testing::FixtureTable;
+using testing::read_bytes;
+using testing::ScratchDir;
+using testing::test_data;
+using testing::write_bytes;
 
 std::unique_ptr<Provider> open_path(const std::string& path) {
   return Provider::open(build_connection_string(path));
 }
 
-// The tables the update run reads, as a SQLite file made by the test.
+void execute(sqlite3* db, const std::string& sql) {
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+void bind_value(sqlite3_stmt* statement, int index, const Value& value) {
+  if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    sqlite3_bind_int64(statement, index, *number);
+  } else if (const auto* real = std::get_if<double>(&value)) {
+    sqlite3_bind_double(statement, index, *real);
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    sqlite3_bind_text(statement, index, text->c_str(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+  }  // NULL: a fresh statement's parameters are NULL already
+}
+
+// The Access test database's tables, as a SQLite file made by the test.
+// Columns without a type keep every value as it is bound.
 void create_sqlite_database(const std::string& path) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  const char* sql = R"(
-    CREATE TABLE cdypflan (id INTEGER PRIMARY KEY, fname TEXT, line INTEGER, item INTEGER, cntnt TEXT, remark TEXT);
-    INSERT INTO cdypflan VALUES (1, 'para1.txt', 2, 1, '7.5', NULL), (2, 'para1.txt', 1, 2, '-3', 'neg'),
-      (3, 'para1.txt', 2, 3, '100', NULL), (4, 'sub/para2.txt', 3, 1, '0.25', 'subdir'),
-      (5, 'para3.txt', 1, 1, '42', 'answer');
-    CREATE TABLE changes (id INTEGER PRIMARY KEY, fname TEXT, line INTEGER, item INTEGER, cntnt TEXT, remark TEXT);
-    INSERT INTO changes VALUES (1, 'a.txt', 1, 1, '1', 'first'), (2, 'a.txt', 1, 1, '2', 'dup'),
-      (3, 'a.txt', NULL, 2, '5', 'noline'), (4, 'b.txt', 2, NULL, '6', 'noitem'),
-      (5, 'b.txt', 3, 1, NULL, 'nocntnt'), (6, 'b.txt', 1, 2, '-1.5', NULL);
-    CREATE TABLE "special names" (fname TEXT, line INTEGER, item INTEGER, cntnt TEXT);
-    INSERT INTO "special names" VALUES ('o''brien.txt', 1, 1, '1'), ('quote"d.txt', 2, 1, '2'),
-      ('Pflanzen_äöü.txt', 3, 2, 'π≈3.14'), ('semi;colon.txt', 4, 1, '4');
-    CREATE TABLE no_item_col (fname TEXT, line INTEGER, cntnt TEXT);
-    INSERT INTO no_item_col VALUES ('para1.txt', 1, '5'), ('para2.txt', 2, '6');
-  )";
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  for (const FixtureTable& table : testing::params_tables()) {
+    std::string columns;
+    std::string parameters;
+    for (const std::string& column : table.columns) {
+      columns += (columns.empty() ? "" : ", ") + column;
+      parameters += parameters.empty() ? "?" : ", ?";
+    }
+    execute(db, "CREATE TABLE \"" + table.name + "\" (" + columns + ")");
+    for (const auto& row : table.rows) {
+      sqlite3_stmt* insert = nullptr;
+      const std::string sql = "INSERT INTO \"" + table.name + "\" VALUES (" + parameters + ")";
+      ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      for (std::size_t i = 0; i < row.size(); ++i) bind_value(insert, static_cast<int>(i + 1), row[i]);
+      EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
+      sqlite3_finalize(insert);
+    }
+  }
   sqlite3_close(db);
 }
 
-using ChangeRows = std::vector<std::vector<Value>>;
-const Value kNull{};
-Value I(std::int64_t number) { return number; }
-Value T(std::string text) { return text; }
-
-struct TableQueries {
-  std::string table;  // as the table box holds it
-  std::map<std::string, ChangeRows> rows_by_name;
-};
-
-const std::vector<TableQueries>& update_run_tables() {
-  static const std::vector<TableQueries> tables = {
-      {"cdypflan",
-       {{"para1.txt", {{I(1), I(2), T("-3")}, {I(2), I(1), T("7.5")}, {I(2), I(3), T("100")}}},
-        {"sub/para2.txt", {{I(3), I(1), T("0.25")}}},
-        {"para3.txt", {{I(1), I(1), T("42")}}}}},
-      {"changes",
-       {{"a.txt", {{kNull, I(2), T("5")}, {I(1), I(1), T("1")}, {I(1), I(1), T("2")}}},
-        {"b.txt", {{I(1), I(2), T("-1.5")}, {I(2), kNull, T("6")}, {I(3), I(1), kNull}}}}},
-      {"[special names]",
-       {{"o'brien.txt", {{I(1), I(1), T("1")}}},
-        {"quote\"d.txt", {{I(2), I(1), T("2")}}},
-        {"Pflanzen_\u00e4\u00f6\u00fc.txt", {{I(3), I(2), T("\u03c0\u22483.14")}}},
-        {"semi;colon.txt", {{I(4), I(1), T("4")}}}}},
-  };
-  return tables;
-}
+// What the update run's two queries find in a plan table: its file names, and
+// the (line, item, cntnt) rows of each.
+const char* const kPlanTables[] = {"cdypflan", "changes", "special names"};
 
 // NULL sorts before every number, as both engines order it.
 bool line_item_order(const std::vector<Value>& a, const std::vector<Value>& b) {
   return std::tie(a[0], a[1]) < std::tie(b[0], b[1]);
 }
 
-class UpdateRunQueriesTest : public testing::TestWithParam<std::string> {
+class UpdateRunQueriesTest : public ::testing::TestWithParam<std::string> {
  protected:
   std::string path() {
     if (GetParam() != "sqlite") return test_data(GetParam());
-    const std::string file = temp_.file("params.sqlite");
+    std::string file = (temp_ / "params.sqlite").string();
     create_sqlite_database(file);
     return file;
   }
-  TestTempDir temp_;
+  ScratchDir temp_;
 };
 
 TEST_P(UpdateRunQueriesTest, NameQueryAndChangeRowQueryPerTable) {
   auto provider = open_path(path());
-  for (const TableQueries& expected : update_run_tables()) {
-    SCOPED_TRACE(expected.table);
-    const RowSet names = provider->select(" select distinct fname from  " + expected.table + "\r\n", {});
+  for (const char* table_name : kPlanTables) {
+    SCOPED_TRACE(table_name);
+    const FixtureTable& expected = testing::params_table(table_name);
+    // As the table box holds it: a name with blanks in brackets.
+    const std::string table = expected.name.find(' ') == std::string::npos ? expected.name : "[" + expected.name + "]";
+    const RowSet names = provider->select(" select distinct fname from  " + table + "\r\n", {});
     EXPECT_EQ(names.columns, std::vector<std::string>{"fname"});
     std::vector<std::string> name_list;
     for (const auto& row : names.rows) name_list.push_back(std::get<std::string>(row.at(0)));
     std::sort(name_list.begin(), name_list.end());
-    std::vector<std::string> expected_names;
-    for (const auto& [name, rows] : expected.rows_by_name) expected_names.push_back(name);
-    EXPECT_EQ(name_list, expected_names);
+    EXPECT_EQ(name_list, testing::plan_file_names(expected));
 
-    for (const auto& [name, expected_rows] : expected.rows_by_name) {
+    for (const std::string& name : name_list) {
       SCOPED_TRACE(name);
+      const auto expected_rows = testing::plan_rows_of(expected, name);
       const RowSet rows = provider->select(
-          "select line, item, cntnt from " + expected.table + " where fname = ? order by line, item\r\n", {name});
+          "select line, item, cntnt from " + table + " where fname = ? order by line, item\r\n", {name});
       EXPECT_EQ(rows.columns, (std::vector<std::string>{"line", "item", "cntnt"}));
       EXPECT_TRUE(std::is_sorted(rows.rows.begin(), rows.rows.end(), line_item_order));
       // Rows equal in line and item come in the database's order.
@@ -128,8 +131,8 @@ TEST_P(UpdateRunQueriesTest, ValuesNeverBecomeSql) {
 // or run a second statement is refused, and nothing changes.
 TEST_P(UpdateRunQueriesTest, OnlyOneSelectEverRuns) {
   const std::string file = path();
-  const std::string bytes_before = file_bytes(file);
-  const std::string outside = temp_.file("outside.db");
+  const std::string bytes_before = read_bytes(file);
+  const std::string outside = (temp_ / "outside.db").string();
   auto provider = open_path(file);
   const std::string refused[] = {
       "select 1; select 2",
@@ -156,7 +159,7 @@ TEST_P(UpdateRunQueriesTest, OnlyOneSelectEverRuns) {
   EXPECT_EQ(provider->read_table("cdypflan").rows.size(), 5u);
   EXPECT_FALSE(std::filesystem::exists(outside));
   provider.reset();
-  EXPECT_EQ(file_bytes(file), bytes_before);
+  EXPECT_EQ(read_bytes(file), bytes_before);
 }
 
 TEST_P(UpdateRunQueriesTest, MissingTablesAndColumnsAreNamed) {
@@ -172,19 +175,15 @@ TEST_P(UpdateRunQueriesTest, MissingTablesAndColumnsAreNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
-    try {
-      provider->select(c.sql, c.sql.find('?') == std::string::npos ? std::vector<std::string>{}
-                                                                   : std::vector<std::string>{"a"});
-      ADD_FAILURE() << "no error";
-    } catch (const DatabaseError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
+    const std::vector<std::string> parameters =
+        c.sql.find('?') == std::string::npos ? std::vector<std::string>{} : std::vector<std::string>{"a"};
+    expect_throws_naming<DatabaseError>([&] { provider->select(c.sql, parameters); }, {c.message});
   }
   EXPECT_THROW(provider->read_table("nope"), DatabaseError);
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessAndSqlite, UpdateRunQueriesTest,
-                         testing::Values("params.mdb", "params.accdb", "sqlite"),
+                         ::testing::Values("params.mdb", "params.accdb", "sqlite"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '.', '_');
@@ -192,52 +191,48 @@ INSTANTIATE_TEST_SUITE_P(AccessAndSqlite, UpdateRunQueriesTest,
                          });
 
 TEST(ProviderTest, RefusesWhatIsNotADatabaseNamingThePath) {
-  TestTempDir temp;
-  const std::string sqlite_cut = temp.file("cut.sqlite");
+  const ScratchDir temp;
+  const auto file = [&temp](const char* name) { return (temp / name).string(); };
+  const auto written = [&](const char* name, std::string_view bytes) {
+    write_bytes(temp / name, bytes);
+    return file(name);
+  };
+  const std::string sqlite_cut = file("cut.sqlite");
   create_sqlite_database(sqlite_cut);
   std::filesystem::resize_file(sqlite_cut, 1000);
   const std::string cases[] = {
-      temp.file("missing.mdb"),
-      temp.file(""),
-      temp.write("empty.mdb", ""),
-      temp.write("text.mdb", "fname;line;item;cntnt\r\n"),
+      file("missing.mdb"),
+      file(""),
+      written("empty.mdb", ""),
+      written("text.mdb", "fname;line;item;cntnt\r\n"),
       test_data("truncated.mdb"),
       test_data("not_a_database.mdb"),
       sqlite_cut,
   };
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
-    try {
-      open_path(path);
-      ADD_FAILURE() << "opened";
-    } catch (const DatabaseError& error) {
-      EXPECT_NE(std::string(error.what()).find("\"" + path + "\""), std::string::npos) << error.what();
-    }
+    expect_throws_naming<DatabaseError>([&] { open_path(path); }, {"\"" + path + "\""});
   }
 }
 
 TEST(ProviderTest, ChecksTheConnectionStringsProvider) {
   const std::string path = test_data("params.mdb");
   EXPECT_NO_THROW(Provider::open("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + path + "   "));
-  try {
-    Provider::open("Provider=SQLOLEDB;Data Source=" + path);
-    ADD_FAILURE() << "opened";
-  } catch (const DatabaseError& error) {
-    EXPECT_NE(std::string(error.what()).find("\"SQLOLEDB\""), std::string::npos) << error.what();
-  }
+  expect_throws_naming<DatabaseError>([&] { Provider::open("Provider=SQLOLEDB;Data Source=" + path); },
+                                      {"\"SQLOLEDB\""});
   EXPECT_THROW(Provider::open("Data Source=" + path), DatabaseError);
 }
 
 // A table read once serves every later statement, even when the file changes
 // under it; after drop_loaded_tables() the file is read again.
 TEST(ProviderTest, LoadedTablesServeUntilDropped) {
-  TestTempDir temp;
-  const std::string copy = temp.file("copy.mdb");
+  const ScratchDir temp;
+  const std::string copy = (temp / "copy.mdb").string();
   std::filesystem::copy_file(test_data("params.mdb"), copy);
   auto provider = open_path(copy);
   const std::string query = "select line from big where fname = ?";
   EXPECT_EQ(provider->select(query, {"f123.txt"}).rows.size(), 40u);
-  temp.write("copy.mdb", std::string(std::filesystem::file_size(test_data("params.mdb")), '\0'));
+  write_bytes(copy, std::string(std::filesystem::file_size(test_data("params.mdb")), '\0'));
   EXPECT_EQ(provider->select(query, {"f499.txt"}).rows.size(), 40u);
   provider->drop_loaded_tables();
   EXPECT_THROW(provider->select(query, {"f123.txt"}), DatabaseError);

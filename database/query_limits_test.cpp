@@ -13,7 +13,9 @@
 #include "provider.h"
 #include "select_runner.h"
 #include "sqlite_handles.h"
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -45,7 +47,7 @@ class QueryLimitsTest : public ::testing::Test {
   void SetUp() override { set_query_limits(kTestLimits); }
   void TearDown() override { set_query_limits(kDefaultQueryLimits); }
 
-  TestTempDir dir_;
+  testing::ScratchDir dir_;
 };
 
 TEST_F(QueryLimitsTest, HostileViewsAreStoppedWithTheirNames) {

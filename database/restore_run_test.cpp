@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -16,7 +18,7 @@ namespace {
 TEST(Restore, EachFileFromItsBackupMissingBackupFailsAlone) {
   for (const bool list_only : {false, true}) {
     SCOPED_TRACE(list_only ? "list only" : "restore");
-    TestTempDir dir;
+    testing::ScratchDir dir;
     const std::string a = dir.write("a.par", "changed a\r\n");
     dir.write("a.par.bak", "original a\n");
     const std::string b = dir.write("b.par", "changed b\r\n");  // no backup
@@ -30,12 +32,12 @@ TEST(Restore, EachFileFromItsBackupMissingBackupFailsAlone) {
     EXPECT_NE(outcomes[1].problem.find(b + ".bak"), std::string::npos) << outcomes[1].problem;
     EXPECT_NE(outcomes[1].problem.find("No such file"), std::string::npos) << outcomes[1].problem;
     EXPECT_EQ(outcomes[2].problem, "");
-    EXPECT_EQ(file_bytes(a), list_only ? "changed a\r\n" : "original a\n");  // bytes as they are
-    EXPECT_EQ(file_bytes(b), "changed b\r\n");
-    EXPECT_EQ(file_bytes(c), list_only ? "changed c\r\n" : "original c\r\n");
+    EXPECT_EQ(testing::read_bytes(a), list_only ? "changed a\r\n" : "original a\n");  // bytes as they are
+    EXPECT_EQ(testing::read_bytes(b), "changed b\r\n");
+    EXPECT_EQ(testing::read_bytes(c), list_only ? "changed c\r\n" : "original c\r\n");
     EXPECT_EQ(std::filesystem::status(c).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0640));
-    EXPECT_EQ(file_bytes(a + ".bak"), "original a\n");  // the backup stays
+    EXPECT_EQ(testing::read_bytes(a + ".bak"), "original a\n");  // the backup stays
     EXPECT_FALSE(std::filesystem::exists(dir.file("newa.par")));
     EXPECT_EQ(restore_line(outcomes[0], list_only),
               a + (list_only ? ": would be restored from " : ": restored from ") + a + ".bak");

@@ -1,22 +1,17 @@
-// Values and rows as the provider hands them to the datasets.
+// A whole result as the provider hands it to a dataset: the column names and
+// the rows, each row one value per column.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
-namespace kelvane {
+#include "value.h"
 
-// NULL, an integer, a real or a text (UTF-8).
-using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+namespace kelvane {
 
 struct RowSet {
   std::vector<std::string> columns;
   std::vector<std::vector<Value>> rows;
 };
-
-// How a grid shows a value: NULL as empty text, numbers without locale.
-std::string value_text(const Value& value);
 
 }  // namespace kelvane

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "change_row.h"
 #include "charset.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
@@ -63,11 +64,9 @@ void RunFileWork::mark_failed(std::size_t row, const std::exception& error) {
   file->rows[row].problem = problem_of(error);
 }
 
-void RunFileWork::apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                               const std::string& cntnt) {
+void RunFileWork::apply_change(const ChangeRow& row) {
   try {
-    file_update(fname, line, item, utf8_to_utf16(cntnt), num_chars, waits_, CodePage::windows_1252(),
-                options_);
+    apply_change_row(row, waits_, options_);
   } catch (const std::exception& error) {
     mark_failed(row_, error);
     throw;
@@ -81,12 +80,12 @@ void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
   if (record && !planned_exactly(*record)) {
     // Only rewrites tell what such a file's later rows do: row by row, as recorded.
-    for (const ChangeRow& row : file.rows) apply_change(file.fname, row.line, row.item, row.cntnt);
+    for (const FileRow& row : file.rows) apply_change({file.fname, row.line, row.item, row.cntnt});
     return;
   }
   std::vector<RowChange> changes;
   changes.reserve(file.rows.size());
-  for (const ChangeRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
+  for (const FileRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
   try {
     file_update_rows(file.fname, changes, num_chars, waits_, CodePage::windows_1252(), options_);
   } catch (const MissingItemError& error) {

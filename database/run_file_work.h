@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "change_row.h"
 #include "rewrite_options.h"
 #include "rewrite_waits.h"
 #include "run_record.h"
@@ -27,8 +28,7 @@ class RunFileWork {
   // The file the run turns to, counted from 1 in run order.
   void file_started(std::size_t file_number);
   // Applies the next row of the file in work with its own rewrite.
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt);
+  void apply_change(const ChangeRow& row);
   // Applies all rows of the file in work in one rewrite: the same bytes, and
   // the same outcome on failure, as row by row.
   void apply_rows(const FileRows& file);

@@ -8,7 +8,9 @@
 
 #include "file_errors.h"
 #include "run_test_kit.h"
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -44,14 +46,14 @@ TEST(OnePass, SameBytesOneRewritePerFile) {
     SCOPED_TRACE(c.name);
     for (const bool pass : {true, false}) {
       SCOPED_TRACE(pass ? "one pass" : "row by row");
-      TestTempDir dir;
+      testing::ScratchDir dir;
       const InFolder in_folder(dir.file(""));
       dir.write("crop.par", kCrop);
       write_change_table("plan.sqlite", c.rows);
       FileRun run("plan.sqlite", BackupMode::kEachRun, pass);
       run.go();
-      EXPECT_EQ(file_bytes("crop.par"), c.crop_after);
-      EXPECT_EQ(file_bytes("crop.par.bak"), kCrop);
+      EXPECT_EQ(testing::read_bytes("crop.par"), c.crop_after);
+      EXPECT_EQ(testing::read_bytes("crop.par.bak"), kCrop);
       EXPECT_EQ(run.waits.rewrites, pass ? c.one_pass_rewrites : static_cast<int>(c.rows.size()));
       EXPECT_EQ(statuses(run.work.record()), std::vector<RowStatus>(c.rows.size(), RowStatus::kApplied));
     }
@@ -64,7 +66,7 @@ TEST(OnePass, SameBytesOneRewritePerFile) {
 TEST(OnePass, FailureWhileWritingAsRowByRow) {
   for (const bool pass : {true, false}) {
     SCOPED_TRACE(pass ? "one pass" : "row by row");
-    TestTempDir dir;
+    testing::ScratchDir dir;
     const InFolder in_folder(dir.file(""));
     dir.write("crop.par", kCrop);
     FileRows file{"crop.par", {{2, 1, "9"}, {3, 2, "7"}, {3, 1, "1"}}};
@@ -76,10 +78,10 @@ TEST(OnePass, FailureWhileWritingAsRowByRow) {
     if (pass) {
       EXPECT_THROW(work.apply_rows(file), MissingItemError);
     } else {
-      work.apply_change("crop.par", 2, 1, "9");
-      EXPECT_THROW(work.apply_change("crop.par", 3, 2, "7"), MissingItemError);
+      work.apply_change({"crop.par", 2, 1, "9"});
+      EXPECT_THROW(work.apply_change({"crop.par", 3, 2, "7"}), MissingItemError);
     }
-    EXPECT_EQ(file_bytes("crop.par"), "crop parameters\r\nTBASE 9\r\nRUE 1.25\r\n");
+    EXPECT_EQ(testing::read_bytes("crop.par"), "crop parameters\r\nTBASE 9\r\nRUE 1.25\r\n");
     EXPECT_EQ(statuses(work.record()),
               (std::vector<RowStatus>{RowStatus::kApplied, RowStatus::kFailed, RowStatus::kNotReached}));
     EXPECT_EQ(work.record()[0].rows[1].problem, "line 3 has no item 2");
@@ -96,14 +98,14 @@ TEST(BackupMode, FirstKeepsTheOriginalEachMakesItAnew) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
-    TestTempDir dir;
+    testing::ScratchDir dir;
     const InFolder in_folder(dir.file(""));
     dir.write("crop.par", kCrop);
     write_change_table("plan.sqlite", {{"crop.par", 2, 1, "9.5"}});
     FileRun("plan.sqlite", c.mode).go();
-    EXPECT_EQ(file_bytes("crop.par.bak"), kCrop);
+    EXPECT_EQ(testing::read_bytes("crop.par.bak"), kCrop);
     FileRun("plan.sqlite", c.mode).go();
-    EXPECT_EQ(file_bytes("crop.par.bak"), c.backup_after_second_run);
+    EXPECT_EQ(testing::read_bytes("crop.par.bak"), c.backup_after_second_run);
   }
 }
 

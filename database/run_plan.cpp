@@ -30,12 +30,12 @@ std::string unreadable(std::string_view fname, int code) {
 std::vector<RowChange> row_changes(const FileRows& file) {
   std::vector<RowChange> changes;
   changes.reserve(file.rows.size());
-  for (const ChangeRow& row : file.rows)
+  for (const FileRow& row : file.rows)
     changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
   return changes;
 }
 
-RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
+RowRecord planned_record(const FileRow& row, const PlannedRow& planned) {
   RowRecord record{row.line, row.item, {}, row.cntnt, RowStatus::kNotReached, {}};
   switch (planned.outcome) {
     case RowOutcome::kApplied:
@@ -64,7 +64,7 @@ RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
 
 FileRecord failed_file(const FileRows& file, const std::string& problem) {
   FileRecord record{file.fname, problem, {}};
-  for (const ChangeRow& row : file.rows)
+  for (const FileRow& row : file.rows)
     record.rows.push_back({row.line, row.item, {}, row.cntnt, RowStatus::kFailed, problem});
   return record;
 }

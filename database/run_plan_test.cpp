@@ -9,7 +9,9 @@
 
 #include "plan_check_error.h"
 #include "run_test_kit.h"
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -34,7 +36,7 @@ TEST(CheckBeforeChanging, AnyProblemLeavesEveryFileAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestTempDir dir;
+    testing::ScratchDir dir;
     const InFolder in_folder(dir.file(""));
     dir.write("crop.par", kCrop);
     dir.write("soil.par", kSoil);
@@ -58,8 +60,8 @@ TEST(CheckBeforeChanging, AnyProblemLeavesEveryFileAsItWas) {
       }
       EXPECT_EQ(problems, expected) << error.what();
     }
-    EXPECT_EQ(file_bytes("crop.par"), kCrop);
-    EXPECT_EQ(file_bytes("soil.par"), kSoil);
+    EXPECT_EQ(testing::read_bytes("crop.par"), kCrop);
+    EXPECT_EQ(testing::read_bytes("soil.par"), kSoil);
     EXPECT_EQ(run.waits.rewrites, 0);
     for (const char* name : {"crop.par.bak", "soil.par.bak", "ro.par.bak"})
       EXPECT_FALSE(std::filesystem::exists(name)) << name;
@@ -96,7 +98,7 @@ TEST(CheckBeforeChanging, MessageListsTwentyProblemsThenCounts) {
 // The plan says what each row does: old and new text where it applies, and
 // rows after a failing row of the same file are not reached.
 TEST(RunPlan, EachRowsOldTextOrProblem) {
-  TestTempDir dir;
+  testing::ScratchDir dir;
   const std::string crop = dir.write("crop.par", kCrop);
   const FileRows file{crop, {{2, 1, "9.5"}, {3, 1, "1.5 2"}, {3, 3, "0.7"}, {3, 9, "1"}, {1, 1, "3"}}};
   const FileRecord record = plan_file_rows(file);
@@ -120,7 +122,7 @@ TEST(RunPlan, EachRowsOldTextOrProblem) {
   }
   EXPECT_EQ(plan_line(record, record.rows[0]), crop + ":2:1: 8.0 -> 9.5");
   EXPECT_EQ(plan_line(record, record.rows[3]), crop + ":3:9: line 3 has no item 9");
-  EXPECT_EQ(file_bytes(crop), kCrop);
+  EXPECT_EQ(testing::read_bytes(crop), kCrop);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name) {
   run.names.columns = {"fname"};
   group_rows(provider.select(run_rows_query(table_name), {}), run);
   for (FileRows& file : run.files) {
-    std::stable_sort(file.rows.begin(), file.rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
+    std::stable_sort(file.rows.begin(), file.rows.end(), [](const FileRow& a, const FileRow& b) {
       return a.line != b.line ? a.line < b.line : a.item < b.item;
     });
   }
@@ -61,7 +61,7 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name) {
 RowSet change_row_set(const FileRows& file) {
   RowSet set{{"line", "item", "cntnt"}, {}};
   set.rows.reserve(file.rows.size());
-  for (const ChangeRow& row : file.rows)
+  for (const FileRow& row : file.rows)
     set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt});
   return set;
 }

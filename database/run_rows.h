@@ -14,7 +14,7 @@
 namespace kelvane {
 
 // One change row as the table holds it.
-struct ChangeRow {
+struct FileRow {
   std::int32_t line = 0;
   std::int32_t item = 0;
   std::string cntnt;  // UTF-8
@@ -23,7 +23,7 @@ struct ChangeRow {
 // The rows of one file, in the order the run applies them.
 struct FileRows {
   std::string fname;
-  std::vector<ChangeRow> rows;
+  std::vector<FileRow> rows;
 };
 
 // The one query that reads every row a run applies: a plain scan, with

@@ -8,17 +8,19 @@
 #include "database_errors.h"
 #include "dataset.h"
 #include "run_test_kit.h"
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
 
-bool operator_equal(const ChangeRow& a, const ChangeRow& b) {
+bool operator_equal(const FileRow& a, const FileRow& b) {
   return a.line == b.line && a.item == b.item && a.cntnt == b.cntnt;
 }
 
 TEST(RunRows, OneReadGroupedByFileInOrderOfFirstRow) {
-  TestTempDir dir;
+  testing::ScratchDir dir;
   write_change_table(dir.file("plan.sqlite"), {{"b.par", 3, 1, "x"},
                                                {"a.par", 2, 2, "y"},
                                                {"b.par", 1, 5, "z"},
@@ -36,7 +38,7 @@ TEST(RunRows, OneReadGroupedByFileInOrderOfFirstRow) {
   EXPECT_EQ(value_text(run.names.rows[3][0]), "c.par");
   const struct {
     const char* fname;
-    std::vector<ChangeRow> rows;
+    std::vector<FileRow> rows;
   } expected[] = {
       {"b.par", {{1, 5, "z"}, {1, 5, "z2"}, {3, 1, "x"}}},  // alike rows in table order
       {"a.par", {{2, 1, "w"}, {2, 2, "y"}}},
@@ -58,7 +60,7 @@ TEST(RunRows, OneReadGroupedByFileInOrderOfFirstRow) {
 TEST(RunRows, AccessTablesLikeTheQueriesPerFile) {
   // The same rows a query per file gives, NULLs as 0 and empty text.
   Connection connection;
-  connection.set_connection_string(build_connection_string(test_data("params.mdb")));
+  connection.set_connection_string(build_connection_string(testing::test_data("params.mdb")));
   connection.Open();
   const RunRows run = read_run_rows(connection.provider(), "changes");
   ASSERT_EQ(run.files.size(), 2u);

@@ -75,10 +75,7 @@ struct FileRun : UpdateRunDriver {
   void rows_read(const std::vector<FileRows>& files) override { work.check(files); }
   BackupMode backup_mode() override { return backup_; }
   bool one_pass() override { return one_pass_; }
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt) override {
-    work.apply_change(fname, line, item, cntnt);
-  }
+  void apply_change(const ChangeRow& row) override { work.apply_change(row); }
   void apply_rows(const FileRows& file) override { work.apply_rows(file); }
   void file_started(std::size_t number, std::size_t, const std::string&, std::size_t) override {
     work.file_started(number);

@@ -48,14 +48,4 @@ void execute_own(sqlite3* db, const std::string& sql) {
   }
 }
 
-std::string quoted_identifier(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
 }  // namespace kelvane

@@ -31,7 +31,4 @@ SqliteStatement prepare_own(sqlite3* db, std::string_view sql);
 // Runs statements of our own that return no rows; throws DatabaseError.
 void execute_own(sqlite3* db, const std::string& sql);
 
-// `name` as a double-quoted SQL identifier.
-std::string quoted_identifier(std::string_view name);
-
 }  // namespace kelvane

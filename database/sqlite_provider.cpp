@@ -2,8 +2,9 @@
 // every statement sees the file as it is now.
 #include "sqlite_provider.h"
 
+#include "bare_table_name.h"
 #include "database_errors.h"
-#include "name_compare.h"
+#include "double_quoted.h"
 #include "select_runner.h"
 #include "sqlite_handles.h"
 
@@ -27,7 +28,7 @@ class SqliteProvider : public Provider {
   }
 
   RowSet read_table(std::string_view table_name) override {
-    return run_select(db_.get(), "select * from " + quoted_identifier(stored_name(bare_table_name(table_name))), {},
+    return run_select(db_.get(), "select * from " + double_quoted(stored_name(bare_table_name(table_name))), {},
                       path_);
   }
 

@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include "connection_string.h"
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -22,12 +24,12 @@ TEST(TableNames, AccessFilesListTheirUserTablesInCatalogOrder) {
                           "odd_types", "special names", "null_fname",    "big"};
   for (const char* file : {"params.mdb", "params.accdb"}) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(table_names_of(test_data(file)), expected);
+    EXPECT_EQ(table_names_of(testing::test_data(file)), expected);
   }
 }
 
 TEST(TableNames, SqliteFilesListTablesAndViewsButNotSqlitesOwn) {
-  TestTempDir dir;
+  testing::ScratchDir dir;
   const std::string path = dir.file("plan.sqlite");
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);

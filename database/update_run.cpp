@@ -1,4 +1,5 @@
-// The update run over one change table.
+// The update run over one change table: the backup comes before a file's
+// first rewrite, and rows reach the driver in order of line, then item.
 #include "update_run.h"
 
 #include "backup_choice.h"
@@ -48,8 +49,8 @@ void apply_file(Query& hq2, const FileRows& file, UpdateRunDriver& driver) {
   }
   while (rows_applied < row_count && !driver.stop_requested()) {
     driver.row_started(rows_applied + 1, row_count);
-    const ChangeRow& row = file.rows[rows_applied];
-    driver.apply_change(file.fname, row.line, row.item, row.cntnt);
+    const FileRow& row = file.rows[rows_applied];
+    driver.apply_change({file.fname, row.line, row.item, row.cntnt});
     ++rows_applied;
     hq2.Next();
   }

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dataset.h"
+#include "change_row.h"
+#include "connection.h"
+#include "query.h"
 #include "rewrite_waits.h"
 #include "run_options.h"
 #include "run_rows.h"
@@ -31,13 +32,12 @@ class UpdateRunDriver {
   virtual void rows_read(const std::vector<FileRows>& /*files*/) {}
   virtual BackupMode backup_mode() { return BackupMode::kEachRun; }
   // Applies one change row to the file (the rewrite with its waits).
-  virtual void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                            const std::string& cntnt) = 0;
+  virtual void apply_change(const ChangeRow& row) = 0;
   // True where no pause spaces the rewrites: each file's rows then go to
   // apply_rows, to be applied in one rewrite.
   virtual bool one_pass() { return false; }
   virtual void apply_rows(const FileRows& file) {
-    for (const ChangeRow& row : file.rows) apply_change(file.fname, row.line, row.item, row.cntnt);
+    for (const FileRow& row : file.rows) apply_change({file.fname, row.line, row.item, row.cntnt});
   }
   // Progress: the file in work (counted from 1) and how many rows it has.
   virtual void file_started(std::size_t /*file_number*/, std::size_t /*file_count*/,

@@ -19,9 +19,7 @@ struct StoppingDriver : UpdateRunDriver {
     connection_.Open();
   }
   std::string table_name() override { return "cdypflan"; }
-  void apply_change(const std::string& fname, std::int32_t, std::int32_t, const std::string&) override {
-    applied.push_back(fname);
-  }
+  void apply_change(const ChangeRow& row) override { applied.push_back(row.fname); }
   void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t) override {
     started.push_back(fname);
   }

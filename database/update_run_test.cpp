@@ -12,7 +12,9 @@
 #include "connection_string.h"
 #include "database_errors.h"
 #include "file_errors.h"
-#include "test_temp_dir.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
@@ -33,9 +35,8 @@ struct RecordingDriver : UpdateRunDriver {
   }
   std::string table_name() override { return table; }
   void file_names_ready() override { names_shown = true; }
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt) override {
-    changes.emplace_back(fname, line, item, cntnt);
+  void apply_change(const ChangeRow& row) override {
+    changes.emplace_back(row.fname, row.line, row.item, row.cntnt);
   }
 
   Connection* connection = nullptr;
@@ -121,7 +122,7 @@ TEST(UpdateRun, TableErrorsEndTheRunBeforeAnyChange) {
 // A file that must not be rewritten is refused before its backup is made,
 // so that it gains no ".bak" and no row reaches it.
 TEST(UpdateRun, RefusedFileGetsNoBackup) {
-  TestTempDir dir;
+  testing::ScratchDir dir;
   const std::string read_only = dir.write("read_only.txt", "1\r\n");
   ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
@@ -141,7 +142,7 @@ TEST(UpdateRun, RefusedFileGetsNoBackup) {
     EXPECT_TRUE(run.driver.changes.empty());
     EXPECT_FALSE(std::filesystem::exists(fname + ".bak"));
   }
-  EXPECT_EQ(file_bytes(read_only), "1\r\n");
+  EXPECT_EQ(testing::read_bytes(read_only), "1\r\n");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "file_errors.h"
-#include "test_scratch_dir.h"
+#include "file_bytes.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {

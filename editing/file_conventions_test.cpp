@@ -11,7 +11,8 @@
 #include "file_rewrite.h"
 #include "file_update_rows.h"
 #include "rewrite_waits.h"
-#include "test_scratch_dir.h"
+#include "file_bytes.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {

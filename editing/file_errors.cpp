@@ -1,4 +1,5 @@
-// The errors of the parameter file rewrite.
+// The rewrite's errors: a missing item's message names the file, the line and
+// the item and says the file is unchanged; a file error keeps its thrower's.
 #include "file_errors.h"
 
 #include <utility>

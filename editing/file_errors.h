@@ -1,4 +1,5 @@
-// Errors of the parameter file rewrite.
+// The two kinds of rewrite failure: a file operation (with the OS error code
+// and the path) and a row naming an item its line lacks.
 #pragma once
 
 #include <cstdint>

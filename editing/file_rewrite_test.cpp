@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "file_errors.h"
-#include "test_scratch_dir.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {

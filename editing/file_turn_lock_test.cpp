@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "test_scratch_dir.h"
+#include "file_bytes.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {

@@ -16,7 +16,8 @@
 #include "file_plan.h"
 #include "file_rewrite.h"
 #include "file_update_rows.h"
-#include "test_scratch_dir.h"
+#include "file_bytes.h"
+#include "scratch_dir.h"
 #include "utf.h"
 
 namespace kelvane {

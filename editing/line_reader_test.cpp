@@ -8,7 +8,8 @@
 #include <random>
 #include <string>
 
-#include "test_scratch_dir.h"
+#include "file_bytes.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {

@@ -12,7 +12,8 @@
 #include "file_errors.h"
 #include "file_rewrite.h"
 #include "test_as_user.h"
-#include "test_scratch_dir.h"
+#include "file_bytes.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {

@@ -12,6 +12,7 @@ packages=(
   libcsv-dev
   libgtest-dev
   libacl1-dev libattr1-dev acl
+  clang-tidy
   xvfb xauth fonts-dejavu-core fonts-liberation2
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db librsvg2-bin
 )

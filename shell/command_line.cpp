@@ -1,4 +1,5 @@
-// The command-line options.
+// Reading DB=, CL=, T=, GO and "!": prefixes in any case, the last one
+// wins, unknown words are ignored, and T= in decimal or hexadecimal.
 #include "command_line.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The options and the pause conversion.
+// Which options set what (case, order, unknown words) and which pauses are
+// refused, each as a table of arguments.
 #include "command_line.h"
 
 #include <QTemporaryDir>
@@ -7,7 +8,9 @@
 #include <optional>
 
 #include "database_errors.h"
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace kelvane {
 namespace {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "connection_string.h"
 #include "database_errors.h"
+#include "connection.h"
 #include "dataset.h"
 
 namespace kelvane {

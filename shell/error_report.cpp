@@ -1,4 +1,5 @@
-// The error report.
+// Where an escaped error goes: a modal box over the window when there is one,
+// "kelvane: message" on stderr otherwise; a nested error reports its cause.
 #include "error_report.h"
 
 #include <QApplication>

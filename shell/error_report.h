@@ -1,4 +1,5 @@
-// The error report: what an error that escapes a command tells the user.
+// What an error that escapes a handler tells the user, and the wrapper that
+// keeps every exception from crossing Qt's event loop.
 #pragma once
 
 #include <exception>

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace {
 

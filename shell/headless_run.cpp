@@ -1,4 +1,6 @@
-// The unattended sequence without a window.
+// The unattended sequence without a window: the same options, connect and
+// run as the window's, with sleeping waits, a line per file on stderr, and the
+// exit status saying which step failed.
 #include "headless_run.h"
 
 #include <chrono>
@@ -7,16 +9,17 @@
 #include <optional>
 
 #include "change_report.h"
+#include "change_row.h"
 #include "command_line.h"
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
 #include "plan_check_error.h"
 #include "printable_text.h"
-#include "table_box_default.h"
 #include "restore_run.h"
 #include "run_file_work.h"
 #include "run_plan.h"
+#include "table_box_default.h"
 #include "update_run.h"
 
 namespace kelvane {
@@ -101,9 +104,8 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   void rows_read(const std::vector<FileRows>& files) override { work_->check(files); }
   BackupMode backup_mode() override { return options_.backup; }
   bool one_pass() override { return pause_.count() == 0; }
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt) override {
-    work_->apply_change(fname, line, item, cntnt);
+  void apply_change(const ChangeRow& row) override {
+    work_->apply_change(row);
   }
   void apply_rows(const FileRows& file) override { work_->apply_rows(file); }
   void file_started(std::size_t file_number, std::size_t, const std::string&, std::size_t) override {

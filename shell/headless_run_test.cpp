@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-// The main window.
+// The window Tfrm_kv1: its fixed layout, the handlers that forward to the
+// database and editing cores, and the two waits of a rewrite that keep it
+// painting (Timer1 and SEMAPHORE) while a run is in progress.
 #include "kv_Unit1.h"
 
 #include <QCloseEvent>
@@ -516,9 +518,8 @@ void Tfrm_kv1::rows_read(const std::vector<kelvane::FileRows>& files) {
   work_->check(files);
 }
 
-void Tfrm_kv1::apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                            const std::string& cntnt) {
-  work_->apply_change(fname, line, item, cntnt);
+void Tfrm_kv1::apply_change(const kelvane::ChangeRow& row) {
+  work_->apply_change(row);
 }
 
 // The pause exists to space the rewrites; without one, a file's rows go in one.

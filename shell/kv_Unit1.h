@@ -12,14 +12,17 @@
 
 #include "charset.h"
 #include "command_line.h"
+#include "connection.h"
 #include "data_source.h"
 #include "dataset.h"
 #include "exit_status.h"
+#include "query.h"
 #include "rewrite_waits.h"
 #include "run_file_work.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "run_stop_report.h"
+#include "table.h"
 #include "update_run.h"
 
 class QDragEnterEvent;
@@ -131,8 +134,7 @@ class Tfrm_kv1 : public QWidget,
   void file_names_ready() override;
   void rows_read(const std::vector<kelvane::FileRows>& files) override;
   kelvane::BackupMode backup_mode() override { return run_options_.backup; }
-  void apply_change(const std::string& fname, std::int32_t line, std::int32_t item,
-                    const std::string& cntnt) override;
+  void apply_change(const kelvane::ChangeRow& row) override;
   bool one_pass() override;
   void apply_rows(const kelvane::FileRows& file) override;
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,

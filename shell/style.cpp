@@ -1,4 +1,5 @@
-// Applying a named style sheet.
+// Finding a style sheet among the embedded ones by the display name in its
+// first line, and applying it to the whole application.
 #include "style.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ QString find_embedded_style(const QString& name) {
   while (resources.hasNext()) {
     QFile file(resources.next());
     if (!file.open(QIODevice::ReadOnly)) continue;
-    const QString style_sheet = QString::fromUtf8(file.readAll());
+    QString style_sheet = QString::fromUtf8(file.readAll());
     if (embedded_style_name(style_sheet).compare(name, Qt::CaseInsensitive) == 0) return style_sheet;
   }
   return {};

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "test_boxes.h"
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 #include "error_report.h"
 #include "kv_Unit1.h"

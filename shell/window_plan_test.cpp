@@ -9,7 +9,9 @@
 
 #include "error_report.h"
 #include "kv_Unit1.h"
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 namespace {
 

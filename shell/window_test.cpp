@@ -1,4 +1,5 @@
-// The main window: its layout, and whole runs driven through its buttons.
+// The window drives whole runs: its fixed layout, the options it starts with,
+// and what a run does to the files and the grids, through its buttons.
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -11,10 +12,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "test_boxes.h"
-#include "test_files.h"
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "scratch_dir.h"
 
 #include "error_report.h"
 #include "file_turn_lock.h"
@@ -208,42 +212,81 @@ TEST_F(WindowRun, AppliesAWholeTableAndLeavesTheGridsShowingIt) {
   EXPECT_FALSE(last_file.empty());
 }
 
-// The check before changing finds the row that names no item, and no file
-// is changed: not even the rows before it, nor the other file's.
-TEST_F(WindowRun, ChangesTableWithAMissingItemChangesNothing) {
-  write_bytes(dir() / "a.txt", "p 1 2 3\r\n");
-  write_bytes(dir() / "b.txt", "q 1 2\r\nr 3\r\ns 4\r\n");
-  auto window = window_with({"DB=" + kParamsMdb, "CL=changes", "T=0", "GO"});
-
-  EXPECT_EQ(read_bytes(dir() / "a.txt"), "p 1 2 3\r\n");
-  EXPECT_EQ(read_bytes(dir() / "b.txt"), "q 1 2\r\nr 3\r\ns 4\r\n");
-  EXPECT_FALSE(fs::exists(dir() / "a.txt.bak"));
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("nothing was changed: b.txt:2:0: line 2 has no item 0"), std::string::npos)
-      << reports_[0];
-  EXPECT_EQ(window->exit_status(), kelvane::kExitRunFailed);
-}
-
-TEST_F(WindowRun, BadTablesTouchNothing) {
-  write_bytes(dir() / "para1.txt", "a 1 2 3\r\n");
+// Each failure is reported once, names what was wrong, and leaves the files
+// as the case says.
+TEST_F(WindowRun, FailuresAreReportedByNameAndLeaveTheFilesSafe) {
+  const auto cdypflan_files = [](const fs::path& folder) { write_cdypflan_files(folder); };
+  const auto para1_only = [](const fs::path& folder) { write_bytes(folder / "para1.txt", "a 1 2 3\r\n"); };
+  const std::string db = "DB=" + kParamsMdb;
   const struct {
-    const char* table;
-    const char* named;
-    bool backup_made;
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    std::vector<std::string> arguments;
+    std::vector<std::string> named;
+    std::vector<std::pair<std::string, std::string>> contents;  // file, bytes after the run
+    std::vector<std::pair<std::string, bool>> exists;
+    std::function<void(Tfrm_kv1&, const fs::path&)> check;
   } cases[] = {
-      {"nosuch", "nosuch", false},
+      // The check before changing finds the row that names no item (a NULL
+      // item is 0), and no file is changed, not even the rows before it.
+      {"changes table with a missing item changes nothing",
+       [](const fs::path& folder) {
+         write_bytes(folder / "a.txt", "p 1 2 3\r\n");
+         write_bytes(folder / "b.txt", "q 1 2\r\nr 3\r\ns 4\r\n");
+       },
+       {db, "CL=changes", "T=0", "GO"}, {"nothing was changed: b.txt:2:0: line 2 has no item 0"},
+       {{"a.txt", "p 1 2 3\r\n"}, {"b.txt", "q 1 2\r\nr 3\r\ns 4\r\n"}}, {{"a.txt.bak", false}},
+       [](Tfrm_kv1& window, const fs::path&) {
+         EXPECT_EQ(window.exit_status(), kelvane::kExitRunFailed);
+       }},
+      {"no such table", para1_only, {db, "CL=nosuch", "T=0", "GO"}, {"nosuch"},
+       {{"para1.txt", "a 1 2 3\r\n"}}, {{"para1.txt.bak", false}}, {}},
       // The rows are read before any file is touched, backups included.
-      {"no_item_col", "item", false},
+      {"table without an item column", para1_only, {db, "CL=no_item_col", "T=0", "GO"}, {"item"},
+       {{"para1.txt", "a 1 2 3\r\n"}}, {{"para1.txt.bak", false}}, {}},
+      // Named with the full path that was tried.
+      {"missing file changes no file",
+       [](const fs::path& folder) {
+         write_cdypflan_files(folder);
+         fs::remove(folder / "para3.txt");
+       },
+       {db, "CL=cdypflan", "T=0", "GO"},
+       {"para3.txt: cannot be read (/", "/para3.txt): No such file or directory"},
+       {{"para1.txt", kPara1Before}}, {{"para1.txt.bak", false}, {"para3.txt.bak", false}}, {}},
+      // A copy cannot replace a folder.
+      {"failed backup",
+       [](const fs::path& folder) {
+         write_cdypflan_files(folder);
+         fs::create_directory(folder / "para1.txt.bak");
+       },
+       {db, "CL=cdypflan", "T=0", "GO"}, {"para1.txt"}, {{"para1.txt", kPara1Before}}, {}, {}},
+      {"failed unattended connect keeps the window open", {}, {"DB=missing.mdb", "GO", "!"},
+       {"missing.mdb"}, {}, {}, [](Tfrm_kv1& window, const fs::path&) {
+         EXPECT_FALSE(window.exit_requested());
+       }},
+      {"bad pause after a database keeps the design box and runs nothing", cdypflan_files,
+       {db, "T=1.5", "CL=cdypflan", "GO", "!"}, {"\"1.5\""}, {{"para1.txt", kPara1Before}}, {},
+       [](Tfrm_kv1& window, const fs::path&) {
+         EXPECT_EQ(window.Edit5->text(), "demo_daten_v2.mdb");
+         EXPECT_EQ(db_name, kParamsMdb);
+         EXPECT_EQ(window.Edit6->text(), "Edit6");
+         EXPECT_FALSE(window.access_con->Connected());
+       }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.table);
+    SCOPED_TRACE(c.name);
+    const ScratchDir folder;
+    QDir::setCurrent(QString::fromStdString(folder.path().string()));
+    if (c.prepare) c.prepare(folder.path());
     reports_.clear();
-    fs::remove(dir() / "para1.txt.bak");
-    auto window = window_with({"DB=" + kParamsMdb, std::string("CL=") + c.table, "T=0", "GO"});
+    auto window = window_with(c.arguments);
     ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_NE(reports_[0].find(c.named), std::string::npos) << reports_[0];
-    EXPECT_EQ(read_bytes(dir() / "para1.txt"), "a 1 2 3\r\n");
-    EXPECT_EQ(fs::exists(dir() / "para1.txt.bak"), c.backup_made);
+    for (const std::string& text : c.named) EXPECT_NE(reports_[0].find(text), std::string::npos) << reports_[0];
+    for (const auto& [file, bytes] : c.contents) EXPECT_EQ(read_bytes(folder / file), bytes) << file;
+    for (const auto& [file, exists] : c.exists) EXPECT_EQ(fs::exists(folder / file), exists) << file;
+    if (c.check) c.check(*window, folder.path());
+    window.reset();
+    QDir::setCurrent(scratch_.path());
   }
 }
 
@@ -262,27 +305,6 @@ TEST_F(WindowRun, ACsvFileFillsTheTableBoxAtConnect) {
   EXPECT_EQ(named->Edit6->text(), "other");
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("its table is \"Run Plan\""), std::string::npos) << reports_[0];
-}
-
-TEST_F(WindowRun, MissingFileChangesNoFile) {
-  write_cdypflan_files(dir());
-  fs::remove(dir() / "para3.txt");
-  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("para3.txt: cannot be read (" + dir().string() + "/para3.txt): No such file or directory"), std::string::npos)
-      << reports_[0];
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
-  EXPECT_FALSE(fs::exists(dir() / "para1.txt.bak"));
-  EXPECT_FALSE(fs::exists(dir() / "para3.txt.bak"));
-}
-
-TEST_F(WindowRun, FailedBackupLeavesTheFileUntouched) {
-  write_cdypflan_files(dir());
-  fs::create_directory(dir() / "para1.txt.bak");  // a copy cannot replace a folder
-  auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("para1.txt"), std::string::npos) << reports_[0];
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
 }
 
 TEST_F(WindowRun, WaitsAnsweringForAnotherRunsTurnOnAFile) {
@@ -337,25 +359,6 @@ TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
   EXPECT_TRUE(window->isVisible());
   QApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
-}
-
-TEST_F(WindowRun, FailedUnattendedConnectSkipsTheRestAndKeepsTheWindowOpen) {
-  auto window = window_with({"DB=" + (dir() / "missing.mdb").string(), "GO", "!"});
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("missing.mdb"), std::string::npos) << reports_[0];
-  EXPECT_FALSE(window->exit_requested());
-}
-
-TEST_F(WindowRun, BadPauseAfterADatabaseKeepsTheDesignBoxAndRunsNothing) {
-  write_cdypflan_files(dir());
-  auto window = window_with({"DB=" + kParamsMdb, "T=1.5", "CL=cdypflan", "GO", "!"});
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("\"1.5\""), std::string::npos) << reports_[0];
-  EXPECT_EQ(window->Edit5->text(), "demo_daten_v2.mdb");
-  EXPECT_EQ(db_name, kParamsMdb);
-  EXPECT_EQ(window->Edit6->text(), "Edit6");
-  EXPECT_FALSE(window->access_con->Connected());
-  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
 }
 
 TEST_F(WindowRun, UnattendedRunWithExitAsksToClose) {

@@ -1,5 +1,6 @@
-// How a value reads as text: NULL as empty text, numbers without locale.
-#include "row_set.h"
+// How a value reads as text: NULL as empty text, numbers in the shortest form
+// that reads back the same, whatever the locale.
+#include "value.h"
 
 #include <charconv>
 #include <type_traits>

@@ -1,5 +1,6 @@
-// An Access table's rows as they come out of the file: where a table is,
-// its columns, and a receiver for its rows. Free of libmdb's headers.
+// The rows of an Access table as libmdb hands them out: where a table is,
+// its columns with libmdb's type codes, and a receiver for its rows. Free
+// of libmdb's headers, so the Access file can keep them out of its own.
 #pragma once
 
 #include <string>
