@@ -3,9 +3,6 @@
 // timed in the same run, and the rewrite's peak memory on a larger file.
 // Run by bench/run_editing_bench.sh; prints ratios, since absolute times say
 // little on a shared machine.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,15 +17,17 @@
 #include <vector>
 
 #include "charset.h"
+#include "child_process.h"
 #include "file_rewrite.h"
 #include "rewrite_waits.h"
 #include "utf.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using kelvane::bench::ChildResult;
+using kelvane::bench::run_child;
+using kelvane::bench::self_path;
 using kelvane::file_update;
 
 constexpr int kItem = 2;
@@ -39,11 +38,6 @@ struct Options {
   std::uint64_t memory_size_mib = 1024;
   int runs = 5;
   std::string line_end = "\r\n";  // --line-ends crlf|lf
-};
-
-struct ChildResult {
-  double seconds = 0;
-  long max_rss_kib = 0;
 };
 
 // Writes `mib` MiB of lines of four numbers, each line ending in `line_end`,
@@ -66,31 +60,6 @@ std::int64_t write_numeric_file(const fs::path& path, std::uint64_t mib,
   return lines;
 }
 
-// Runs a program to its end; its wall time and peak resident memory.
-ChildResult run_child(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ::sync();  // so that the previous run's write-back does not land on this one
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0]);
-    std::exit(1);
-  }
-  return {took.count(), usage.ru_maxrss};
-}
-
-std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
 std::vector<std::string> rewrite_command(const fs::path& file, std::int64_t line) {
   return {self_path(), "--rewrite", file.string(), std::to_string(line), "7"};

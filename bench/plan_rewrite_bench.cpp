@@ -3,9 +3,6 @@
 // in one pass, and the peak memory of editing an item near the end of a
 // single 1 GiB line (one row, and two rows through the plan). Run by
 // bench/run_plan_bench.sh; prints ratios measured in one run.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,16 +18,18 @@
 #include <vector>
 
 #include "charset.h"
+#include "child_process.h"
 #include "file_rewrite.h"
 #include "file_update_rows.h"
 #include "rewrite_waits.h"
 #include "utf.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using kelvane::bench::ChildResult;
+using kelvane::bench::run_child;
+using kelvane::bench::self_path;
 
 struct Options {
   fs::path dir = fs::temp_directory_path();
@@ -38,11 +37,6 @@ struct Options {
   int rows = 1000;
   std::uint64_t line_mib = 1024;
   int runs = 5;
-};
-
-struct ChildResult {
-  double seconds = 0;
-  long max_rss_kib = 0;
 };
 
 // Lines of six numbers ending in CR LF, about 75 bytes each.
@@ -92,30 +86,6 @@ void write_sed_script(const fs::path& path, const std::vector<Row>& rows) {
     out << row.line << "s/[-.0-9]\\+/" << row.text << '/' << row.item << '\n';
 }
 
-// Runs a program to its end; its wall time and peak resident memory.
-ChildResult run_child(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ::sync();  // so that the previous run's write-back does not land on this one
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0]);
-    std::exit(1);
-  }
-  return {took.count(), usage.ru_maxrss};
-}
-
-std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,15 +6,6 @@
 #                              [--line-ends crlf|lf]
 # --memory-size-mib 0 skips the memory measurement.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scratch="${TMPDIR:-/tmp}"
-if [[ $# -gt 0 && $1 != --* ]]; then
-  scratch="$1"
-  shift
-fi
-build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target editing_rewrite_bench >/dev/null
-work="$(mktemp -d "$scratch/kelvane-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-"$build/bench/editing_rewrite_bench" --dir "$work" "$@"
+source "$(dirname "$0")/bench_setup.sh"
+bench_setup editing_rewrite_bench bench "$@"
+"$build/bench/editing_rewrite_bench" --dir "$work" "${bench_args[@]}"

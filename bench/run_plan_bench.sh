@@ -6,15 +6,6 @@
 #   bench/run_plan_bench.sh [scratch folder] [--rows-count N] [--line-mib N] [--runs N]
 # --line-mib 0 skips the memory measurement.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scratch="${TMPDIR:-/tmp}"
-if [[ $# -gt 0 && $1 != --* ]]; then
-  scratch="$1"
-  shift
-fi
-build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target plan_rewrite_bench >/dev/null
-work="$(mktemp -d "$scratch/kelvane-plan-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-"$build/bench/plan_rewrite_bench" --dir "$work" "$@"
+source "$(dirname "$0")/bench_setup.sh"
+bench_setup plan_rewrite_bench plan-bench "$@"
+"$build/bench/plan_rewrite_bench" --dir "$work" "${bench_args[@]}"

@@ -5,16 +5,6 @@
 # 200 MiB free in the scratch folder.
 #   bench/run_whole_run_bench.sh [scratch folder] [--big-file] [--queries] [--dry-run]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-repo="$(pwd)"
-scratch="${TMPDIR:-/tmp}"
-if [[ $# -gt 0 && $1 != --* ]]; then
-  scratch="$1"
-  shift
-fi
-build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target whole_run_bench >/dev/null
-work="$(mktemp -d "$scratch/kelvane-run-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-"$build/bench/whole_run_bench" --dir "$work" --params "$repo/tests/data/params.mdb" "$@"
+source "$(dirname "$0")/bench_setup.sh"
+bench_setup whole_run_bench run-bench "$@"
+"$build/bench/whole_run_bench" --dir "$work" --params "$repo/tests/data/params.mdb" "${bench_args[@]}"

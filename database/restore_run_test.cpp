@@ -39,8 +39,10 @@ TEST(Restore, EachFileFromItsBackupMissingBackupFailsAlone) {
               std::filesystem::perms(0640));
     EXPECT_EQ(testing::read_bytes(a + ".bak"), "original a\n");  // the backup stays
     EXPECT_FALSE(std::filesystem::exists(dir.file("newa.par")));
-    EXPECT_EQ(restore_line(outcomes[0], list_only),
-              a + (list_only ? ": would be restored from " : ": restored from ") + a + ".bak");
+    std::string said = a;
+    said += list_only ? ": would be restored from " : ": restored from ";
+    said += a + ".bak";
+    EXPECT_EQ(restore_line(outcomes[0], list_only), said);
     try {
       check_restored(outcomes);
       ADD_FAILURE() << "no error for the missing backup";

@@ -11,7 +11,8 @@ void write_blanks(LineWriter& out, std::int64_t count) {
   static const std::string kBlanks(4096, ' ');
   for (; count > 0; count -= static_cast<std::int64_t>(kBlanks.size()))
     out.write(std::string_view(kBlanks).substr(
-        0, static_cast<std::size_t>(std::min<std::int64_t>(count, kBlanks.size()))));
+        0, static_cast<std::size_t>(
+               std::min<std::int64_t>(count, static_cast<std::int64_t>(kBlanks.size())))));
 }
 
 namespace {

@@ -64,7 +64,10 @@ void apply(LineState& state, Target target, std::u16string_view text, const char
   Replacement& replacement = state[target.item];
   replacement.text = target.inner == 0
                          ? std::u16string(text)
-                         : *line_update(replacement.text, target.inner, text, set);
+                         // An item of a new text: a text from the table holds
+                         // far fewer than 2^31 of them.
+                         : *line_update(replacement.text, static_cast<std::int32_t>(target.inner),
+                                        text, set);
   replacement.items = count_items(replacement.text, set);
 }
 

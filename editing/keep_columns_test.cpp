@@ -73,6 +73,7 @@ void PrintTo(const Ending& ending, std::ostream* os) {
 
 std::vector<RowChange> row_changes(const std::vector<Edit>& edits) {
   std::vector<RowChange> rows;
+  rows.reserve(edits.size());
   for (const Edit& edit : edits) rows.push_back({edit.line, edit.item, edit.text});
   return rows;
 }
@@ -237,7 +238,8 @@ ModelRow model_update(const std::u16string& line, std::int32_t item, const std::
     if (!solid) return blanks >= 0;
     return old_blanks == 0 ? blanks == 0 : blanks >= 1;
   };
-  const std::int64_t b = begin - first, a = last - end;
+  const auto b = static_cast<std::int64_t>(begin - first);
+  const auto a = static_cast<std::int64_t>(last - end);
   const std::int64_t span = static_cast<std::int64_t>(last - first);
   const auto layout = [&](std::int64_t width) -> std::optional<std::int64_t> {
     std::optional<std::int64_t> best;  // blanks after

@@ -14,7 +14,7 @@ std::filesystem::path parameter_file_path(std::string_view fname) {
 }
 
 std::filesystem::path rewritten_file_path(std::string_view fname) {
-  const std::filesystem::path path = parameter_file_path(fname);
+  std::filesystem::path path = parameter_file_path(fname);
   std::error_code error;
   if (!std::filesystem::is_symlink(path, error)) return path;
   std::filesystem::path target = std::filesystem::canonical(path, error);

@@ -6,7 +6,7 @@
 namespace kelvane {
 
 std::string path_text(const std::filesystem::path& path) {
-  const std::string quoted = "\"" + path.string() + "\"";
+  std::string quoted = "\"" + path.string() + "\"";
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error).lexically_normal();
   // Without a current folder there is no full path to show.

@@ -7,24 +7,12 @@
 #include <optional>
 #include <system_error>
 
+#include "ascii_case.h"
 #include "database_errors.h"
 #include "run_option_arguments.h"
 
 namespace kelvane {
 namespace {
-
-// Only "a" to "z" are upper-cased, whatever the locale.
-std::string ascii_upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-bool has_prefix(std::string_view argument, std::string_view prefix) {
-  return argument.size() >= prefix.size() && ascii_upper(argument.substr(0, prefix.size())) == prefix;
-}
 
 std::optional<int> digit_value(char c, int base) {
   int value = -1;
@@ -100,15 +88,15 @@ std::int32_t parse_pause_milliseconds(std::string_view text) {
 SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTarget& target) {
   SequenceFlags flags;
   for (const std::string& argument : arguments) {
-    if (has_prefix(argument, "DB=")) {
+    if (starts_with_any_case(argument, "DB=")) {
       target.set_db_name(argument.substr(3));
-    } else if (has_prefix(argument, "T=")) {
+    } else if (starts_with_any_case(argument, "T=")) {
       target.set_t_lag(parse_pause_milliseconds(std::string_view(argument).substr(2)));
     } else if (argument == "!") {
       flags.stay_open = false;
     } else if (ascii_upper(argument) == "GO") {
       flags.auto_run = true;
-    } else if (has_prefix(argument, "CL=")) {
+    } else if (starts_with_any_case(argument, "CL=")) {
       target.set_table_name(argument.substr(3));
     } else if (apply_run_option(argument, flags.run)) {
       // a long option of the run

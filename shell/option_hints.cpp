@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include "ascii_case.h"
 #include "database_errors.h"
 #include "run_option_arguments.h"
 
@@ -24,18 +25,6 @@ constexpr OptionWord kOptionWords[] = {
     {"PAUSE", "T=", "milliseconds"},                          {"GO", "GO", ""},
 };
 
-std::string ascii_upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-bool has_ci_prefix(std::string_view argument, std::string_view prefix) {
-  return argument.size() >= prefix.size() && ascii_upper(argument.substr(0, prefix.size())) == prefix;
-}
-
 // The run's long options; a bad value is theirs to report, not a misspelling.
 bool is_run_option(std::string_view argument) {
   RunOptions ignored;
@@ -49,7 +38,7 @@ bool is_run_option(std::string_view argument) {
 // What the window and the run take as an option, so no warning is due.
 bool is_known(std::string_view argument) {
   if (is_run_option(argument)) return true;
-  if (has_ci_prefix(argument, "DB=") || has_ci_prefix(argument, "CL=") || has_ci_prefix(argument, "T=")) return true;
+  if (starts_with_any_case(argument, "DB=") || starts_with_any_case(argument, "CL=") || starts_with_any_case(argument, "T=")) return true;
   if (argument == "!" || ascii_upper(argument) == "GO") return true;
   return std::find(std::begin(kKnownDashOptions), std::end(kKnownDashOptions), argument) !=
          std::end(kKnownDashOptions);

@@ -8,7 +8,7 @@ namespace kelvane {
 std::string usage_text() {
   return R"(Usage: kelvane [-C DIR] [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
                [--dry-run] [--report=FILE] [--backup=first|each] [--restore]
-               [--keep-columns] [database]
+               [--keep-columns] [--crlf] [--encoding=utf-8|windows-1252] [database]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
@@ -48,6 +48,12 @@ Options (the prefixes in any case; the values keep theirs):
                 run's .bak is the file as it was before that run
   --restore     with GO: put every file named in the table back from its .bak
                 in place of the run (with --dry-run: only list them)
+  --crlf        end every written line with CR LF; without it a file keeps
+                the line end of its first line break (LF where it has none)
+  --encoding=utf-8|windows-1252
+                the encoding new texts are written in; without it, UTF-8
+                where the file is valid UTF-8 with a non-ASCII character,
+                else Windows-1252
   -h, --help    this text
   --version     the version
   database      an existing file named without DB= is the database (as a file

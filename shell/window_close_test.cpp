@@ -34,7 +34,7 @@ struct SeenBox {
 
 // Clicks `button` of the next message box, noting what it said.
 void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window, QMessageBox::StandardButton button,
-                std::function<void()> then = {}) {
+                const std::function<void()>& then = {}) {
   when_open<QMessageBox>([&seen, window, button, then](QMessageBox* box) {
     seen.push_back({box->text(), window && window->isVisible()});
     box->button(button)->click();

@@ -1,0 +1,53 @@
+// For the benchmarks that time other programs, and themselves, as whole
+// processes: wall time and peak resident memory of one run to its end.
+#pragma once
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace kelvane::bench {
+
+struct ChildResult {
+  double seconds = 0;
+  long max_rss_kib = 0;
+};
+
+// Runs a program to its end; exits the benchmark when it cannot start or fails.
+inline ChildResult run_child(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::sync();  // so that the previous run's write-back does not land on this one
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::exit(1);
+  }
+  return {took.count(), usage.ru_maxrss};
+}
+
+// This benchmark's own program, to run its measured part as a child.
+inline std::string self_path() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+}  // namespace kelvane::bench
