@@ -12,6 +12,11 @@ std::string row_place(const FileRecord& file, const RowRecord& row) {
          std::to_string(row.item);
 }
 
+// Whether the row's old text is known and nothing stands in its way.
+bool applies(const RowRecord& row) {
+  return row.status == RowStatus::kWouldApply || row.status == RowStatus::kApplied;
+}
+
 }  // namespace
 
 std::string outcome_text(const RowRecord& row) {
@@ -27,10 +32,9 @@ std::string outcome_text(const RowRecord& row) {
 }
 
 std::string plan_line(const FileRecord& file, const RowRecord& row) {
-  const bool applies = row.status == RowStatus::kWouldApply || row.status == RowStatus::kApplied;
   return row_place(file, row) + ": " +
-         (applies ? escape_control_bytes(row.old_text) + " -> " + escape_control_bytes(row.new_text)
-                  : escape_control_bytes(outcome_text(row)));
+         (applies(row) ? escape_control_bytes(row.old_text) + " -> " + escape_control_bytes(row.new_text)
+                       : escape_control_bytes(outcome_text(row)));
 }
 
 std::vector<std::string> plan_problems(const RunRecord& record) {
@@ -47,12 +51,18 @@ std::vector<std::string> plan_problems(const RunRecord& record) {
   return problems;
 }
 
-RowSet plan_row_set(const FileRecord& file) {
-  RowSet set{{"line", "item", "cntnt", "old", "outcome"}, {}};
+RowSet plan_row_set(const FileRecord& file, PlanView view) {
+  RowSet set;
+  if (view == PlanView::kNow) set.columns = {"line", "item", "cntnt", "now"};
+  else set.columns = {"line", "item", "cntnt", "old", "outcome"};
   set.rows.reserve(file.rows.size());
-  for (const RowRecord& row : file.rows)
-    set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.new_text, row.old_text,
-                        outcome_text(row)});
+  for (const RowRecord& row : file.rows) {
+    std::vector<Value> values{std::int64_t{row.line}, std::int64_t{row.item}, row.new_text};
+    // One column says it all: the text now where the row would apply, else why not.
+    if (view == PlanView::kNow) values.emplace_back(applies(row) ? row.old_text : outcome_text(row));
+    else values.insert(values.end(), {row.old_text, outcome_text(row)});
+    set.rows.push_back(std::move(values));
+  }
   return set;
 }
 

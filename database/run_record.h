@@ -49,8 +49,13 @@ std::string plan_line(const FileRecord& file, const RowRecord& row);
 // rewritten, "file:line:item: what" for a row.
 std::vector<std::string> plan_problems(const RunRecord& record);
 
-// A file's rows as a grid shows the plan: line, item, cntnt, old, outcome.
-RowSet plan_row_set(const FileRecord& file);
+// How a grid shows a file's plan: the dry run's columns line, item, cntnt,
+// old, outcome; or line, item, cntnt, now, where "now" is the item's text as
+// the file holds it, or what stands in the row's way, for a file looked at
+// outside a run.
+enum class PlanView { kDryRun, kNow };
+
+RowSet plan_row_set(const FileRecord& file, PlanView view = PlanView::kDryRun);
 
 // After a failed check nothing runs: every row that would have applied is
 // not reached.

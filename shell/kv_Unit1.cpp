@@ -34,6 +34,7 @@
 #include "plan_check_error.h"
 #include "restore_run.h"
 #include "run_plan.h"
+#include "run_rows.h"
 #include "utf.h"
 
 Tfrm_kv1* frm_kv1 = nullptr;
@@ -283,6 +284,7 @@ void Tfrm_kv1::Button4Click(QObject*) {
   exit_status_ = kelvane::kExitRunFailed;
   set_run_in_progress(true);
   ScopeExit end_of_run([this] { set_run_in_progress(false); });
+  plan_.clear();
   if (run_options_.restore) return restore_files();
   if (run_options_.dry_run) return show_plan();
   run_files();
@@ -291,15 +293,16 @@ void Tfrm_kv1::Button4Click(QObject*) {
     return;
   }
   exit_status_ = kelvane::kExitSuccess;
-  const int file_count = DataSource1->rowCount();
-  show_progress(file_count == 1 ? tr("run finished: 1 file") : tr("run finished: %1 files").arg(file_count));
+  show_progress(QString::fromStdString(kelvane::run_done_text(files_begun_)));
+  // The grid stays on the run's last row; a file chosen next, even the one
+  // in work, shows its rows as they are now.
+  rows_shown_for_.clear();
 }
 
 // The run, with its change report written however it ends.
 void Tfrm_kv1::run_files() {
   kelvane::RunFileWork work(*this, run_options_.rewrite);
   work_ = &work;
-  plan_.clear();
   try {
     kelvane::run_update(*access_con, *hq1, *hq2, *this);
   } catch (...) {
@@ -428,18 +431,34 @@ void Tfrm_kv1::show_progress(const QString& text) {
   progress_label_->setToolTip(shown);
 }
 
-// Outside a run, the file chosen in the name list shows its change rows.
+// Outside a run, the file chosen in the name list shows its change rows: a
+// dry run's plan as it was made; otherwise the rows planned against the file
+// as it is now, so that "now" shows each item's text or the row's problem.
 void Tfrm_kv1::show_rows_of_chosen_file() {
   if (run_in_progress_ || DataSource1->DataSet() != hq1.get() || !access_con->Connected()) return;
   if (!hq1->Active() || hq1->Eof()) return;
   const std::string fname = hq1->FieldByName("fname").AsString();
   if (hq2->Active() && fname == rows_shown_for_) return;
-  // What the run read once is shown again, rather than queried per file.
   const std::size_t row = hq1->current_row().value_or(0);
-  if (row < plan_.size()) hq2->open_rows(kelvane::plan_row_set(plan_[row]));
-  else if (row < run_files_.size()) hq2->open_rows(kelvane::change_row_set(run_files_[row]));
-  else kelvane::open_change_rows(*hq2, fname, run_table_);
+  if (row < plan_.size()) {
+    hq2->open_rows(kelvane::plan_row_set(plan_[row]));
+  } else {
+    const kelvane::FileRecord plan = kelvane::plan_file_rows(rows_of_file(row, fname), run_options_.rewrite);
+    hq2->open_rows(kelvane::plan_row_set(plan, kelvane::PlanView::kNow));
+  }
   rows_shown_for_ = fname;
+}
+
+// What the run read once is used again; only where it holds no rows for the
+// file (after a restore, or a run that failed before reading them) is the
+// table read, once, for all files.
+kelvane::FileRows Tfrm_kv1::rows_of_file(std::size_t row, const std::string& fname) {
+  if (row >= run_files_.size() || run_files_[row].fname != fname) {
+    run_files_ = kelvane::read_run_rows(access_con->provider(), run_table_).files;
+  }
+  for (const kelvane::FileRows& file : run_files_)
+    if (file.fname == fname) return file;
+  return {fname, {}};
 }
 
 void Tfrm_kv1::choose_database(const QString& path) {

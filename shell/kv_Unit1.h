@@ -116,6 +116,7 @@ class Tfrm_kv1 : public QWidget,
   void report_stopped_run();
   void show_progress(const QString& text);
   void show_rows_of_chosen_file();
+  kelvane::FileRows rows_of_file(std::size_t row, const std::string& fname);
   void run_files();
   void show_plan();
   void restore_files();

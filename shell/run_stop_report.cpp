@@ -1,4 +1,4 @@
-// The report of a stopped run.
+// The words for a run that ended or stopped.
 #include "run_stop_report.h"
 
 namespace kelvane {
@@ -11,11 +11,21 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string count_of_files(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
+std::string count_of(std::size_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
+std::string count_of_files(std::size_t count) { return count_of(count, "file"); }
+
 }  // namespace
+
+std::string run_done_text(const std::vector<FileProgress>& files) {
+  std::size_t rows = 0;
+  for (const FileProgress& file : files) rows += file.rows_applied;
+  // Every file begun got its backup before its first row.
+  const std::string backups = files.empty() ? "" : "; .bak copies beside them";
+  return count_of(files.size(), "file") + ", " + count_of(rows, "row") + " applied" + backups;
+}
 
 bool every_row_applied(const std::vector<FileProgress>& files, std::size_t file_count) {
   if (files.size() != file_count) return false;

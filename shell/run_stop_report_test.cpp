@@ -1,4 +1,5 @@
-// The report of a run stopped on request: what was done, what was left.
+// The words for a run: what an ended run applied, and what a run stopped on
+// request did and left.
 #include "run_stop_report.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,19 @@ TEST(StoppedRunReport, AStopAfterTheLastRowLeftNothingUndone) {
   EXPECT_FALSE(every_row_applied(all, 3));
   EXPECT_FALSE(every_row_applied({{"crop.par", 2, 2}, {"soil.par", 2, 3}}, 2));
   EXPECT_TRUE(every_row_applied({}, 0));
+}
+
+TEST(RunDoneText, CountsFilesAndRowsWithSingularForms) {
+  const struct {
+    std::vector<FileProgress> files;
+    std::string expected;
+  } cases[] = {
+      {{{"crop.par", 1, 1}}, "1 file, 1 row applied; .bak copies beside them"},
+      {{{"crop.par", 2, 2}, {"soil.par", 1, 1}, {"site.par", 5, 5}},
+       "3 files, 8 rows applied; .bak copies beside them"},
+      {{}, "0 files, 0 rows applied"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_done_text(c.files), c.expected);
 }
 
 }  // namespace

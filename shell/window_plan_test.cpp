@@ -1,6 +1,8 @@
-// The window's dry run and restore: what the grids and the band show, and
-// that the files stay as they are or come back from their backups.
+// The window's plans: the dry run, the "now" column of a file chosen outside
+// a run, the band's words after a run, and the restore; the files stay as
+// they are or come back from their backups.
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -49,6 +51,23 @@ std::string cell(QTableView* grid, int row, int column) {
   return grid->model()->index(row, column).data().toString().toStdString();
 }
 
+std::vector<std::string> column_texts(QTableView* grid, int column) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < grid->model()->rowCount(); ++row) texts.push_back(cell(grid, row, column));
+  return texts;
+}
+
+// Clicks the row that holds `text` in the grid's first column.
+void choose_row(QTableView* grid, const std::string& text) {
+  const std::vector<std::string> texts = column_texts(grid, 0);
+  const auto found = std::find(texts.begin(), texts.end(), text);
+  ASSERT_NE(found, texts.end()) << text;
+  grid->selectionModel()->setCurrentIndex(grid->model()->index(int(found - texts.begin()), 0),
+                                          QItemSelectionModel::ClearAndSelect);
+}
+
+std::string band(const Tfrm_kv1& window) { return window.progress_label()->text().toStdString(); }
+
 TEST_F(WindowPlan, DryRunShowsThePlanAndWritesNothing) {
   auto window = window_with({"--dry-run"});
   EXPECT_TRUE(reports_.empty()) << reports_.front();
@@ -68,6 +87,52 @@ TEST_F(WindowPlan, DryRunShowsThePlanAndWritesNothing) {
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("para3.txt: cannot be read"), std::string::npos) << reports_[0];
   EXPECT_EQ(failing->exit_status(), kelvane::kExitRunFailed);
+}
+
+TEST_F(WindowPlan, AChosenFileShowsEachItemNowOrTheRowsProblem) {
+  auto window = window_with({});
+  ASSERT_TRUE(reports_.empty()) << reports_.front();
+  QTableView* rows = window->DBGrid2;
+  choose_row(window->DBGrid1, "para1.txt");
+  ASSERT_EQ(rows->model()->columnCount(), 4);
+  EXPECT_EQ(rows->model()->headerData(2, Qt::Horizontal).toString(), "cntnt");
+  EXPECT_EQ(rows->model()->headerData(3, Qt::Horizontal).toString(), "now");
+  // The file as the run left it.
+  EXPECT_EQ(column_texts(rows, 3), (std::vector<std::string>{"-3", "7.5", "100"}));
+
+  // Changed behind the window's back: put back, cut short, removed.
+  write_bytes(dir() / "para1.txt", kPara1Before);
+  write_bytes(dir() / "sub/para2.txt", "x\ny\n");
+  fs::remove(dir() / "para3.txt");
+  const struct {
+    std::string fname;
+    std::vector<std::string> cntnt;
+    std::vector<std::string> now;
+  } cases[] = {
+      {"sub/para2.txt", {"0.25"}, {"line 3 has no item 1"}},
+      {"para3.txt", {"42"}, {"cannot be read (" + (dir() / "para3.txt").string() + "): No such file or directory"}},
+      {"para1.txt", {"-3", "7.5", "100"}, {"2", "4", "6"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fname);
+    choose_row(window->DBGrid1, c.fname);
+    EXPECT_EQ(column_texts(rows, 2), c.cntnt);
+    EXPECT_EQ(column_texts(rows, 3), c.now);
+  }
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+  EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
+}
+
+TEST_F(WindowPlan, TheBandSaysWhatTheRunApplied) {
+  auto window = window_with({});
+  EXPECT_EQ(band(*window), "3 files, 5 rows applied; .bak copies beside them");
+
+  write_bytes(dir() / "one.csv", "fname,line,item,cntnt\npara3.txt,1,1,43\n");
+  auto single = std::make_unique<Tfrm_kv1>(std::vector<std::string>{"DB=one.csv", "T=0", "GO"});
+  kelvane::run_guarded([&single] { single->FormShow(single.get()); });
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=43\n");
+  EXPECT_EQ(band(*single), "1 file, 1 row applied; .bak copies beside them");
 }
 
 TEST_F(WindowPlan, RestoreAfterARun) {
