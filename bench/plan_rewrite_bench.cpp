@@ -141,7 +141,7 @@ std::int64_t write_single_line(const fs::path& path, std::uint64_t mib) {
   std::string block;
   for (int i = 0; block.size() < (std::size_t{1} << 20); ++i) block += "1.5 ";
   block.resize(std::size_t{1} << 20);  // a multiple of 4: whole items
-  for (std::uint64_t i = 0; i < mib; ++i) out.write(block.data(), block.size());
+  for (std::uint64_t i = 0; i < mib; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
   out.write("\r\n", 2);
   return static_cast<std::int64_t>(mib) * (std::int64_t{1} << 20) / 4;
 }

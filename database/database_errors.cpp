@@ -34,7 +34,7 @@ std::string table_not_found_text(const std::string& table, const std::string& da
 }  // namespace
 
 TableNotFoundError::TableNotFoundError(std::string table, std::string database,
-                                       std::optional<std::vector<std::string>> tables)
+                                       const std::optional<std::vector<std::string>>& tables)
     : DatabaseError(table_not_found_text(table, database, tables)),
       table_(std::move(table)),
       database_(std::move(database)),

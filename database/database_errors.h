@@ -22,7 +22,7 @@ class DatabaseError : public std::runtime_error {
 class TableNotFoundError : public DatabaseError {
  public:
   TableNotFoundError(std::string table, std::string database,
-                     std::optional<std::vector<std::string>> tables = std::nullopt);
+                     const std::optional<std::vector<std::string>>& tables = std::nullopt);
 
   const std::string& table() const { return table_; }
   const std::string& database() const { return database_; }

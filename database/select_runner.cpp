@@ -234,7 +234,7 @@ RowSet fetch_rows(sqlite3* db, sqlite3_stmt* statement, const QueryText& query) 
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     std::vector<Value>& row = rows.rows.emplace_back();
     row.reserve(static_cast<std::size_t>(columns));
-    used += sizeof row;
+    used += sizeof(std::vector<Value>);  // the row itself, besides its values
     for (int i = 0; i < columns; ++i) used += value_bytes(row.emplace_back(column_value(statement, i)));
     if (used > budget) throw DatabaseError(over_memory_message(query.sql, query.label));
   }

@@ -47,7 +47,7 @@ class FileConventionsTest : public ::testing::Test {
     write_bytes(file_, before);
     file_update(file_.string(), row.line, row.item, row.text, num_chars, waits_,
                 CodePage::windows_1252(), options);
-    const std::string by_one_row = read_bytes(file_);
+    std::string by_one_row = read_bytes(file_);
     write_bytes(file_, before);
     plan_ = file_update_rows(file_.string(), std::vector<RowChange>{row}, num_chars, waits_,
                              CodePage::windows_1252(), options);

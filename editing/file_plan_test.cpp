@@ -290,7 +290,7 @@ class RandomCase {
   std::vector<RowChange> rows() {
     static const char16_t* const kTexts[] = {u"9",     u"",        u"3 4", u"a",
                                              u"-7.5",  u"1-2",     u"x 5 6 y", u"8",
-                                             u"\u2212" u"1", u"1.0\u00B0"};
+                                             u"\u22121", u"1.0\u00B0"};
     std::vector<RowChange> rows(1 + pick(8));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0 && pick(5) == 0) {

@@ -25,7 +25,11 @@ WorkingFolders take_working_folders(const std::vector<std::string>& arguments) {
     const bool separate = argument == "-C" || argument == kLongOption;
     if (separate) {
       if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-        throw std::invalid_argument(argument + " needs a folder: " + argument + " DIR");
+        std::string message = argument;
+        message += " needs a folder: ";
+        message += argument;
+        message += " DIR";
+        throw std::invalid_argument(message);
       }
       taken.folders.push_back(arguments[++i]);
     } else if (argument.starts_with(std::string(kLongOption) + "=")) {
