@@ -20,6 +20,7 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "window_test_kit.h"
 
 #include "error_report.h"
 #include "kv_Unit1.h"
@@ -28,23 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
-
-std::vector<std::string> column_texts(QTableView* grid, int column) {
-  std::vector<std::string> texts;
-  for (int row = 0; row < grid->model()->rowCount(); ++row) {
-    texts.push_back(grid->model()->index(row, column).data().toString().toStdString());
-  }
-  return texts;
-}
-
-// Clicks the row that holds `text` in the grid's first column.
-void choose_row(QTableView* grid, const std::string& text) {
-  const std::vector<std::string> texts = column_texts(grid, 0);
-  const auto found = std::find(texts.begin(), texts.end(), text);
-  ASSERT_NE(found, texts.end()) << text;
-  grid->selectionModel()->setCurrentIndex(grid->model()->index(int(found - texts.begin()), 0),
-                                          QItemSelectionModel::ClearAndSelect);
-}
 
 void make_sqlite_plan(const std::string& path, const std::string& long_name) {
   sqlite3* db = nullptr;
@@ -57,31 +41,7 @@ void make_sqlite_plan(const std::string& path, const std::string& long_name) {
   sqlite3_close(db);
 }
 
-class WindowDailyUse : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch_.isValid());
-    previous_dir_ = QDir::currentPath();
-    QDir::setCurrent(scratch_.path());
-    kelvane::set_error_report_sink([this](const std::string& text) { reports_.push_back(text); });
-  }
-  void TearDown() override {
-    kelvane::set_error_report_sink({});
-    QDir::setCurrent(previous_dir_);
-  }
-
-  fs::path dir() const { return fs::path(scratch_.path().toStdString()); }
-
-  std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
-    auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
-    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
-    return window;
-  }
-
-  QTemporaryDir scratch_;
-  QString previous_dir_;
-  std::vector<std::string> reports_;
-};
+class WindowDailyUse : public WindowTest {};
 
 TEST_F(WindowDailyUse, AFileChosenAfterARunShowsItsOwnChangeRows) {
   write_cdypflan_files(dir());

@@ -14,57 +14,27 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "window_test_kit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
 
-class WindowPlan : public ::testing::Test {
+// The cdypflan table over its files in the fixture's folder.
+class WindowPlan : public WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(scratch_.isValid());
-    previous_dir_ = QDir::currentPath();
-    QDir::setCurrent(scratch_.path());
-    kelvane::set_error_report_sink([this](const std::string& text) { reports_.push_back(text); });
+    WindowTest::SetUp();
     write_cdypflan_files(dir());
   }
-  void TearDown() override {
-    kelvane::set_error_report_sink({});
-    QDir::setCurrent(previous_dir_);
-  }
-  fs::path dir() const { return fs::path(scratch_.path().toStdString()); }
 
+  // A run of cdypflan with these options besides.
   std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> options) {
     options.insert(options.end(), {"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
-    auto window = std::make_unique<Tfrm_kv1>(std::move(options));
-    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
-    return window;
+    return WindowTest::window_with(std::move(options));
   }
-
-  QTemporaryDir scratch_;
-  QString previous_dir_;
-  std::vector<std::string> reports_;
 };
-
-std::string cell(QTableView* grid, int row, int column) {
-  return grid->model()->index(row, column).data().toString().toStdString();
-}
-
-std::vector<std::string> column_texts(QTableView* grid, int column) {
-  std::vector<std::string> texts;
-  for (int row = 0; row < grid->model()->rowCount(); ++row) texts.push_back(cell(grid, row, column));
-  return texts;
-}
-
-// Clicks the row that holds `text` in the grid's first column.
-void choose_row(QTableView* grid, const std::string& text) {
-  const std::vector<std::string> texts = column_texts(grid, 0);
-  const auto found = std::find(texts.begin(), texts.end(), text);
-  ASSERT_NE(found, texts.end()) << text;
-  grid->selectionModel()->setCurrentIndex(grid->model()->index(int(found - texts.begin()), 0),
-                                          QItemSelectionModel::ClearAndSelect);
-}
 
 std::string band(const Tfrm_kv1& window) { return window.progress_label()->text().toStdString(); }
 

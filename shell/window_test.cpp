@@ -19,6 +19,7 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "window_test_kit.h"
 
 #include "error_report.h"
 #include "file_turn_lock.h"
@@ -29,13 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
 
-std::vector<std::string> column_texts(QTableView* grid, int column) {
-  std::vector<std::string> texts;
-  for (int row = 0; row < grid->model()->rowCount(); ++row) {
-    texts.push_back(grid->model()->index(row, column).data().toString().toStdString());
-  }
-  return texts;
-}
+// A run through the window, files and reports in the fixture's folder.
+class WindowRun : public WindowTest {};
 
 int marked_row(QTableView* grid) {
   for (int row = 0; row < grid->model()->rowCount(); ++row) {
@@ -43,33 +39,6 @@ int marked_row(QTableView* grid) {
   }
   return -1;
 }
-
-// A scratch folder as the current directory, and the error reports recorded.
-class WindowRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch_.isValid());
-    previous_dir_ = QDir::currentPath();
-    QDir::setCurrent(scratch_.path());
-    kelvane::set_error_report_sink([this](const std::string& text) { reports_.push_back(text); });
-  }
-  void TearDown() override {
-    kelvane::set_error_report_sink({});
-    QDir::setCurrent(previous_dir_);
-  }
-
-  fs::path dir() const { return fs::path(scratch_.path().toStdString()); }
-
-  std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
-    auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
-    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
-    return window;
-  }
-
-  QTemporaryDir scratch_;
-  QString previous_dir_;
-  std::vector<std::string> reports_;
-};
 
 TEST(WindowLayout, MatchesTheDesign) {
   Tfrm_kv1 window;

@@ -1,0 +1,69 @@
+// For the window's tests: a scratch folder as the current folder, the error
+// reports recorded instead of shown, a window made from options as the
+// program makes it, and reading and clicking the grids.
+#pragma once
+
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "error_report.h"
+#include "kv_Unit1.h"
+
+namespace kelvane::testing {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.isValid());
+    previous_dir_ = QDir::currentPath();
+    QDir::setCurrent(scratch_.path());
+    kelvane::set_error_report_sink([this](const std::string& text) { reports_.push_back(text); });
+  }
+  void TearDown() override {
+    kelvane::set_error_report_sink({});
+    QDir::setCurrent(previous_dir_);
+  }
+
+  std::filesystem::path dir() const { return std::filesystem::path(scratch_.path().toStdString()); }
+
+  // Built and shown as start-up does: the options read, the sequence run.
+  std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
+    auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
+    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
+    return window;
+  }
+
+  QTemporaryDir scratch_;
+  QString previous_dir_;
+  std::vector<std::string> reports_;
+};
+
+inline std::string cell(QTableView* grid, int row, int column) {
+  return grid->model()->index(row, column).data().toString().toStdString();
+}
+
+inline std::vector<std::string> column_texts(QTableView* grid, int column) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < grid->model()->rowCount(); ++row) texts.push_back(cell(grid, row, column));
+  return texts;
+}
+
+// Clicks the row that holds `text` in the grid's first column.
+inline void choose_row(QTableView* grid, const std::string& text) {
+  const std::vector<std::string> texts = column_texts(grid, 0);
+  const auto found = std::find(texts.begin(), texts.end(), text);
+  ASSERT_NE(found, texts.end()) << text;
+  grid->selectionModel()->setCurrentIndex(grid->model()->index(int(found - texts.begin()), 0),
+                                          QItemSelectionModel::ClearAndSelect);
+}
+
+}  // namespace kelvane::testing
