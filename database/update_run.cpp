@@ -59,14 +59,6 @@ void apply_file(Query& hq2, const FileRows& file, UpdateRunDriver& driver) {
 
 }  // namespace
 
-void open_change_rows(Query& hq2, const std::string& fname, const std::string& table_name) {
-  // New lines close the query.
-  hq2.set_sql_lines(change_row_query(table_name));
-  hq2.set_parameters({fname});
-  open_naming_missing_columns(hq2, table_name);
-  hq2.First();
-}
-
 RewriteWaits& UpdateRunDriver::rewrite_waits() {
   static SleepWaits no_pacing{std::chrono::milliseconds(0)};
   return no_pacing;

@@ -55,10 +55,6 @@ class UpdateRunDriver {
 // The name query's text, as the operator's table name makes it.
 std::string file_name_query(const std::string& table_name);
 
-// Opens `hq2` on the change rows of one file, in the order the run applies
-// them.
-void open_change_rows(Query& hq2, const std::string& fname, const std::string& table_name);
-
 // The first steps of a run, and all that a restore needs: the connect where
 // none is open, and the name query in `hq1` (shown). The file names in the
 // name query's order.
