@@ -12,9 +12,12 @@ option_keys() { awk '{ key = $1; sub(/=.*/, "=", key); print key }' | sort -u; }
 
 # --help lists options as lines indented by exactly two blanks between the
 # "Options" heading and the next blank line.
+# The text is read whole first: awk stops at the blank line, and a kelvane
+# still writing would then die of SIGPIPE and, under pipefail, end the test.
 help_keys() {
-  env -u DISPLAY -u WAYLAND_DISPLAY "$kelvane" --help |
-    awk '/^Options/ { inside = 1; next } inside && /^$/ { exit } inside && /^  [^ ]/' |
+  local text
+  text="$(env -u DISPLAY -u WAYLAND_DISPLAY "$kelvane" --help)"
+  awk '/^Options/ { inside = 1; next } inside && /^$/ { exit } inside && /^  [^ ]/' <<<"$text" |
     option_keys
 }
 
