@@ -10,6 +10,8 @@ packages=(
   mdbtools-dev libglib2.0-dev
   libsqlite3-dev sqlite3
   libcsv-dev
+  nlohmann-json3-dev nettle-dev
+  ccache parallel slurm-wlm munge
   libgtest-dev
   libacl1-dev libattr1-dev acl
   clang-tidy

@@ -12,4 +12,4 @@ fi
 # The file regex keeps the project's own folders; generated files live under
 # build/ and never match.
 exec run-clang-tidy -quiet -p build -j"$(nproc)" \
-  "^${root}/(editing|database|shell|test_support|bench)/[^/]+\.cpp$"
+  "^${root}/(editing|database|run|cli|shell|test_support|bench)/[^/]+\.cpp$"

@@ -37,7 +37,7 @@ EncodingChoice encoding_choice(std::string_view value) {
 
 bool apply_run_option(std::string_view argument, RunOptions& options) {
   std::string_view value;
-  if (argument == "--dry-run") {
+  if (argument == "--dry-run" || argument == "-n") {
     options.dry_run = true;
   } else if (argument == "--restore") {
     options.restore = true;
@@ -52,6 +52,24 @@ bool apply_run_option(std::string_view argument, RunOptions& options) {
   } else if (value_of(argument, "--report", value)) {
     if (value.empty()) refuse("--report", value, "a file name (or - for standard output)");
     options.report_path = std::string(value);
+  } else if (value_of(argument, "--capture", value)) {
+    if (value.empty()) refuse("--capture", value, "a file name");
+    options.capture_path = std::string(value);
+  } else if (value_of(argument, "--run", value)) {
+    if (value.empty()) refuse("--run", value, "a run id");
+    options.run_id = std::string(value);
+  } else if (value_of(argument, "--from", value)) {
+    if (value.empty()) refuse("--from", value, "a template folder");
+    options.template_folder = std::string(value);
+  } else if (value_of(argument, "--manifest", value)) {
+    if (value.empty()) refuse("--manifest", value, "a file name");
+    options.manifest_path = std::string(value);
+  } else if (argument == "--verify") {
+    options.verify = true;
+  } else if (argument == "--follow-symlinks") {
+    options.follow_symlinks = true;
+  } else if (argument == "--in-database-folder") {
+    options.names_from_database_folder = true;
   } else {
     return false;
   }

@@ -2,7 +2,6 @@
 // refused, each as a table of arguments.
 #include "command_line.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -101,9 +100,8 @@ TEST(Options, BadPauseStopsAtItsArgumentWithEarlierOptionsInForce) {
 
 // "Open with Kelvane" in a file manager passes the path alone.
 TEST(Options, ABarePathToAnExistingFileIsTheDatabase) {
-  QTemporaryDir scratch;
-  ASSERT_TRUE(scratch.isValid());
-  const std::string folder = scratch.path().toStdString();
+  const testing::ScratchDir scratch;
+  const std::string folder = scratch.path().string();
   const std::string database = folder + "/plan 1.sqlite";
   testing::write_bytes(database, "x");
   const struct {

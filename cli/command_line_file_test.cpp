@@ -2,7 +2,6 @@
 // passes it: it counts as "DB=" when it names an existing file.
 #include "command_line.h"
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -21,9 +20,8 @@ struct DatabaseOption : OptionTarget {
 };
 
 TEST(BareDatabaseArgument, AnExistingFileIsTheDatabaseAndTheLastOneCounts) {
-  QTemporaryDir scratch;
-  ASSERT_TRUE(scratch.isValid());
-  const std::filesystem::path dir = scratch.path().toStdString();
+  const testing::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path().string();
   const std::string plan = (dir / "plan.mdb").string();
   const std::string other = (dir / "other plan.sqlite").string();
   testing::write_bytes(plan, "x");

@@ -2,6 +2,7 @@
 // keep the first backup, write a change report, and how files are written.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "rewrite_options.h"
@@ -18,6 +19,13 @@ struct RunOptions {
   bool restore = false;   // put every file back from its .bak
   BackupMode backup = BackupMode::kEachRun;
   std::string report_path;  // empty: no report; "-": standard output
+  std::string capture_path;  // empty: no capture of the items as they are
+  std::optional<std::string> run_id;  // the table's `run` to select
+  std::string template_folder;  // build the run folder from it (--from)
+  std::string manifest_path;  // empty: no manifest besides a run folder's own
+  bool verify = false;  // hash the files again against the manifest
+  bool follow_symlinks = false;  // change a linked file's target, not the link
+  bool names_from_database_folder = false;  // relative fnames from the DB's folder
   RewriteOptions rewrite;
 };
 

@@ -8,7 +8,9 @@ namespace kelvane {
 std::string usage_text() {
   return R"(Usage: kelvane [-C DIR] [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
                [--dry-run] [--report=FILE] [--backup=first|each] [--restore]
-               [--keep-columns] [--crlf] [--encoding=utf-8|windows-1252] [database]
+               [--keep-columns] [--crlf] [--encoding=utf-8|windows-1252]
+               [--capture=FILE] [--run=ID] [--from=TEMPLATE] [--manifest=FILE]
+               [--verify] [--follow-symlinks] [--in-database-folder] [database]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
@@ -38,7 +40,7 @@ Options (the prefixes in any case; the values keep theirs):
                 checked before changing, nothing is changed. For fixed-width
                 files: "   2.500  10.000" with item 1 "12.755" gives
                 "  12.755  10.000"
-  --dry-run     with GO: change nothing, print what each row would do
+  -n, --dry-run with GO: change nothing, print what each row would do
                 ("crop.par:2:1: 8.0 -> 9.5", or the problem); exit status as
                 the run would have it
   --report=FILE when the run ends (also after a failure): every row as CSV
@@ -54,6 +56,22 @@ Options (the prefixes in any case; the values keep theirs):
                 the encoding new texts are written in; without it, UTF-8
                 where the file is valid UTF-8 with a non-ASCII character,
                 else Windows-1252
+  --capture=FILE  with GO: write, before any change, a change table (CSV:
+                fname,line,item,cntnt) holding every row's item as it is now;
+                applied after the run, it puts every changed item back
+  --run=ID      take the rows whose run column is ID, and the rows whose run
+                is empty (shared by every run)
+  --from=TEMPLATE  with -C DIR: build the run folder DIR from the template
+                folder (the files the rows name copied, the rest linked),
+                run there, and keep DIR only when the run succeeded
+  --manifest=FILE  write what the run did as JSON: the table, the rows'
+                digest and every file's SHA-256 before and after
+  --verify      with -C DIR or --manifest=FILE: hash the files again and list
+                every one that no longer matches the manifest
+  --follow-symlinks  change the file a symbolic link points to; without it a
+                linked parameter file is replaced by a file of its own
+  --in-database-folder  take relative fname paths from the database's folder
+                (as the desktop entry's "Open with" does)
   -h, --help    this text
   --version     the version
   database      an existing file named without DB= is the database (as a file
