@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds kelvane and runs it on a copy of examples/ in a scratch folder, then
-# shows what changed in each parameter file against its ".bak" copy.
+# shows what changed in each parameter file against its ".bak" copy. Installs
+# only what building and running need; the build holds everything
+# `cmake --install build` installs.
 set -euo pipefail
 repo="$(cd -P "$(dirname "$0")/.." && pwd)"
-bash "$repo/scripts/install-deps.sh"
-cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" -j"$(nproc)" --target kelvane
+bash "$repo/scripts/install-deps.sh" --run-only
+# A new build leaves the tests and benchmarks out: they need packages the
+# demo does not install. scripts/test.sh turns them on again.
+options=()
+if [ ! -f "$repo/build/CMakeCache.txt" ]; then
+  options=(-DKELVANE_BUILD_TESTS=OFF -DKELVANE_BUILD_BENCH=OFF)
+fi
+cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake --build "$repo/build" -j"$(nproc)"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/kelvane-demo.XXXXXX")"
 cp -r "$repo/examples/." "$scratch/"

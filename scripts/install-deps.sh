@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing, packaging and
 # screenshotting need, skipping the ones already there so repeated runs stay
-# quick.
+# quick. With --run-only, just what building and running the program (and the
+# README's examples) need, as scripts/demo.sh does.
+# Usage: install-deps.sh [--run-only]
 set -euo pipefail
 
-packages=(
+build_and_run=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   mdbtools-dev libglib2.0-dev
   libsqlite3-dev sqlite3
   libcsv-dev
   nlohmann-json3-dev nettle-dev
-  ccache parallel slurm-wlm munge
-  libgtest-dev
-  libacl1-dev libattr1-dev acl
+  libacl1-dev libattr1-dev
+)
+test_and_package=(
+  ccache jq parallel slurm-wlm munge
+  libgtest-dev acl
   clang-tidy
   xvfb xauth fonts-dejavu-core fonts-liberation2
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db librsvg2-bin
 )
+
+case "${1:-}" in
+  --run-only) packages=("${build_and_run[@]}") ;;
+  "") packages=("${build_and_run[@]}" "${test_and_package[@]}") ;;
+  *) echo "usage: install-deps.sh [--run-only]" >&2; exit 2 ;;
+esac
 
 missing=()
 for pkg in "${packages[@]}"; do

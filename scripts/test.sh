@@ -1,12 +1,69 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then the
+# Installs what is missing, builds everything and runs the tests, then the
 # README's examples against the build, then clang-tidy over the sources.
+# Usage: test.sh [--no-tidy] [--no-package | --package-only] [--long]
+#   --no-tidy       leave clang-tidy out (CI always runs it)
+#   --no-package    leave out the Debian package test (ctest label "package")
+#   --package-only  build, then run only the Debian package test
+#   --long          also run the tests labelled "long" (minutes each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$(pwd -P)"
+
+tidy=1 package=1 others=1 long=0
+for argument in "$@"; do
+  case "$argument" in
+    --no-tidy) tidy=0 ;;
+    --no-package) package=0 ;;
+    --package-only) others=0 tidy=0 ;;
+    --long) long=1 ;;
+    *) sed -n '3,8s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+  esac
+done
+if [ "$package" = 0 ] && [ "$others" = 0 ]; then
+  echo "test.sh: --no-package and --package-only leave nothing to run" >&2
+  exit 2
+fi
+
+# Each step says how long it took, so a slow CI run shows where it went.
+step_started=$SECONDS
+step_done() {
+  echo "test.sh: $1 took $((SECONDS - step_started)) s"
+  step_started=$SECONDS
+}
+
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step_done "installing packages"
+
+# CI builds a fresh clone, often in a new folder: ccache keys on paths
+# relative to the clone, and not on the build folder, so the compiled objects
+# of an earlier clone serve this one (CMakeLists.txt uses ccache where it is
+# installed). Debug info may then name the earlier clone's folder.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELVANE_BUILD_TESTS=ON -DKELVANE_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)"
+step_done "building"
+
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)"
-bash scripts/check-readme.sh build
-bash scripts/tidy.sh
+labels=()
+[ "$long" = 1 ] || labels+=(long)
+[ "$package" = 1 ] || labels+=(package)
+selection=()
+if [ "$others" = 0 ]; then
+  selection=(-L '^package$')
+elif [ ${#labels[@]} -gt 0 ]; then
+  selection=(-LE "^($(IFS='|'; echo "${labels[*]}"))\$")
+fi
+ctest --test-dir build --output-on-failure -j"$(nproc)" "${selection[@]}"
+step_done "running the tests"
+
+if [ "$others" = 1 ]; then
+  bash scripts/check-readme.sh build
+  step_done "running the README's examples"
+fi
+if [ "$tidy" = 1 ]; then
+  bash scripts/tidy.sh
+  step_done "clang-tidy"
+fi
