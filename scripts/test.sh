@@ -17,7 +17,7 @@ for argument in "$@"; do
     --no-package) package=0 ;;
     --package-only) others=0 tidy=0 ;;
     --long) long=1 ;;
-    *) sed -n '3,8s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '4,8s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 if [ "$package" = 0 ] && [ "$others" = 0 ]; then
@@ -25,11 +25,27 @@ if [ "$package" = 0 ] && [ "$others" = 0 ]; then
   exit 2
 fi
 
-# Each step says how long it took, so a slow CI run shows where it went.
+# Each step says how long it took, and the CPU time of what it ran: on a
+# busy machine the first says where a slow CI run went, the second what the
+# step costs.
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
+# Sets cpu to the CPU seconds of the children so far. `times` runs in this
+# shell, as a subshell would count only its own children.
+read_cpu() {
+  times >"$times_file"
+  # The second line holds the children's user and system time: 1m2.345s 0m0.678s.
+  cpu="$(awk -F'[ ms]+' 'NR == 2 { print $1 * 60 + $2 + $3 * 60 + $4 }' "$times_file")"
+}
 step_started=$SECONDS
+read_cpu
+step_cpu="$cpu"
 step_done() {
-  echo "test.sh: $1 took $((SECONDS - step_started)) s"
+  read_cpu
+  printf 'test.sh: %s took %d s (%.0f s of CPU)\n' "$1" "$((SECONDS - step_started))" \
+    "$(awk -v a="$cpu" -v b="$step_cpu" 'BEGIN { print a - b }')"
   step_started=$SECONDS
+  step_cpu="$cpu"
 }
 
 bash scripts/install-deps.sh
