@@ -5,10 +5,10 @@
 # (scripts/test.sh makes one): moc's headers must exist for the window's files.
 #
 # A file that passed is remembered in a cache outside the clone, keyed by a
-# hash of its preprocessed text (comments kept, so a NOLINT counts), its
-# compile flags, .clang-tidy and clang-tidy's version, so an unchanged file is
-# not checked again on this machine, also from a fresh clone in another
-# folder. Files with findings are never cached: their findings show each run.
+# hash of its preprocessed text, its compile flags, .clang-tidy and
+# clang-tidy's version, so an unchanged file is not checked again on this
+# machine, also from a fresh clone in another folder. Files with findings are
+# never cached: their findings show on every run.
 # Usage: tidy.sh [--no-cache] [FILE.cpp...]   (no file: every project file)
 #   KELVANE_TIDY_CACHE  the cache folder
 #                       (default ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane-tidy)
