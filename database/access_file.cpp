@@ -7,6 +7,7 @@
 
 #include "database_errors.h"
 #include "database_file_kind.h"
+#include "database_path.h"
 #include "mdb_handles.h"
 #include "mdb_table_reader.h"
 #include "name_compare.h"
@@ -61,14 +62,14 @@ AccessFile::AccessFile(std::string path) : path_(std::move(path)) {
   // Checked again here, not only at connect: the file may have been
   // replaced since.
   if (database_kind_of(path_) != DatabaseKind::kAccess) {
-    throw DatabaseError("cannot open database \"" + path_ + "\": it is no longer an Access file");
+    throw DatabaseError("cannot open database \"" + full_path(path_) + "\": it is no longer an Access file");
   }
   handle_ = std::make_unique<Handle>(Handle{open_mdb(path_)});
   UserTableCollector collector;
   try {
     read_mdb_table(handle_->mdb.get(), kSystemObjects, path_, collector);
   } catch (const DatabaseError&) {
-    throw DatabaseError("cannot open database \"" + path_ +
+    throw DatabaseError("cannot open database \"" + full_path(path_) +
                         "\": its table list (MSysObjects) cannot be read; the file is damaged");
   }
   tables_ = collector.take();

@@ -70,7 +70,7 @@ class AccessProvider : public Provider {
   }
 
   void load(const MdbTableRef& table) {
-    MemoryTableLoader loader(memory_.get(), table.name);
+    MemoryTableLoader loader(memory_.get(), table.name, "table \"" + table.name + "\" in \"" + path_ + "\"");
     file().read_table(table, loader);
     loader.finish();
     loaded_.push_back(table.name);

@@ -1,11 +1,15 @@
 // libcsv reports values and record ends through callbacks; the line count
 // comes from the line breaks it reports (every one, with CSV_REPALL_NL) and
-// those inside quoted values.
+// those inside quoted values. Records are handed out after each piece is
+// parsed, never from inside libcsv's callbacks, so that an exception from
+// the handler does not cross C code.
 #include "csv_reader.h"
 
 #include <csv.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "database_errors.h"
 
@@ -18,82 +22,118 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr unsigned char kParserOptions =
     CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL | CSV_EMPTY_IS_NULL;
 
-class CsvParser {
+}  // namespace
+
+class CsvRecordReader::Collector {
  public:
-  explicit CsvParser(char delimiter) {
-    if (csv_init(&parser_, kParserOptions) != 0) throw DatabaseError("out of memory reading a CSV file");
-    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
-  }
-  ~CsvParser() { csv_free(&parser_); }
-  CsvParser(const CsvParser&) = delete;
-  CsvParser& operator=(const CsvParser&) = delete;
+  explicit Collector(std::size_t kept_fields) : kept_fields_(kept_fields) {}
 
-  csv_parser* get() { return &parser_; }
-
- private:
-  csv_parser parser_{};
-};
-
-class RecordCollector {
- public:
   static void on_field(void* bytes, std::size_t size, void* self) {
-    static_cast<RecordCollector*>(self)->field(static_cast<const char*>(bytes), size);
+    static_cast<Collector*>(self)->field(static_cast<const char*>(bytes), size);
   }
-  static void on_record_end(int terminator, void* self) {
-    static_cast<RecordCollector*>(self)->record_end(terminator);
-  }
+  static void on_record_end(int terminator, void* self) { static_cast<Collector*>(self)->record_end(terminator); }
 
   std::size_t current_line() const { return line_; }
-  std::vector<CsvRecord> take() { return std::move(records_); }
+  std::vector<CsvRecord>& records() { return records_; }
 
  private:
   void field(const char* bytes, std::size_t size) {
+    ++record_.field_count;
     if (!bytes) {
-      fields_.emplace_back();
+      if (record_.fields.size() < kept_fields_) record_.fields.emplace_back();
       return;
     }
-    fields_.emplace_back(std::string(bytes, size));
+    all_empty_ = false;
+    if (record_.fields.size() < kept_fields_) record_.fields.emplace_back(std::string(bytes, size));
     breaks_inside_ += static_cast<std::size_t>(std::count(bytes, bytes + size, '\n'));
   }
 
   void record_end(int terminator) {
-    const bool all_empty =
-        std::all_of(fields_.begin(), fields_.end(), [](const auto& field) { return !field; });
-    if (!all_empty) records_.push_back({line_, std::move(fields_)});
-    fields_.clear();
+    if (!all_empty_) {
+      record_.line = line_;
+      records_.push_back(std::move(record_));
+    }
+    record_ = CsvRecord{};
+    all_empty_ = true;
     line_ += breaks_inside_ + (terminator == '\n' ? 1 : 0);
     breaks_inside_ = 0;
   }
 
+  std::size_t kept_fields_;
   std::size_t line_ = 1;
   std::size_t breaks_inside_ = 0;
-  std::vector<std::optional<std::string>> fields_;
+  bool all_empty_ = true;
+  CsvRecord record_;
   std::vector<CsvRecord> records_;
 };
 
-std::size_t line_at(std::string_view bytes, std::size_t offset) {
-  return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+CsvRecordReader::CsvRecordReader(char delimiter, std::string label, std::size_t kept_fields,
+                                 RecordHandler on_record)
+    : parser_(std::make_unique<csv_parser>()),
+      label_(std::move(label)),
+      on_record_(std::move(on_record)),
+      collector_(std::make_unique<Collector>(kept_fields)) {
+  if (csv_init(parser_.get(), kParserOptions) != 0) throw DatabaseError("out of memory reading a CSV file");
+  csv_set_delim(parser_.get(), static_cast<unsigned char>(delimiter));
 }
 
-}  // namespace
+CsvRecordReader::~CsvRecordReader() { csv_free(parser_.get()); }
 
-std::vector<CsvRecord> read_csv_records(std::string_view bytes, char delimiter, const std::string& label) {
-  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
-  CsvParser parser(delimiter);
-  RecordCollector collector;
-  const std::size_t parsed = csv_parse(parser.get(), bytes.data(), bytes.size(), &RecordCollector::on_field,
-                                       &RecordCollector::on_record_end, &collector);
+void CsvRecordReader::feed(std::string_view bytes) {
+  if (!started_) {
+    // The mark may arrive split over pieces: wait until three bytes are in.
+    start_.append(bytes);
+    if (start_.size() < kUtf8ByteOrderMark.size()) return;
+    started_ = true;
+    std::string_view first = start_;
+    if (first.starts_with(kUtf8ByteOrderMark)) first.remove_prefix(kUtf8ByteOrderMark.size());
+    parse(first);
+    start_ = std::string();
+    return;
+  }
+  parse(bytes);
+}
+
+void CsvRecordReader::parse(std::string_view bytes) {
+  const std::size_t parsed = csv_parse(parser_.get(), bytes.data(), bytes.size(), &Collector::on_field,
+                                       &Collector::on_record_end, collector_.get());
   if (parsed != bytes.size()) {
-    if (csv_error(parser.get()) != CSV_EPARSE) throw DatabaseError(label + ": " + csv_strerror(csv_error(parser.get())));
-    throw DatabaseError(label + " line " + std::to_string(line_at(bytes, parsed)) +
+    if (csv_error(parser_.get()) != CSV_EPARSE) throw DatabaseError(label_ + ": " + csv_strerror(csv_error(parser_.get())));
+    const std::size_t line = 1 + breaks_before_piece_ +
+                             static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + parsed, '\n'));
+    throw DatabaseError(label_ + " line " + std::to_string(line) +
                         ": a quote inside an unquoted value, or text after a closing quote; put the "
                         "whole value in quotes and double every quote inside it");
   }
-  if (csv_fini(parser.get(), &RecordCollector::on_field, &RecordCollector::on_record_end, &collector) != 0) {
-    throw DatabaseError(label + " line " + std::to_string(collector.current_line()) +
+  breaks_before_piece_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  hand_out_records();
+}
+
+void CsvRecordReader::finish() {
+  if (!started_) {
+    started_ = true;
+    parse(start_);
+  }
+  if (csv_fini(parser_.get(), &Collector::on_field, &Collector::on_record_end, collector_.get()) != 0) {
+    throw DatabaseError(label_ + " line " + std::to_string(collector_->current_line()) +
                         ": a quoted value is not closed; add the closing quote");
   }
-  return collector.take();
+  hand_out_records();
+}
+
+void CsvRecordReader::hand_out_records() {
+  std::vector<CsvRecord>& records = collector_->records();
+  for (CsvRecord& record : records) on_record_(record);
+  records.clear();
+}
+
+std::vector<CsvRecord> read_csv_records(std::string_view bytes, char delimiter, const std::string& label) {
+  std::vector<CsvRecord> records;
+  CsvRecordReader reader(delimiter, label, std::numeric_limits<std::size_t>::max(),
+                         [&](CsvRecord& record) { records.push_back(std::move(record)); });
+  reader.feed(bytes);
+  reader.finish();
+  return records;
 }
 
 }  // namespace kelvane

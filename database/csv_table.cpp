@@ -5,18 +5,17 @@
 #include "csv_table.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <memory>
+#include <optional>
+#include <unordered_set>
 
 #include "csv_reader.h"
 #include "database_errors.h"
 #include "mdb_include.h"
 #include "memory_table_loader.h"
 #include "name_compare.h"
+#include "query_limits.h"
+#include "table_file.h"
 
 namespace kelvane {
 namespace {
@@ -24,27 +23,17 @@ namespace {
 constexpr const char* kNeededColumns[] = {"fname", "line", "item", "cntnt"};
 constexpr const char* kNeededColumnsText = "a change table needs the columns fname, line, item and cntnt";
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string file_bytes(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw DatabaseError("cannot open database \"" + path + "\": " + std::strerror(errno));
-  std::string bytes;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
-  if (std::ferror(file.get())) throw DatabaseError("cannot read database \"" + path + "\": " + std::strerror(errno));
-  return bytes;
-}
-
 bool is_integer_column(std::string_view name) { return same_name(name, "line") || same_name(name, "item"); }
 
 std::string trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+std::string lower_case(std::string text) {
+  for (char& c : text) c = ascii_lower(c);
+  return text;
 }
 
 std::string quoted_list(const std::vector<std::string>& names) {
@@ -61,14 +50,20 @@ class CsvTableReader {
   CsvTableReader(std::string label) : label_(std::move(label)) {}
 
   // The header line becomes the table's columns.
-  std::vector<MdbColumnInfo> columns(const CsvRecord& header) {
+  std::vector<MdbColumnInfo> columns(const CsvRecord& header, std::size_t most_columns) {
+    if (header.field_count > most_columns) {
+      fail(header.line, "the header line names " + std::to_string(header.field_count) +
+                            " columns, more than the " + std::to_string(most_columns) +
+                            " a table may have; leave out the columns the change table does not need");
+    }
     std::vector<MdbColumnInfo> columns;
+    // Names in lower case: one look-up per name keeps a wide header cheap.
+    std::unordered_set<std::string> seen;
     for (const auto& field : header.fields) {
       const std::string name = trimmed(field.value_or(""));
       if (name.empty()) fail(header.line, "a column has no name; give every column of the header line a name");
-      for (const MdbColumnInfo& earlier : columns) {
-        if (same_name(earlier.name, name)) fail(header.line, "column \"" + name + "\" appears twice");
-      }
+      check_no_nul(header.line, "a column name", name);
+      if (!seen.insert(lower_case(name)).second) fail(header.line, "column \"" + name + "\" appears twice");
       // The loader takes Access column types: Long Integer keeps line and
       // item numbers, so that they sort as numbers.
       columns.push_back({name, is_integer_column(name) ? MDB_LONGINT : MDB_TEXT});
@@ -79,8 +74,8 @@ class CsvTableReader {
   }
 
   std::vector<Value> values(const CsvRecord& record) const {
-    if (record.fields.size() != columns_.size()) {
-      fail(record.line, std::to_string(record.fields.size()) + " values where the header line names " +
+    if (record.field_count != columns_.size()) {
+      fail(record.line, std::to_string(record.field_count) + " values where the header line names " +
                             std::to_string(columns_.size()) +
                             " columns; put a value that holds the delimiter in quotes");
     }
@@ -92,6 +87,7 @@ class CsvTableReader {
       } else if (columns_[i].type == MDB_LONGINT) {
         values.emplace_back(integer_value(record.line, columns_[i].name, *field));
       } else {
+        check_no_nul(record.line, "column \"" + columns_[i].name + "\"", *field);
         values.emplace_back(*field);
       }
     }
@@ -103,6 +99,15 @@ class CsvTableReader {
   }
 
  private:
+  // A NUL byte would cut the text short wherever it is passed on as a C
+  // string: a file name, a message.
+  void check_no_nul(std::size_t line, const std::string& what, const std::string& text) const {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) return;
+    fail(line, what + " holds a NUL byte (after \"" + text.substr(0, nul) +
+                   "\"); a change table holds text without NUL bytes");
+  }
+
   void check_needed_columns(std::size_t line, const std::vector<MdbColumnInfo>& columns) const {
     std::vector<std::string> missing;
     for (const char* needed : kNeededColumns) {
@@ -154,15 +159,26 @@ class CsvTableReader {
 }  // namespace
 
 void load_csv_table(const std::string& path, char delimiter, const std::string& table_name, sqlite3* memory) {
-  const std::vector<CsvRecord> records = read_csv_records(file_bytes(path), delimiter, path);
-  if (records.empty()) {
-    throw DatabaseError(path + ": the file is empty; " + kNeededColumnsText +
-                        ", named in a header line");
+  const auto most_columns = static_cast<std::size_t>(sqlite3_limit(memory, SQLITE_LIMIT_COLUMN, -1));
+  CsvTableReader table(path);
+  MemoryTableLoader loader(memory, table_name, path);
+  bool header_read = false;
+  CsvRecordReader records(delimiter, path, most_columns + 1, [&](const CsvRecord& record) {
+    if (!header_read) {
+      loader.begin(table.columns(record, most_columns));
+      header_read = true;
+    } else {
+      loader.load_row(table.values(record), "line " + std::to_string(record.line));
+    }
+  });
+  // The same bound as a query's rows: the table is held in memory once more
+  // by SQLite.
+  read_table_file(path, static_cast<std::uint64_t>(query_limits().memory_bytes),
+                  [&](std::string_view piece) { records.feed(piece); });
+  records.finish();
+  if (!header_read) {
+    throw DatabaseError(path + ": the file is empty; " + kNeededColumnsText + ", named in a header line");
   }
-  CsvTableReader reader(path);
-  MemoryTableLoader loader(memory, table_name);
-  loader.begin(reader.columns(records.front()));
-  for (std::size_t i = 1; i < records.size(); ++i) loader.row(reader.values(records[i]));
   loader.finish();
 }
 

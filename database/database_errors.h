@@ -17,6 +17,13 @@ class DatabaseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another program holds a lock on a SQLite database longer than the run
+// waits; the message names the program where the system tells it.
+class DatabaseLockedError : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 // A statement or the table box names a table the database does not have.
 // With `tables`, the message lists the database's tables (up to ten).
 class TableNotFoundError : public DatabaseError {

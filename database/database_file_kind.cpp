@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "database_errors.h"
+#include "database_path.h"
 
 namespace kelvane {
 namespace {
@@ -23,7 +24,7 @@ constexpr std::size_t kAccessVersionOffset = 0x14;
 constexpr std::size_t kHeaderSize = 32;
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) {
-  throw DatabaseError("cannot open database \"" + path + "\": " + why);
+  throw DatabaseError("cannot open database \"" + full_path(path) + "\": " + why);
 }
 
 std::uintmax_t regular_file_size(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "database_errors.h"
+#include "database_path.h"
 #include "quiet_stdio.h"
 
 namespace kelvane {
@@ -21,7 +22,7 @@ MdbHandlePtr open_mdb(const std::string& path) {
   ::unsetenv("MDBPATH");
   QuietStdio quiet;
   MdbHandlePtr mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
-  if (!mdb) throw DatabaseError("cannot open database \"" + path + "\": the Access file cannot be read");
+  if (!mdb) throw DatabaseError("cannot open database \"" + full_path(path) + "\": the Access file cannot be read");
   return mdb;
 }
 

@@ -5,6 +5,7 @@
 #include "double_quoted.h"
 #include "mdb_include.h"
 #include "name_compare.h"
+#include "query_limits.h"
 
 namespace kelvane {
 namespace {
@@ -39,8 +40,8 @@ std::string insert_statement(const std::string& table, std::size_t column_count)
 
 }  // namespace
 
-MemoryTableLoader::MemoryTableLoader(sqlite3* db, std::string table_name)
-    : db_(db), table_name_(std::move(table_name)) {}
+MemoryTableLoader::MemoryTableLoader(sqlite3* db, std::string table_name, std::string label)
+    : db_(db), table_name_(std::move(table_name)), label_(std::move(label)) {}
 
 MemoryTableLoader::~MemoryTableLoader() {
   insert_.reset();
@@ -52,6 +53,7 @@ void MemoryTableLoader::begin(const std::vector<MdbColumnInfo>& columns) {
   in_transaction_ = true;
   execute_own(db_, create_statement(table_name_, columns));
   insert_ = prepare_own(db_, insert_statement(table_name_, columns.size()));
+  columns_ = columns;
   for (const MdbColumnInfo& column : columns) is_blob_.push_back(std::string_view(sql_type_of(column.type)) == "BLOB");
   // The update run asks for one file name at a time: an index on the name
   // column saves a scan of the whole table per file.
@@ -62,27 +64,52 @@ void MemoryTableLoader::begin(const std::vector<MdbColumnInfo>& columns) {
   }
 }
 
-void MemoryTableLoader::row(const std::vector<Value>& values) {
-  sqlite3_stmt* insert = insert_.get();
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const int slot = static_cast<int>(i) + 1;
-    if (const auto* integer = std::get_if<std::int64_t>(&values[i])) {
-      sqlite3_bind_int64(insert, slot, *integer);
-    } else if (const auto* real = std::get_if<double>(&values[i])) {
-      sqlite3_bind_double(insert, slot, *real);
-    } else if (const auto* text = std::get_if<std::string>(&values[i])) {
-      if (is_blob_[i]) {
-        sqlite3_bind_blob(insert, slot, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
-      } else {
-        sqlite3_bind_text(insert, slot, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
-      }
-    } else {
-      sqlite3_bind_null(insert, slot);
-    }
+void MemoryTableLoader::row(const std::vector<Value>& values) { load_row(values, "row " + std::to_string(rows_ + 1)); }
+
+void MemoryTableLoader::load_row(const std::vector<Value>& values, const std::string& where) {
+  if (values.size() != columns_.size()) {
+    fail(where, std::to_string(values.size()) + " values for " + std::to_string(columns_.size()) + " columns",
+         SQLITE_MISMATCH);
   }
-  const int rc = sqlite3_step(insert);
-  sqlite3_reset(insert);
-  if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_errmsg(db_));
+  for (std::size_t i = 0; i < values.size(); ++i) bind(i, values[i], where);
+  const int rc = sqlite3_step(insert_.get());
+  // After a failed step, reset repeats the step's error: the step's code is
+  // the one to report.
+  const int reset_rc = sqlite3_reset(insert_.get());
+  if (rc != SQLITE_DONE) fail(where, "the row cannot be stored", rc);
+  if (reset_rc != SQLITE_OK) fail(where, "the row cannot be stored", reset_rc);
+  ++rows_;
+}
+
+void MemoryTableLoader::bind(std::size_t column, const Value& value, const std::string& where) {
+  sqlite3_stmt* insert = insert_.get();
+  const int slot = static_cast<int>(column) + 1;
+  int rc = SQLITE_OK;
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+    rc = sqlite3_bind_int64(insert, slot, *integer);
+  } else if (const auto* real = std::get_if<double>(&value)) {
+    rc = sqlite3_bind_double(insert, slot, *real);
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    // The 64-bit calls: a length past 2 GiB must not wrap to a negative int.
+    rc = is_blob_[column]
+             ? sqlite3_bind_blob64(insert, slot, text->data(), text->size(), SQLITE_STATIC)
+             : sqlite3_bind_text64(insert, slot, text->data(), text->size(), SQLITE_STATIC, SQLITE_UTF8);
+  } else {
+    rc = sqlite3_bind_null(insert, slot);
+  }
+  if (rc != SQLITE_OK) fail(where, "the value of column \"" + columns_[column].name + "\" cannot be stored", rc);
+}
+
+void MemoryTableLoader::fail(const std::string& where, const std::string& what, int rc) const {
+  const int primary = rc & 0xff;
+  std::string why = sqlite3_errstr(rc);
+  if (primary == SQLITE_NOMEM) {
+    why = "the table needs more than " + std::to_string(query_limits().memory_bytes >> 20) + " MiB of memory";
+  } else if (primary == SQLITE_TOOBIG) {
+    why = "it is longer than the " + std::to_string(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1)) +
+          " bytes a value may hold";
+  }
+  throw DatabaseError(label_ + " " + where + ": " + what + ": " + why);
 }
 
 void MemoryTableLoader::finish() {

@@ -1,9 +1,10 @@
-// Stores an Access table's rows as a table of an in-memory SQLite database,
-// so that SQLite can run the statements on it.
+// Stores an Access table's rows (or a CSV file's) as a table of an in-memory
+// SQLite database, so that SQLite can run the statements on it.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,25 +14,38 @@
 namespace kelvane {
 
 // All of it happens in one transaction: a table whose reading fails leaves
-// nothing behind.
+// nothing behind. Every SQLite call is checked: a value SQLite cannot take
+// (too long, or past the memory limit) is an error naming its row, never a
+// NULL in its place.
 class MemoryTableLoader : public MdbRowSink {
  public:
-  MemoryTableLoader(sqlite3* db, std::string table_name);
+  // `label` starts every message: the file, and the table where the file
+  // holds several ("table \"t\" in \"a.mdb\"").
+  MemoryTableLoader(sqlite3* db, std::string table_name, std::string label);
   ~MemoryTableLoader() override;
   MemoryTableLoader(const MemoryTableLoader&) = delete;
   MemoryTableLoader& operator=(const MemoryTableLoader&) = delete;
 
   void begin(const std::vector<MdbColumnInfo>& columns) override;
+  // Rows are named by their place in the table: "row 3".
   void row(const std::vector<Value>& values) override;
+  // `where` names the row in messages ("line 12").
+  void load_row(const std::vector<Value>& values, const std::string& where);
   // Indexes the table and commits. Throws DatabaseError.
   void finish();
 
  private:
+  void bind(std::size_t column, const Value& value, const std::string& where);
+  [[noreturn]] void fail(const std::string& where, const std::string& what, int rc) const;
+
   sqlite3* db_;
   std::string table_name_;
+  std::string label_;
+  std::vector<MdbColumnInfo> columns_;
   std::vector<bool> is_blob_;
   SqliteStatement insert_;
   std::string index_column_;
+  std::size_t rows_ = 0;
   bool in_transaction_ = false;
 };
 

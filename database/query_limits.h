@@ -17,6 +17,8 @@ struct QueryLimits {
   std::int64_t memory_bytes;
   // How long one query may run.
   std::chrono::milliseconds time;
+  // How long a query waits for another program's lock on a SQLite file.
+  std::chrono::milliseconds lock_wait = std::chrono::seconds(5);
 };
 
 inline constexpr QueryLimits kDefaultQueryLimits{std::int64_t{512} << 20, std::chrono::seconds(30)};

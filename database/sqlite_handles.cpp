@@ -5,11 +5,6 @@
 #include "query_limits.h"
 
 namespace kelvane {
-namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
-
-}  // namespace
 
 SqliteDb open_sqlite(const std::string& filename, int flags, const std::string& what_for) {
   apply_sqlite_heap_limit();
@@ -23,7 +18,7 @@ SqliteDb open_sqlite(const std::string& filename, int flags, const std::string& 
   }
   sqlite3_extended_result_codes(db.get(), 1);
   // Another program may be writing the file for a moment: wait for it.
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_busy_timeout(db.get(), static_cast<int>(query_limits().lock_wait.count()));
   sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 0);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
