@@ -15,7 +15,6 @@ enum class RowStatus {
   kApplied,     // the run applied it
   kFailed,      // the row (or its file) fails: see the problem
   kNotReached,  // the run ended before it (a failure, a stop, a failed check)
-  kNotChecked,  // after a new text that changes the file's lines: only a rewrite tells
 };
 
 struct RowRecord {
@@ -25,6 +24,13 @@ struct RowRecord {
   std::string new_text;
   RowStatus status = RowStatus::kNotReached;
   std::string problem;  // what is wrong, for kFailed
+  // The text, in the file as it was before the run, of the item the row
+  // replaces (or of the item an earlier row replaced, where this row edits
+  // that row's text); what `expect` is compared with and --capture writes.
+  // Written as old_text is, "..." ending a text cut for length.
+  std::string text_before_run;
+  bool text_before_run_cut = false;
+  std::string expect;  // the row's `expect`; empty checks nothing
 };
 
 struct FileRecord {

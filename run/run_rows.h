@@ -18,6 +18,10 @@ struct FileRow {
   std::int32_t line = 0;
   std::int32_t item = 0;
   std::string cntnt;  // UTF-8
+  // The optional column `expect`: the text the row expects to replace, in the
+  // file as it was before the run; empty (or NULL, or no such column) checks
+  // nothing.
+  std::string expect;
 };
 
 // The rows of one file, in the order the run applies them.
@@ -28,7 +32,8 @@ struct FileRows {
 
 // The one query that reads every row a run applies: a plain scan, with
 // neither "distinct" nor "order by", whose cost is that of reading the table.
-std::string run_rows_query(const std::string& table_name);
+// With `with_expect`, the column `expect` is read as well.
+std::string run_rows_query(const std::string& table_name, bool with_expect = false);
 
 // What one read of the table gives a run.
 struct RunRows {
@@ -41,8 +46,9 @@ struct RunRows {
   std::vector<FileRows> files;
 };
 
-// Reads the rows of `table_name` once. A line or item that is not a whole
-// number throws ConversionError naming the value, before any file is touched.
+// Reads the rows of `table_name` once, with the column `expect` (in any
+// case) where the table has one. A line or item that is not a whole number
+// throws ConversionError naming the value, before any file is touched.
 RunRows read_run_rows(Provider& provider, const std::string& table_name);
 
 // The rows of one file as the change-row grid shows them: line, item, cntnt.
