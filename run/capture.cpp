@@ -31,8 +31,10 @@ std::string field(std::string_view text) {
   return quoted + '"';
 }
 
+// A row the plan found its item for; an item is never empty. After a check
+// every such row reads "not reached" until the run applies it.
 bool captured(const RowRecord& row) {
-  return row.status == RowStatus::kWouldApply || row.status == RowStatus::kApplied;
+  return row.status != RowStatus::kFailed && !row.text_before_run.empty();
 }
 
 mode_t new_file_mode() {
