@@ -100,11 +100,9 @@ void check_rows(const FileRows& file, FileRecord& record) {
 
 FileRecord failed_file(const FileRows& file, const std::string& problem) {
   FileRecord record{file.fname, problem, {}};
-  for (const FileRow& row : file.rows) {
-    RowRecord& failed = record.rows.emplace_back(
-        RowRecord{row.line, row.item, {}, row.cntnt, RowStatus::kFailed, problem});
-    failed.expect = row.expect;
-  }
+  for (const FileRow& row : file.rows)
+    record.rows.emplace_back(row.line, row.item, "", row.cntnt, RowStatus::kFailed, problem).expect =
+        row.expect;
   return record;
 }
 

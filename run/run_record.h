@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "row_set.h"
@@ -18,6 +19,18 @@ enum class RowStatus {
 };
 
 struct RowRecord {
+  RowRecord() = default;
+  // Spelt out so that a record made without the texts before the run and
+  // `expect` needs no placeholders for them.
+  RowRecord(std::int32_t at_line, std::int32_t at_item, std::string old, std::string written,
+            RowStatus outcome = RowStatus::kNotReached, std::string what = {})
+      : line(at_line),
+        item(at_item),
+        old_text(std::move(old)),
+        new_text(std::move(written)),
+        status(outcome),
+        problem(std::move(what)) {}
+
   std::int32_t line = 0;  // as the table holds them
   std::int32_t item = 0;
   std::string old_text;  // the item's text before the row (UTF-8); empty where unknown

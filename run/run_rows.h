@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "provider.h"
@@ -15,6 +16,12 @@ namespace kelvane {
 
 // One change row as the table holds it.
 struct FileRow {
+  FileRow() = default;
+  // Spelt out so that a row written without `expect` needs no placeholder.
+  FileRow(std::int32_t at_line, std::int32_t at_item, std::string new_text,
+          std::string expected = {})
+      : line(at_line), item(at_item), cntnt(std::move(new_text)), expect(std::move(expected)) {}
+
   std::int32_t line = 0;
   std::int32_t item = 0;
   std::string cntnt;  // UTF-8
