@@ -25,9 +25,12 @@ Options (the prefixes in any case; the values keep theirs):
   DB=path       the database: Access .mdb/.accdb or a SQLite file (told by
                 content), or a CSV file (told by its name: .csv, or .tsv
                 for tab-separated values)
-  CL=table      the table of change rows (columns fname, line, item, cntnt);
-                a CSV file holds one table, named after the file without
-                its extension, and CL= may be left out
+  CL=table      the table of change rows (columns fname, line, item, cntnt;
+                an optional column expect holds the text a row expects to
+                replace: where the file as it was before the run holds
+                another, the check fails and nothing is changed); a CSV file
+                holds one table, named after the file without its
+                extension, and CL= may be left out
   T=ms          pause after every file rewrite, in milliseconds (default 50;
                 0: no pause; decimal, or hexadecimal after $, x or 0x)
   GO            connect and run at once
@@ -57,8 +60,10 @@ Options (the prefixes in any case; the values keep theirs):
                 where the file is valid UTF-8 with a non-ASCII character,
                 else Windows-1252
   --capture=FILE  with GO: write, before any change, a change table (CSV:
-                fname,line,item,cntnt) holding every row's item as it is now;
-                applied after the run, it puts every changed item back
+                fname,line,item,cntnt) holding every row's item as it is now,
+                in run order (a failing row has none); applied after the run,
+                it puts every changed item back. With --dry-run it is written
+                and nothing is changed
   --run=ID      take the rows whose run column is ID, and the rows whose run
                 is empty (shared by every run)
   --from=TEMPLATE  with -C DIR: build the run folder DIR from the template

@@ -136,8 +136,7 @@ TEST_F(FileConventionsTest, NewTextIsWrittenInTheFilesEncoding) {
 }
 
 // The rows one by one would each guess from the file as the rows before left
-// it; a file's rows are written in the encoding of the file as it was, also
-// where the plan falls back to one rewrite per row.
+// it; a file's rows are written in the encoding of the file as it was.
 TEST_F(FileConventionsTest, OneGuessForAllRowsOfAFile) {
   // The first rewrite cuts the file at the Ctrl+Z, and with it the only
   // non-ASCII bytes that make it UTF-8.
@@ -148,8 +147,6 @@ TEST_F(FileConventionsTest, OneGuessForAllRowsOfAFile) {
     std::string after;
   } cases[] = {
       {"in one pass", {{1, 1, u"2"}, {1, 2, u"3\u00B0"}}, "2 3\xC2\xB0\n"},
-      {"row by row after a line break", {{1, 1, u"x\ny"}, {2, 1, u"3\u00B0"}},
-       "x\ny 3\xC2\xB0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

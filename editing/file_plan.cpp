@@ -4,7 +4,9 @@
 // - Only the first rewrite sees the file as it was: it ends every line alike,
 //   drops lone CRs and cuts the file at the first Ctrl+Z that starts a line
 //   after the edited one. Later rewrites find the same lines again, and the
-//   same line ends, since the first line break is now one of the alike.
+//   same line ends, since the first line break is now one of the alike and
+//   no new text holds a control character (such a row fails before it is
+//   written).
 // - A new text never joins the items beside it, since the item it replaces
 //   was a maximal run with non-members (or the line's ends) on both sides. So
 //   a line's items are its items as read, with some replaced by the items of
@@ -17,6 +19,7 @@
 #include <utility>
 
 #include "column_plan.h"
+#include "control_text.h"
 #include "encoding_guess.h"
 #include "file_system.h"
 #include "line_layout.h"
@@ -36,10 +39,6 @@ constexpr std::int64_t kNoEnd = INT64_MAX;
 std::u16string_view item_of(std::u16string_view text, std::int64_t number, const charset& set) {
   const auto [begin, end] = item_bounds(text, number, set);
   return text.substr(begin, end - begin);
-}
-
-bool breaks_lines(std::u16string_view text) {
-  return text.find_first_of(u"\r\n\x1A") != std::u16string_view::npos;
 }
 
 // Where a row's item number points on a line in `state`: item `item` as read
@@ -75,18 +74,18 @@ std::int32_t line_of(const RowChange& row) { return std::max<std::int32_t>(row.l
 
 // The items as read that rows may replace, by line. Assumes every row
 // applies, as they do up to the first that fails; that row's item number
-// is not needed, since the run stops there.
+// is not needed, since the run stops there. A row whose text holds a
+// control character fails whatever its item.
 std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const RowChange> rows,
                                                              const charset& set) {
   std::map<std::int64_t, std::set<std::int64_t>> wanted;
   std::map<std::int64_t, LineState> states;
   for (const RowChange& row : rows) {
-    if (row.item < 1) break;
+    if (row.item < 1 || control_character(row.text)) break;
     std::set<std::int64_t>& items = wanted[line_of(row)];
     const Target target = locate(states[line_of(row)], row.item);
     if (target.inner == 0) items.insert(target.item);
     apply(states[line_of(row)], target, row.text, set);
-    if (breaks_lines(row.text)) break;
   }
   return wanted;
 }
@@ -155,25 +154,15 @@ class Simulation {
   FilePlan run(std::span<const RowChange> rows) {
     FilePlan plan;
     plan.encoding = encoding_;
-    RowOutcome after_stop = RowOutcome::kNotReached;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (const RowChange& row : rows) {
       PlannedRow& planned = plan.rows.emplace_back();
-      planned.line = line_of(rows[i]);
-      planned.item = rows[i].item;
-      if (stopped_) {
-        planned.outcome = after_stop;
-        continue;
-      }
-      plan_row(rows[i], planned);
+      planned.line = line_of(row);
+      planned.item = row.item;
+      if (stopped_) continue;  // kNotReached
+      plan_row(row, planned);
       if (planned.outcome == RowOutcome::kApplied && plan.first_line == 0) {
         plan.first_line = planned.line;
         end_ = facts_.at(planned.line).end;
-      }
-      if (planned.outcome == RowOutcome::kApplied && breaks_lines(rows[i].text) &&
-          i + 1 < rows.size()) {
-        plan.exact = false;
-        stopped_ = true;
-        after_stop = RowOutcome::kNotPlanned;
       }
     }
     for (auto& [line, state] : states_)
@@ -185,6 +174,11 @@ class Simulation {
 
  private:
   void plan_row(const RowChange& row, PlannedRow& planned) {
+    if (control_character(row.text)) {
+      planned.outcome = RowOutcome::kControlText;
+      stopped_ = true;
+      return;
+    }
     const auto facts = facts_.find(planned.line);
     Target target;
     bool found = row.item >= 1 && planned.line <= end_ && facts != facts_.end();
@@ -217,6 +211,8 @@ class Simulation {
     if (!placement.fit.fits) {
       planned.old_text.clear();
       planned.old_text_cut = false;
+      planned.before_run_text.clear();
+      planned.before_run_text_cut = false;
       planned.outcome = RowOutcome::kNoRoom;
       planned.room = placement.fit.room;
       stopped_ = true;
@@ -227,9 +223,12 @@ class Simulation {
   }
 
   void set_old_text(const LineFacts& facts, Target target, PlannedRow& planned) const {
+    // The first row to reach an item as read found it there, so its excerpt is held.
+    const ItemExcerpt& excerpt = facts.items.excerpts.at(target.item);
+    planned.before_run_text = encoding_.decode(excerpt.bytes);
+    planned.before_run_text_cut = excerpt.cut;
     if (target.inner == 0) {
-      const ItemExcerpt& excerpt = facts.items.excerpts.at(target.item);
-      planned.old_text = encoding_.decode(excerpt.bytes);
+      planned.old_text = planned.before_run_text;
       planned.old_text_cut = excerpt.cut;
       return;
     }
@@ -253,7 +252,8 @@ class Simulation {
 
 std::optional<std::size_t> FilePlan::failed_row() const {
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].outcome == RowOutcome::kMissingItem || rows[i].outcome == RowOutcome::kNoRoom)
+    if (rows[i].outcome == RowOutcome::kMissingItem || rows[i].outcome == RowOutcome::kNoRoom ||
+        rows[i].outcome == RowOutcome::kControlText)
       return i;
   return std::nullopt;
 }

@@ -37,8 +37,8 @@ enum class RowOutcome {
   kApplied,      // the row changes the file
   kMissingItem,  // the row fails: its line has no such item (MissingItemError)
   kNoRoom,       // the row fails: with --keep-columns its text does not fit (NoRoomError)
+  kControlText,  // the row fails: its new text holds a control character (ControlTextError)
   kNotReached,   // an earlier row of the file fails, and the run stops there
-  kNotPlanned,   // an earlier row's new text changes the file's lines (FilePlan::exact)
 };
 
 struct PlannedRow {
@@ -47,6 +47,11 @@ struct PlannedRow {
   // The item's text just before this row; empty unless the row is applied.
   std::u16string old_text;
   bool old_text_cut = false;  // only the first kOldTextLimit characters are held
+  // The text, in the file as it was before the first row, of the item that
+  // this row replaces, or of the item whose new text this row edits again;
+  // empty unless the row is applied.
+  std::u16string before_run_text;
+  bool before_run_text_cut = false;
   // The new text as written, with the blanks that --keep-columns added beside
   // it; empty unless the row is applied.
   std::u16string written_text;
@@ -63,10 +68,6 @@ struct FilePlan {
   std::vector<PlannedRow> rows;  // one per change row, in run order
   // What the old texts are decoded from and the new texts encoded in.
   TextEncoding encoding{CodePage::windows_1252()};
-  // False when a new text holding CR, LF or Ctrl+Z is followed by more rows:
-  // the next read would split the file differently, so later rows are
-  // kNotPlanned and the file must be rewritten row by row.
-  bool exact = true;
   // The line of the first applied row: the rewrite that ends the file at the
   // first Ctrl+Z that starts a line after it. 0 when no row applies.
   std::int32_t first_line = 0;
@@ -77,7 +78,7 @@ struct FilePlan {
 
   bool changes_file() const { return first_line != 0; }
   // The row at which the rows one by one would stop with an error
-  // (kMissingItem or kNoRoom).
+  // (kMissingItem, kNoRoom or kControlText).
   std::optional<std::size_t> failed_row() const;
 };
 

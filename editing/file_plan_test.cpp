@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "control_text.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
 #include "file_update_rows.h"
@@ -74,7 +75,7 @@ std::vector<std::u16string> old_texts_of(const FilePlan& plan) {
 constexpr RowOutcome kApplied = RowOutcome::kApplied;
 constexpr RowOutcome kMissing = RowOutcome::kMissingItem;
 constexpr RowOutcome kNotReached = RowOutcome::kNotReached;
-constexpr RowOutcome kNotPlanned = RowOutcome::kNotPlanned;
+constexpr RowOutcome kControl = RowOutcome::kControlText;
 
 TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
   const struct {
@@ -120,10 +121,14 @@ TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
        {{1, 1, u"x"}, {1, 1, u"y"}},
        {kApplied, kApplied},
        {u"12", u"3"}},
-      {"a new text with a line break: later rows are not planned", "1 2\r\n",
-       {{1, 1, u"3\n4"}, {1, 2, u"5"}},
-       {kApplied, kNotPlanned},
-       {u"1", u""}},
+      {"a new text with a line break fails, and no row after it is reached", "1 2\r\n",
+       {{1, 1, u"9"}, {1, 2, u"3\n4"}, {1, 1, u"5"}},
+       {kApplied, kControl, kNotReached},
+       {u"1", u"", u""}},
+      {"a TAB is no control character here", "1 2\r\n",
+       {{1, 1, u"3\t4"}, {1, 3, u"5"}},
+       {kApplied, kApplied},
+       {u"1", u"2"}},
   };
   const FastScratchDir dir;
   for (const auto& c : cases) {
@@ -132,7 +137,6 @@ TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
     const FilePlan plan = plan_file((dir / "para.txt").string(), c.rows, num_chars);
     EXPECT_EQ(outcomes_of(plan), c.outcomes);
     EXPECT_EQ(old_texts_of(plan), c.old_texts);
-    EXPECT_EQ(plan.exact, c.outcomes.back() != kNotPlanned);
   }
 }
 
@@ -191,6 +195,59 @@ TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
   }
 }
 
+// A row changes one item of one line: a text that would add or remove lines
+// (or end the file) fails that row, and the file keeps the rows before it.
+TEST(FileUpdateRowsTest, AControlCharacterInANewTextFailsItsRow) {
+  const std::string before = "a 1 2\r\nb 3 4\r\n";
+  const struct {
+    const char* name;
+    std::u16string control;
+    const char* named;  // how the message names it
+  } cases[] = {
+      {"LF", u"\n", "a line feed (LF)"},
+      {"CR", u"\r", "a carriage return (CR)"},
+      {"CR LF", u"\r\n", "a carriage return (CR)"},
+      {"NUL", std::u16string(1, u'\0'), "a NUL"},
+      {"Ctrl+Z", u"\x1A", "Ctrl+Z (end of file)"},
+      {"BEL", u"\x07", "control character 0x07"},
+      {"ESC", u"\x1B", "control character 0x1B"},
+      {"unit separator", u"\x1F", "control character 0x1F"},
+  };
+  const FastScratchDir dir;
+  const std::string fn = (dir / "para.txt").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string evil = u"7" + c.control + u"evil 5";
+    for (const bool earlier_row : {false, true}) {
+      write_bytes(dir / "para.txt", before);
+      std::vector<RowChange> rows{{1, 1, evil}, {2, 1, u"8"}};
+      if (earlier_row) rows = {{1, 2, u"6"}, {2, 1, evil}, {2, 2, u"9"}};
+      CountingWaits waits;
+      try {
+        file_update_rows(fn, rows, num_chars, waits);
+        ADD_FAILURE() << "the row went through";
+      } catch (const ControlTextError& error) {
+        EXPECT_EQ(error.line(), earlier_row ? 2 : 1);
+        EXPECT_EQ(error.item(), 1);
+        EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        EXPECT_EQ(std::string(error.what()).find_first_of("\r\n"), std::string::npos);
+      }
+      EXPECT_EQ(read_bytes(dir / "para.txt"), earlier_row ? "a 1 6\r\nb 3 4\r\n" : before);
+      EXPECT_EQ(waits.rewrites, earlier_row ? 1 : 0);
+      // A single row is refused alike.
+      write_bytes(dir / "para.txt", before);
+      EXPECT_THROW(file_update(fn, 1, 1, evil, num_chars, waits), ControlTextError);
+      EXPECT_EQ(read_bytes(dir / "para.txt"), before);
+    }
+  }
+  // A TAB sits between items like a blank.
+  write_bytes(dir / "para.txt", before);
+  CountingWaits waits;
+  const std::vector<RowChange> tab{{1, 1, u"7\t5"}, {1, 3, u"6"}};
+  file_update_rows(fn, tab, num_chars, waits);
+  EXPECT_EQ(read_bytes(dir / "para.txt"), "a 7\t5 6\r\nb 3 4\r\n");
+}
+
 // --- Random files and rows against the rows one by one ---
 
 // The rules read literally: line `line` (from 1) of `bytes`, "" past the end.
@@ -237,7 +294,8 @@ EncodingChoice model_encoding(const std::string& bytes, const std::vector<RowCha
 
 struct RowByRow {
   std::string bytes;                   // the file after the rows one by one
-  std::optional<std::size_t> failed;   // the row that raised MissingItemError
+  std::optional<std::size_t> failed;   // the row that raised MissingItemError or ControlTextError
+  bool control_text = false;           // it was ControlTextError
   std::vector<std::u16string> old_texts;
 };
 
@@ -255,6 +313,10 @@ RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<R
                   CodePage::windows_1252(), settled);
     } catch (const MissingItemError&) {
       result.failed = i;
+      break;
+    } catch (const ControlTextError&) {
+      result.failed = i;
+      result.control_text = true;
       break;
     }
     result.old_texts.push_back(model_item(model_line(before, std::max(rows[i].line, 1)),
@@ -290,7 +352,7 @@ class RandomCase {
   std::vector<RowChange> rows() {
     static const char16_t* const kTexts[] = {u"9",     u"",        u"3 4", u"a",
                                              u"-7.5",  u"1-2",     u"x 5 6 y", u"8",
-                                             u"\u22121", u"1.0\u00B0"};
+                                             u"\u22121", u"1.0\u00B0", u"2\t3"};
     std::vector<RowChange> rows(1 + pick(8));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0 && pick(5) == 0) {
@@ -302,7 +364,11 @@ class RandomCase {
                                      : 1 + pick(std::max(lines_, 1));
       rows[i].item = pick(15) == 0 ? pick(2) - 1 : 1 + pick(pick(4) == 0 ? 5 : 2);
       rows[i].text = kTexts[pick(std::size(kTexts))];
-      if (pick(25) == 0) rows[i].text = pick(2) == 0 ? u"1\n2" : u"\x1A" u"3";
+      if (pick(25) == 0) {
+        static const std::u16string kControlTexts[] = {u"1\n2", u"\x1A" u"3", u"4\r", u"5\x07",
+                                                       std::u16string(u"6\0", 2)};
+        rows[i].text = kControlTexts[pick(std::size(kControlTexts))];
+      }
     }
     return rows;
   }
@@ -334,26 +400,19 @@ void expect_plan_matches(const FilePlan& plan, const RowByRow& expected,
                          const std::vector<RowChange>& rows, bool utf8) {
   EXPECT_EQ(plan.encoding.is_utf8(), utf8);
   ASSERT_EQ(plan.rows.size(), rows.size());
-  bool planned = true;  // no line-breaking text before this row
-  bool exact = true;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "row " << i);
-    const RowOutcome want = !planned ? kNotPlanned
-                            : expected.failed && i > *expected.failed ? kNotReached
-                            : expected.failed == i                    ? kMissing
-                                                                      : kApplied;
+    const RowOutcome want = expected.failed && i > *expected.failed ? kNotReached
+                            : expected.failed != i                  ? kApplied
+                            : expected.control_text                 ? kControl
+                                                                    : kMissing;
     EXPECT_EQ(plan.rows[i].outcome, want);
     if (want != kApplied) continue;
     EXPECT_EQ(plan.rows[i].old_text, expected.old_texts[i]);
     // U+2212 is the one character of the texts that Windows-1252 lacks.
     EXPECT_EQ(plan.rows[i].text_substituted,
               !utf8 && rows[i].text.find(u'\u2212') != std::u16string::npos);
-    if (rows[i].text.find_first_of(u"\r\n\x1A") != std::u16string::npos) {
-      planned = false;
-      exact = i + 1 == rows.size();
-    }
   }
-  EXPECT_EQ(plan.exact, exact);
 }
 
 TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
@@ -379,7 +438,7 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
                         model_encoding(bytes, rows, options.encoding) == EncodingChoice::kUtf8);
 
     // The one pass, read through a small buffer so that items span pieces.
-    if (plan.exact && plan.changes_file()) {
+    if (plan.changes_file()) {
       LineReader in = reader_of(file, random.buffer_size());
       std::filesystem::remove(copy);
       std::unique_ptr<WritableFile> copy_file;
@@ -391,12 +450,16 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
       EXPECT_EQ(read_bytes(copy), expected.bytes);
     }
 
-    // Where the plan is not exact this is the rows one by one again.
+    // The whole rewrite, with the error the rows one by one stop with.
     std::optional<std::pair<std::int32_t, std::int32_t>> error_at;  // line, item
     try {
       file_update_rows(file.string(), rows, num_chars, no_pause, CodePage::windows_1252(),
                        options);
     } catch (const MissingItemError& error) {
+      EXPECT_FALSE(expected.control_text);
+      error_at.emplace(error.line(), error.item());
+    } catch (const ControlTextError& error) {
+      EXPECT_TRUE(expected.control_text);
       error_at.emplace(error.line(), error.item());
     }
     ASSERT_EQ(error_at.has_value(), expected.failed.has_value());

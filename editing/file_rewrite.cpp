@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "column_copy.h"
+#include "control_text.h"
 #include "encoding_guess.h"
 #include "file_errors.h"
 #include "file_system.h"
@@ -109,6 +110,7 @@ bool copy_changed_line(LineReader& in, LineWriter& out, const Change& change,
 void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
                         const CodePage& code_page, const RewriteOptions& options,
                         const std::filesystem::path& path) {
+  check_row_text(path, change.line, change.item, change.text);  // a row never adds lines
   const TextEncoding encoding =
       choose_encoding(options.encoding, holds_non_ascii(change.text), in, code_page);
   const std::int64_t lines_before = change.line - 1;

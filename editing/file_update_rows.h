@@ -15,14 +15,11 @@ namespace kelvane {
 // Applies `rows` to the file `fn` with the result of calling file_update once
 // per row, in order, but in one rewrite (one temporary file, flush, waits
 // and rename). When a row fails, the file holds the rows before it and that
-// row's MissingItemError (or NoRoomError) is thrown, as the rows one by one
-// would leave it.
-// Where the plan is not exact (a new text holding CR, LF or Ctrl+Z before
-// more rows), the rows are applied one by one instead, and the plan returned
-// says kNotPlanned for the rows it could not follow. The file's encoding is
-// settled once, from the file as it was before the first row, and holds for
-// every row. Returns the plan (the old texts, the texts written with "?")
-// when no row failed.
+// row's MissingItemError (or NoRoomError, or ControlTextError) is thrown, as
+// the rows one by one would leave it. The file's encoding is settled once,
+// from the file as it was before the first row, and holds for every row.
+// Returns the plan (the old texts, the texts written with "?") when no row
+// failed.
 FilePlan file_update_rows(std::string_view fn, std::span<const RowChange> rows, charset cset,
                           RewriteWaits& waits,
                           const CodePage& code_page = CodePage::windows_1252(),

@@ -22,11 +22,6 @@ std::string problem_of(const std::exception& error) {
   return error.what();
 }
 
-bool planned_exactly(const FileRecord& file) {
-  return std::none_of(file.rows.begin(), file.rows.end(),
-                      [](const RowRecord& row) { return row.status == RowStatus::kNotChecked; });
-}
-
 // The row a one-pass rewrite stopped at: the first that names the failing
 // line and item, as the rewrite takes them.
 std::size_t failing_row(const FileRows& file, const MissingItemError& error) {
@@ -78,11 +73,6 @@ void RunFileWork::apply_change(const ChangeRow& row) {
 
 void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
-  if (record && !planned_exactly(*record)) {
-    // Only rewrites tell what such a file's later rows do: row by row, as recorded.
-    for (const FileRow& row : file.rows) apply_change({file.fname, row.line, row.item, row.cntnt});
-    return;
-  }
   std::vector<RowChange> changes;
   changes.reserve(file.rows.size());
   for (const FileRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});

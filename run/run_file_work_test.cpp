@@ -38,9 +38,6 @@ TEST(OnePass, SameBytesOneRewritePerFile) {
        "crop parameters\r\nTBASE 8.0\r\nRUE 1 2 7\r\n", 1},
       {"same row twice", {{"crop.par", 2, 1, "1"}, {"crop.par", 2, 1, "2"}},
        "crop parameters\r\nTBASE 2\r\nRUE 1.25 0.5\r\n", 1},
-      // Only rewrites tell what follows a new line break: row by row.
-      {"a text with a line break", {{"crop.par", 2, 1, "1\r\nX 5"}, {"crop.par", 3, 1, "6"}},
-       "crop parameters\r\nTBASE 1\r\nX 6\r\nRUE 1.25 0.5\r\n", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

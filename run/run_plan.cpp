@@ -7,11 +7,13 @@
 #include <system_error>
 
 #include "charset.h"
+#include "control_text.h"
 #include "file_errors.h"
 #include "file_plan.h"
 #include "parameter_path.h"
 #include "plan_check_error.h"
 #include "rewrite_checks.h"
+#include "split_number_check.h"
 #include "utf.h"
 
 namespace kelvane {
@@ -35,13 +37,20 @@ std::vector<RowChange> row_changes(const FileRows& file) {
   return changes;
 }
 
+// A cut text says so, rather than pass for the whole item.
+std::string shown_text(const std::u16string& text, bool cut) {
+  return utf16_to_utf8(text) + (cut ? "..." : "");
+}
+
 RowRecord planned_record(const FileRow& row, const PlannedRow& planned) {
   RowRecord record{row.line, row.item, {}, row.cntnt, RowStatus::kNotReached, {}};
+  record.expect = row.expect;
   switch (planned.outcome) {
     case RowOutcome::kApplied:
       record.status = RowStatus::kWouldApply;
-      // A cut text says so, rather than pass for the whole item.
-      record.old_text = utf16_to_utf8(planned.old_text) + (planned.old_text_cut ? "..." : "");
+      record.old_text = shown_text(planned.old_text, planned.old_text_cut);
+      record.text_before_run = shown_text(planned.before_run_text, planned.before_run_text_cut);
+      record.text_before_run_cut = planned.before_run_text_cut;
       // With --keep-columns the text goes in with the blanks that keep the columns.
       if (!planned.written_text.empty()) record.new_text = utf16_to_utf8(planned.written_text);
       break;
@@ -56,16 +65,44 @@ RowRecord planned_record(const FileRow& row, const PlannedRow& planned) {
       record.problem = "line " + std::to_string(planned.line) + " has no item " +
                        std::to_string(planned.item);
       break;
+    case RowOutcome::kControlText: {
+      const std::u16string text = utf8_to_utf16(row.cntnt);
+      record.status = RowStatus::kFailed;
+      record.problem = control_text_problem(text, *control_character(text));
+      break;
+    }
     case RowOutcome::kNotReached: break;
-    case RowOutcome::kNotPlanned: record.status = RowStatus::kNotChecked; break;
   }
   return record;
+}
+
+// Where the row's `expect` is not the item's text before the run, the row
+// fails: the file is not the one the table was written for (a line inserted
+// above, a value edited since).
+void check_expected(RowRecord& row) {
+  if (row.expect.empty() || row.status != RowStatus::kWouldApply ||
+      row.expect == row.text_before_run)
+    return;
+  row.status = RowStatus::kFailed;
+  row.problem = "expected \"" + row.expect + "\", found \"" + row.text_before_run + "\"";
+}
+
+// What the item rule would make of the rows, beyond what the file allows.
+void check_rows(const FileRows& file, FileRecord& record) {
+  for (RowRecord& row : record.rows) check_expected(row);
+  for (const auto& [index, problem] : split_number_problems(file)) {
+    RowRecord& row = record.rows[index];
+    if (row.status == RowStatus::kFailed) continue;
+    row.status = RowStatus::kFailed;
+    row.problem = problem;
+  }
 }
 
 FileRecord failed_file(const FileRows& file, const std::string& problem) {
   FileRecord record{file.fname, problem, {}};
   for (const FileRow& row : file.rows)
-    record.rows.push_back({row.line, row.item, {}, row.cntnt, RowStatus::kFailed, problem});
+    record.rows.emplace_back(row.line, row.item, "", row.cntnt, RowStatus::kFailed, problem).expect =
+        row.expect;
   return record;
 }
 
@@ -91,6 +128,7 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
   record.rows.reserve(file.rows.size());
   for (std::size_t i = 0; i < file.rows.size(); ++i)
     record.rows.push_back(planned_record(file.rows[i], plan.rows[i]));
+  check_rows(file, record);
   return record;
 }
 

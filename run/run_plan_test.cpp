@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
+#include <tuple>
 
 #include "plan_check_error.h"
 #include "run_test_kit.h"
@@ -123,6 +125,82 @@ TEST(RunPlan, EachRowsOldTextOrProblem) {
   EXPECT_EQ(plan_line(record, record.rows[0]), crop + ":2:1: 8.0 -> 9.5");
   EXPECT_EQ(plan_line(record, record.rows[3]), crop + ":3:9: line 3 has no item 9");
   EXPECT_EQ(testing::read_bytes(crop), kCrop);
+}
+
+
+// A table with the optional column, spelt "Expect": NULL where `expect` is
+// nothing.
+using ExpectRow = std::tuple<std::string, int, int, std::string, std::optional<std::string>>;
+
+void write_expect_table(const std::string& path, const std::vector<ExpectRow>& rows) {
+  std::string sql = "create table plan (fname text, line integer, item integer, cntnt text, Expect text);";
+  for (const auto& [fname, line, item, cntnt, expect] : rows)
+    sql += "insert into plan values (" + sql_text(fname) + ", " + std::to_string(line) + ", " +
+           std::to_string(item) + ", " + sql_text(cntnt) + ", " + (expect ? sql_text(*expect) : "NULL") + ");";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// `expect` is compared with the item's text in the file as it was before the
+// run, also for a row whose item an earlier row has changed; one mismatch
+// changes nothing at all.
+TEST(CheckBeforeChanging, ExpectedTextsMatchTheFileAsItWas) {
+  testing::ScratchDir dir;
+  const InFolder in_folder(dir.file(""));
+  dir.write("crop.par", kCrop);
+  dir.write("soil.par", kSoil);
+  std::vector<ExpectRow> rows{{"crop.par", 2, 1, "9.5", "8.0"},
+                              {"crop.par", 2, 1, "9.6", "8.0"},  // not "9.5": the file as it was
+                              {"crop.par", 3, 1, "1.3", "1.30"},  // the file holds 1.25
+                              {"crop.par", 3, 2, "0.6", std::nullopt},
+                              {"soil.par", 2, 1, "80", ""}};
+  write_expect_table("plan.sqlite", rows);
+  FileRun run("plan.sqlite");
+  try {
+    run.go();
+    ADD_FAILURE() << "the run went through";
+  } catch (const PlanCheckError& error) {
+    EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par:3:1: expected \"1.30\", found \"1.25\""});
+  }
+  EXPECT_EQ(testing::read_bytes("crop.par"), kCrop);
+  EXPECT_EQ(testing::read_bytes("soil.par"), kSoil);
+  EXPECT_EQ(run.waits.rewrites, 0);
+  EXPECT_FALSE(std::filesystem::exists("crop.par.bak"));
+  EXPECT_FALSE(std::filesystem::exists("soil.par.bak"));
+  // The dry run's line and the report's outcome say the same.
+  ASSERT_EQ(run.record.size(), 2u);
+  EXPECT_EQ(plan_line(run.record[0], run.record[0].rows[2]),
+            "crop.par:3:1: expected \"1.30\", found \"1.25\"");
+
+  std::get<4>(rows[2]) = "1.25";
+  write_expect_table("plan2.sqlite", rows);
+  FileRun fixed("plan2.sqlite");
+  fixed.go();
+  EXPECT_EQ(testing::read_bytes("crop.par"), "crop parameters\r\nTBASE 9.6\r\nRUE 1.3 0.6\r\n");
+  EXPECT_EQ(testing::read_bytes("soil.par"), "soil\r\nDEPTH 80\r\n");
+}
+
+// A new text holding a control character would add or remove lines: the
+// check names the row, and nothing is changed.
+TEST(CheckBeforeChanging, ControlCharactersInANewTextAreNamed) {
+  testing::ScratchDir dir;
+  const InFolder in_folder(dir.file(""));
+  dir.write("crop.par", kCrop);
+  write_change_table("plan.sqlite", {{"crop.par", 2, 1, "7\nevil 5"}, {"crop.par", 3, 1, "8"}});
+  FileRun run("plan.sqlite");
+  try {
+    run.go();
+    ADD_FAILURE() << "the run went through";
+  } catch (const PlanCheckError& error) {
+    ASSERT_EQ(error.problems().size(), 1u);
+    EXPECT_EQ(error.problems().front().rfind("crop.par:2:1: the new text \"7\\nevil 5\" holds a line feed (LF)", 0),
+              0u)
+        << error.what();
+  }
+  EXPECT_EQ(testing::read_bytes("crop.par"), kCrop);
+  EXPECT_FALSE(std::filesystem::exists("crop.par.bak"));
 }
 
 }  // namespace

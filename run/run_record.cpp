@@ -25,8 +25,6 @@ std::string outcome_text(const RowRecord& row) {
     case RowStatus::kApplied: return "applied";
     case RowStatus::kFailed: return row.problem;
     case RowStatus::kNotReached: return "not reached";
-    case RowStatus::kNotChecked:
-      return "not checked: an earlier row's new text changes the file's lines";
   }
   return {};
 }
@@ -69,8 +67,7 @@ RowSet plan_row_set(const FileRecord& file, PlanView view) {
 void mark_not_run(RunRecord& record) {
   for (FileRecord& file : record)
     for (RowRecord& row : file.rows)
-      if (row.status == RowStatus::kWouldApply || row.status == RowStatus::kNotChecked)
-        row.status = RowStatus::kNotReached;
+      if (row.status == RowStatus::kWouldApply) row.status = RowStatus::kNotReached;
 }
 
 }  // namespace kelvane

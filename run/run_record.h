@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "row_set.h"
@@ -15,16 +16,34 @@ enum class RowStatus {
   kApplied,     // the run applied it
   kFailed,      // the row (or its file) fails: see the problem
   kNotReached,  // the run ended before it (a failure, a stop, a failed check)
-  kNotChecked,  // after a new text that changes the file's lines: only a rewrite tells
 };
 
 struct RowRecord {
+  RowRecord() = default;
+  // Spelt out so that a record made without the texts before the run and
+  // `expect` needs no placeholders for them.
+  RowRecord(std::int32_t at_line, std::int32_t at_item, std::string old, std::string written,
+            RowStatus outcome = RowStatus::kNotReached, std::string what = {})
+      : line(at_line),
+        item(at_item),
+        old_text(std::move(old)),
+        new_text(std::move(written)),
+        status(outcome),
+        problem(std::move(what)) {}
+
   std::int32_t line = 0;  // as the table holds them
   std::int32_t item = 0;
   std::string old_text;  // the item's text before the row (UTF-8); empty where unknown
   std::string new_text;
   RowStatus status = RowStatus::kNotReached;
   std::string problem;  // what is wrong, for kFailed
+  // The text, in the file as it was before the run, of the item the row
+  // replaces (or of the item an earlier row replaced, where this row edits
+  // that row's text); what `expect` is compared with and --capture writes.
+  // Written as old_text is, "..." ending a text cut for length.
+  std::string text_before_run;
+  bool text_before_run_cut = false;
+  std::string expect;  // the row's `expect`; empty checks nothing
 };
 
 struct FileRecord {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "dataset.h"
+#include "name_compare.h"
 
 namespace kelvane {
 
@@ -30,7 +31,8 @@ void group_rows(const RowSet& table, RunRows& run) {
     if (is_null) continue;
     run.files[known].rows.push_back({Field("line", values.at(1)).AsInteger(),
                                      Field("item", values.at(2)).AsInteger(),
-                                     Field("cntnt", values.at(3)).AsString()});
+                                     Field("cntnt", values.at(3)).AsString(),
+                                     values.size() > 4 ? Field("expect", values[4]).AsString() : ""});
   }
   // The empty name lists the rows of '' as well when a NULL came first.
   if (null_name != SIZE_MAX) {
@@ -41,15 +43,29 @@ void group_rows(const RowSet& table, RunRows& run) {
 
 }  // namespace
 
-std::string run_rows_query(const std::string& table_name) {
+std::string run_rows_query(const std::string& table_name, bool with_expect) {
   // The name goes in as the operator typed it, as in the name query.
-  return "select fname, line, item, cntnt from " + table_name;
+  return std::string("select fname, line, item, cntnt") + (with_expect ? ", expect" : "") +
+         " from " + table_name;
 }
+
+namespace {
+
+// Whether the table has a column `expect`, in any case: asked of the
+// table's columns, so that a table without one reads as before.
+bool has_expect_column(Provider& provider, const std::string& table_name) {
+  const RowSet none = provider.select("select * from " + table_name + " limit 0", {});
+  return std::any_of(none.columns.begin(), none.columns.end(),
+                     [](const std::string& column) { return same_name(column, "expect"); });
+}
+
+}  // namespace
 
 RunRows read_run_rows(Provider& provider, const std::string& table_name) {
   RunRows run;
   run.names.columns = {"fname"};
-  group_rows(provider.select(run_rows_query(table_name), {}), run);
+  group_rows(provider.select(run_rows_query(table_name, has_expect_column(provider, table_name)), {}),
+             run);
   for (FileRows& file : run.files) {
     std::stable_sort(file.rows.begin(), file.rows.end(), [](const FileRow& a, const FileRow& b) {
       return a.line != b.line ? a.line < b.line : a.item < b.item;

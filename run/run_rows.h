@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "provider.h"
@@ -15,9 +16,19 @@ namespace kelvane {
 
 // One change row as the table holds it.
 struct FileRow {
+  FileRow() = default;
+  // Spelt out so that a row written without `expect` needs no placeholder.
+  FileRow(std::int32_t at_line, std::int32_t at_item, std::string new_text,
+          std::string expected = {})
+      : line(at_line), item(at_item), cntnt(std::move(new_text)), expect(std::move(expected)) {}
+
   std::int32_t line = 0;
   std::int32_t item = 0;
   std::string cntnt;  // UTF-8
+  // The optional column `expect`: the text the row expects to replace, in the
+  // file as it was before the run; empty (or NULL, or no such column) checks
+  // nothing.
+  std::string expect;
 };
 
 // The rows of one file, in the order the run applies them.
@@ -28,7 +39,8 @@ struct FileRows {
 
 // The one query that reads every row a run applies: a plain scan, with
 // neither "distinct" nor "order by", whose cost is that of reading the table.
-std::string run_rows_query(const std::string& table_name);
+// With `with_expect`, the column `expect` is read as well.
+std::string run_rows_query(const std::string& table_name, bool with_expect = false);
 
 // What one read of the table gives a run.
 struct RunRows {
@@ -41,8 +53,9 @@ struct RunRows {
   std::vector<FileRows> files;
 };
 
-// Reads the rows of `table_name` once. A line or item that is not a whole
-// number throws ConversionError naming the value, before any file is touched.
+// Reads the rows of `table_name` once, with the column `expect` (in any
+// case) where the table has one. A line or item that is not a whole number
+// throws ConversionError naming the value, before any file is touched.
 RunRows read_run_rows(Provider& provider, const std::string& table_name);
 
 // The rows of one file as the change-row grid shows them: line, item, cntnt.

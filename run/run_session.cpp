@@ -1,9 +1,11 @@
 // The run, the dry run and the restore, each ending with its report.
 #include "run_session.h"
 
+#include <iostream>
 #include <utility>
 
 #include "change_report.h"
+#include "checked_file_work.h"
 #include "plan_check_error.h"
 #include "run_plan.h"
 
@@ -17,13 +19,15 @@ RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& 
       options_(std::move(options)),
       one_pass_(one_pass),
       standard_output_(standard_output),
-      side_error_(std::move(side_error)) {}
+      side_error_(std::move(side_error)),
+      warnings_(&std::cerr) {}
 
 void RunSession::run() {
   RunFileWork work(waits_, options_.rewrite);
+  CheckedFileWork checked(work, options_, driver_, *warnings_, standard_output_);
   std::exception_ptr failure;
   try {
-    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, work, {options_.backup, one_pass_});
+    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, checked, {options_.backup, one_pass_});
   } catch (...) {
     failure = std::current_exception();
   }
@@ -34,9 +38,11 @@ void RunSession::run() {
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
   const std::vector<FileRows> files = read_change_table(data_.access_con, data_.hq1, driver_);
   driver_.rows_read(files);
+  say_table_warnings(files, driver_.table_name(), *warnings_);
   record_ = plan_run(files, options_.rewrite);
   shown(record_);
   write_report();
+  write_capture_if_asked(record_, options_, standard_output_);
   std::vector<std::string> problems = plan_problems(record_);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), record_);
 }

@@ -51,6 +51,10 @@ class RunSession {
   // outcome. Throws RestoreError naming the files that were not restored.
   void restore(const std::function<void(const std::vector<RestoreOutcome>&)>& shown);
 
+  // Where the warnings on the table go (rows naming one item twice, a table
+  // with no rows); stderr unless given.
+  void set_warnings(std::ostream& warnings) { warnings_ = &warnings; }
+
   // Every row of the run or the plan so far.
   const RunRecord& record() const { return record_; }
   const RunOptions& options() const { return options_; }
@@ -67,6 +71,7 @@ class RunSession {
   bool one_pass_;
   std::ostream& standard_output_;
   SideError side_error_;
+  std::ostream* warnings_;
   RunRecord record_;
 };
 

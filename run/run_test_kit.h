@@ -71,12 +71,20 @@ struct FileRun : UpdateRunDriver {
 
   void go() {
     RunSession session({access_con, hq1, hq2}, *this, waits, options, one_pass_, std::cout, nullptr);
+    if (warnings) session.set_warnings(*warnings);
     try {
       session.run();
     } catch (...) {
       record = session.record();
       throw;
     }
+    record = session.record();
+  }
+  // The dry run, its plan shown nowhere.
+  void dry() {
+    RunSession session({access_con, hq1, hq2}, *this, waits, options, one_pass_, std::cout, nullptr);
+    if (warnings) session.set_warnings(*warnings);
+    session.dry_run([](const RunRecord&) {});
     record = session.record();
   }
 
@@ -92,6 +100,7 @@ struct FileRun : UpdateRunDriver {
   CountingWaits waits;
   RunOptions options;
   RunRecord record;  // of the last go(), however it ended
+  std::ostream* warnings = nullptr;  // stderr unless given
 
  private:
   std::string database_;

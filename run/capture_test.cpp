@@ -1,0 +1,135 @@
+// The capture and the warnings a session gives around its check: a capture
+// applied after the run puts every changed item back, byte for byte.
+#include "capture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "file_bytes.h"
+#include "run_test_kit.h"
+#include "scratch_dir.h"
+
+namespace kelvane {
+namespace {
+
+struct Files {
+  std::string crop, soil, odd;
+};
+
+Files files_ending(const std::string& end) {
+  // The odd name needs quoting and starts as a spreadsheet formula would.
+  // (A file without a final line break gains one with its first rewrite,
+  // which no table can take back.)
+  return {"crop parameters" + end + "TBASE 8.0" + end + "RUE 1.25 -0.5" + end,
+          "soil" + end + "DEPTH 0120" + end, "v -3" + end};
+}
+
+const char* const kOdd = "=s,\"q\".par";
+
+const std::vector<TableRow> kRows{{"crop.par", 2, 1, "9.5"}, {"soil.par", 2, 1, "80"},
+                                  {"crop.par", 3, 2, "0.7"}, {kOdd, 1, 1, "4"},
+                                  {"crop.par", 3, 1, "1.3"}, {"soil.par", 2, 1, "85"}};
+
+// In run order (files by first row, rows by line and item), every text as
+// the file held it before the run; both rows of the one item alike.
+const std::string kCapture =
+    "fname,line,item,cntnt\r\n"
+    "crop.par,2,1,8.0\r\n"
+    "crop.par,3,1,1.25\r\n"
+    "crop.par,3,2,-0.5\r\n"
+    "soil.par,2,1,0120\r\n"
+    "soil.par,2,1,0120\r\n"
+    "\"=s,\"\"q\"\".par\",1,1,-3\r\n";
+
+TEST(Capture, UndoesTheRunByteForByte) {
+  for (const std::string end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+    testing::ScratchDir dir;
+    const InFolder in_folder(dir.file(""));
+    const Files before = files_ending(end);
+    dir.write("crop.par", before.crop);
+    dir.write("soil.par", before.soil);
+    dir.write(kOdd, before.odd);
+    write_change_table("plan.sqlite", kRows);
+    std::ostringstream warnings;
+    FileRun run("plan.sqlite");
+    run.warnings = &warnings;
+    run.options.capture_path = "plan.csv";
+    run.go();
+    EXPECT_EQ(testing::read_bytes("plan.csv"), kCapture);
+    EXPECT_EQ(testing::read_bytes("soil.par"), "soil" + end + "DEPTH 85" + end);
+    EXPECT_EQ(warnings.str(),
+              "kelvane: warning: soil.par line 2 item 1: 2 rows with different texts (\"80\", \"85\"); "
+              "the last one is applied\n");
+
+    FileRun undo("plan.csv");
+    undo.warnings = &warnings;
+    undo.go();
+    EXPECT_EQ(testing::read_bytes("crop.par"), before.crop);
+    EXPECT_EQ(testing::read_bytes("soil.par"), before.soil);
+    EXPECT_EQ(testing::read_bytes(kOdd), before.odd);
+  }
+}
+
+TEST(Capture, DryRunCapturesAndChangesNothing) {
+  testing::ScratchDir dir;
+  const InFolder in_folder(dir.file(""));
+  const Files before = files_ending("\r\n");
+  dir.write("crop.par", before.crop);
+  dir.write("soil.par", before.soil);
+  dir.write(kOdd, before.odd);
+  // A failing row has no line, and the others are captured all the same
+  // (those after it in its file are not reached, and not captured).
+  std::vector<TableRow> rows = kRows;
+  rows.emplace_back("crop.par", 9, 1, "9");
+  write_change_table("plan.sqlite", rows);
+  std::ostringstream warnings;
+  FileRun run("plan.sqlite");
+  run.warnings = &warnings;
+  run.options.capture_path = "plan.csv";
+  EXPECT_THROW(run.dry(), std::runtime_error);
+  EXPECT_EQ(testing::read_bytes("plan.csv"), kCapture);
+  EXPECT_EQ(testing::read_bytes("crop.par"), before.crop);
+  EXPECT_EQ(testing::read_bytes("soil.par"), before.soil);
+  for (const char* name : {"crop.par.bak", "soil.par.bak"}) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  // The dry run warns as the run would.
+  EXPECT_NE(warnings.str().find("soil.par line 2 item 1: 2 rows with different texts"), std::string::npos);
+}
+
+TEST(TableWarnings, DuplicatesWithDifferentTextsAndEmptyTables) {
+  const struct {
+    const char* name;
+    std::vector<TableRow> rows;
+    std::string warnings;
+  } cases[] = {
+      {"no rows", {}, "kelvane: nothing was changed: table \"plan\" has no rows\n"},
+      {"alike duplicates say nothing", {{"a.par", 1, 1, "5"}, {"a.par", 1, 1, "5"}}, ""},
+      {"other items or files say nothing", {{"a.par", 1, 1, "5"}, {"a.par", 1, 2, "6"}, {"b.par", 1, 1, "7"}}, ""},
+      {"three rows",
+       {{"a.par", 1, 1, "5"}, {"a.par", 1, 1, "6"}, {"a.par", 1, 1, "5"}},
+       "kelvane: warning: a.par line 1 item 1: 3 rows with different texts (\"5\", \"6\", \"5\"); the last "
+       "one is applied\n"},
+      {"many rows",
+       {{"a.par", 1, 1, "1"}, {"a.par", 1, 1, "2"}, {"a.par", 1, 1, "3"}, {"a.par", 1, 1, "4"},
+        {"a.par", 1, 1, "5"}},
+       "kelvane: warning: a.par line 1 item 1: 5 rows with different texts (\"1\", \"2\", \"3\", ..., \"5\"); "
+       "the last one is applied\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const InFolder in_folder(dir.file(""));
+    dir.write("a.par", "1 2\n");
+    dir.write("b.par", "1 2\n");
+    write_change_table("plan.sqlite", c.rows);
+    std::ostringstream warnings;
+    FileRun run("plan.sqlite");
+    run.warnings = &warnings;
+    run.go();  // a warning never stops the run
+    EXPECT_EQ(warnings.str(), c.warnings);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

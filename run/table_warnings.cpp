@@ -1,0 +1,65 @@
+// Finding the rows that name one item twice. The rows of a file are in
+// order of line and item already, so such rows stand together.
+#include "table_warnings.h"
+
+#include <cstddef>
+
+#include "printable_text.h"
+
+namespace kelvane {
+namespace {
+
+bool same_item(const FileRow& a, const FileRow& b) { return a.line == b.line && a.item == b.item; }
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A group longer than this is shown by its first texts and its last.
+constexpr std::size_t kShownTexts = 4;
+
+// The rows [first, end) name one item; a line when their texts differ.
+void warn_for_group(const FileRows& file, std::size_t first, std::size_t end,
+                    std::vector<std::string>& warnings) {
+  const FileRow& row = file.rows[first];
+  bool differ = false;
+  for (std::size_t i = first + 1; i < end; ++i) differ = differ || file.rows[i].cntnt != row.cntnt;
+  if (!differ) return;
+  std::string texts;
+  for (std::size_t i = first; i < end; ++i) {
+    if (end - first > kShownTexts && i == first + kShownTexts - 1) {
+      texts += ", ...";
+      i = end - 1;
+    }
+    texts += (i == first ? "" : ", ") + quoted(file.rows[i].cntnt);
+  }
+  warnings.push_back(escape_control_bytes(
+      file.fname + " line " + std::to_string(row.line) + " item " + std::to_string(row.item) +
+      ": " + std::to_string(end - first) + " rows with different texts (" + texts +
+      "); the last one is applied"));
+}
+
+}  // namespace
+
+std::vector<std::string> duplicate_row_warnings(const std::vector<FileRows>& files) {
+  std::vector<std::string> warnings;
+  for (const FileRows& file : files) {
+    for (std::size_t first = 0; first < file.rows.size();) {
+      std::size_t end = first + 1;
+      while (end < file.rows.size() && same_item(file.rows[end], file.rows[first])) ++end;
+      warn_for_group(file, first, end, warnings);
+      first = end;
+    }
+  }
+  return warnings;
+}
+
+std::vector<std::string> empty_table_notice(const std::vector<FileRows>& files,
+                                            const std::string& table_name) {
+  for (const FileRows& file : files)
+    if (!file.rows.empty()) return {};
+  // A NULL name lists no rows and a run of it fails its check, so only a
+  // table without a single row reaches here with nothing to say otherwise.
+  if (!files.empty()) return {};
+  return {escape_control_bytes("nothing was changed: table \"" + table_name + "\" has no rows")};
+}
+
+}  // namespace kelvane
