@@ -13,7 +13,7 @@
 #include "command_line.h"
 #include "db_connect.h"
 #include "design_values.h"
-#include "error_report.h"
+#include "plain_error_report.h"
 #include "plan_check_error.h"
 #include "printable_text.h"
 #include "restore_run.h"
