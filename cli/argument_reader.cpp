@@ -15,7 +15,8 @@ constexpr std::string_view kEndMark = "--";
 
 [[noreturn]] void refuse_unknown(const std::string& argument) {
   const std::optional<std::string> meant = option_meant_by(argument);
-  if (meant) throw OptionError("unknown option \"" + argument + "\": did you mean " + *meant + "?");
+  // In brackets: the report puts a full stop after a closing "?".
+  if (meant) throw OptionError("unknown option \"" + argument + "\" (did you mean " + *meant + "?)");
   throw OptionError("unknown option \"" + argument + "\" (see kelvane --help)");
 }
 

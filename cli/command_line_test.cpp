@@ -109,8 +109,8 @@ TEST(Options, AnUnknownDashOptionIsRefusedBeforeAnyTakesEffect) {
     std::vector<std::string> arguments;
     const char* said;
   } cases[] = {
-      {{"--dryrun"}, "unknown option \"--dryrun\": did you mean --dry-run?"},
-      {{"--restor"}, "unknown option \"--restor\": did you mean --restore?"},
+      {{"--dryrun"}, "unknown option \"--dryrun\" (did you mean --dry-run?)"},
+      {{"--restor"}, "unknown option \"--restor\" (did you mean --restore?)"},
       {{"--keep-column"}, "did you mean --keep-columns?"},
       {{"--reprot=r.csv"}, "did you mean --report=r.csv?"},
       {{"-dry-run"}, "did you mean --dry-run?"},
