@@ -16,9 +16,13 @@ std::string application_title(const std::string& executable_path) {
   return title.toStdString();
 }
 
+std::string started_as() {
+  const QString name = QCoreApplication::arguments().value(0);
+  return (name.isEmpty() ? QCoreApplication::applicationFilePath() : name).toStdString();
+}
+
 void show_error_box(const std::string& text) {
-  const QString title =
-      QString::fromStdString(application_title(QCoreApplication::applicationFilePath().toStdString()));
+  const QString title = QString::fromStdString(application_title(started_as()));
   QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(text), QMessageBox::Ok,
                   QApplication::activeWindow());
   // A name with "<" in it must show as written, never as markup.

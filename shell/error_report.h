@@ -14,6 +14,11 @@ namespace kelvane {
 // every other in lower case.
 std::string application_title(const std::string& executable_path);
 
+// The path the program was started under: `kelvane` passes its own to the
+// window program it starts, so the window's dialogs carry the command's
+// name, not the window program's. Needs the application object.
+std::string started_as();
+
 // The sink a window uses: a modal error box with an OK button, captioned with
 // the application's title.
 void show_error_box(const std::string& text);
