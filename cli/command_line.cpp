@@ -1,12 +1,15 @@
 // Reading DB=, CL=, T=, GO and "!": prefixes in any case, the last one
-// wins, unknown words are ignored, and T= in decimal or hexadecimal.
+// wins, unknown words are ignored (unknown "-" options are refused), and T=
+// in decimal or hexadecimal.
 #include "command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "argument_reader.h"
 #include "ascii_case.h"
 #include "database_errors.h"
 #include "run_option_arguments.h"
@@ -64,16 +67,49 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
   return negative ? -static_cast<std::int64_t>(*magnitude) : static_cast<std::int64_t>(*magnitude);
 }
 
+// True when `text` is written as T= wants it, whatever its size.
+bool has_integer_form(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+  const std::size_t prefix = hex_prefix_length(text);
+  const int base = prefix ? 16 : 10;
+  text.remove_prefix(prefix);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [base](char c) { return digit_value(c, base).has_value(); });
+}
+
 // A file manager's "Open with" passes the database's path alone.
 bool names_existing_file(const std::string& argument) {
   std::error_code error;
   return !argument.empty() && std::filesystem::is_regular_file(argument, error);
 }
 
+void apply_word(const std::string& argument, OptionTarget& target, SequenceFlags& flags) {
+  if (starts_with_any_case(argument, "DB=")) {
+    target.set_db_name(argument.substr(3));
+  } else if (starts_with_any_case(argument, "T=")) {
+    target.set_t_lag(parse_pause_milliseconds(std::string_view(argument).substr(2)));
+  } else if (argument == "!") {
+    flags.stay_open = false;
+  } else if (ascii_upper(argument) == "GO") {
+    flags.auto_run = true;
+  } else if (starts_with_any_case(argument, "CL=")) {
+    target.set_table_name(argument.substr(3));
+  } else if (names_existing_file(argument)) {
+    target.set_db_name(argument);
+  }
+}
+
 }  // namespace
 
 std::int32_t parse_pause_milliseconds(std::string_view text) {
   const std::optional<std::int64_t> value = parse_integer(text);
+  if (!value && has_integer_form(text) && text.find('-') == std::string_view::npos) {
+    throw ConversionError("\"" + std::string(text) +
+                          "\" is not a valid pause: it is too large (T= takes at most 2147483647 milliseconds)");
+  }
+  if (!value && has_integer_form(text)) {
+    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause: it is negative (T=0 means no pause)");
+  }
   if (!value) {
     throw ConversionError("\"" + std::string(text) +
                           "\" is not a valid pause: T= takes whole milliseconds, decimal (T=250) or "
@@ -87,21 +123,14 @@ std::int32_t parse_pause_milliseconds(std::string_view text) {
 
 SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTarget& target) {
   SequenceFlags flags;
-  for (const std::string& argument : arguments) {
-    if (starts_with_any_case(argument, "DB=")) {
-      target.set_db_name(argument.substr(3));
-    } else if (starts_with_any_case(argument, "T=")) {
-      target.set_t_lag(parse_pause_milliseconds(std::string_view(argument).substr(2)));
-    } else if (argument == "!") {
-      flags.stay_open = false;
-    } else if (ascii_upper(argument) == "GO") {
-      flags.auto_run = true;
-    } else if (starts_with_any_case(argument, "CL=")) {
-      target.set_table_name(argument.substr(3));
-    } else if (apply_run_option(argument, flags.run)) {
-      // a long option of the run
-    } else if (names_existing_file(argument)) {
-      target.set_db_name(argument);
+  for (const Argument& argument : read_arguments(arguments)) {
+    if (argument.after_end_mark) {
+      target.set_db_name(argument.text);
+    } else if (argument.is_option) {
+      // The program's entry acted on -C, --help, --version and --no-window.
+      apply_run_option(argument.text, flags.run);
+    } else {
+      apply_word(argument.text, target, flags);
     }
   }
   return flags;

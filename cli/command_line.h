@@ -28,10 +28,11 @@ struct SequenceFlags {
 
 // Applies the arguments (the program's path excluded) in order; a later
 // option overrides an earlier one. An argument that is no option but names an
-// existing file is the database, as DB= would give it; any other unknown or
-// empty argument is ignored.
-// A bad "T=" value throws ConversionError and stops at that argument, with
-// the earlier options already in force.
+// existing file is the database, as DB= would give it, and so is every
+// argument after "--"; any other unknown or empty word is ignored.
+// An unknown "-" option throws OptionError before any option takes effect.
+// A bad "T=" or option value throws ConversionError and stops at that
+// argument, with the earlier options already in force.
 SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTarget& target);
 
 // The "T=" value: decimal or hexadecimal ("$", "x", "0x") within 32 bits,

@@ -8,6 +8,7 @@
 
 #include "database_errors.h"
 #include "file_bytes.h"
+#include "option_error.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
 
@@ -73,7 +74,7 @@ TEST(Options, ApplyInOrderWithLaterOverridingEarlier) {
       {"! before GO", {"!", "GO"}, "?", "Edit6", 50, true, false},
       {"! alone", {"!"}, "?", "Edit6", 50, false, false},
       {"near misses are ignored",
-       {"-GO", "/GO", "GO!", "GOO", "!!", "DB", "xDB=a", "", "--no-window"}, "?", "Edit6", 50,
+       {"/GO", "GO!", "GOO", "!!", "DB", "xDB=a", "", "-", "--no-window"}, "?", "Edit6", 50,
        false, true},
       {"quoted path arrives whole", {"DB=C:\\my data\\p.mdb"}, "C:\\my data\\p.mdb", "Edit6", 50,
        false, true},
@@ -87,6 +88,79 @@ TEST(Options, ApplyInOrderWithLaterOverridingEarlier) {
     EXPECT_EQ(flags.auto_run, c.auto_run) << c.name;
     EXPECT_EQ(flags.stay_open, c.stay_open) << c.name;
   }
+}
+
+TEST(PauseConversion, SaysWhenAValueIsTooLarge) {
+  for (const char* text : {"99999999999", "2147483648", "$1FFFFFFFF", "99999999999999999999999"}) {
+    try {
+      parse_pause_milliseconds(text);
+      ADD_FAILURE() << "accepted: \"" << text << "\"";
+    } catch (const ConversionError& error) {
+      EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+    }
+  }
+}
+
+// Whatever else the arguments say, an unknown "-" option stops them all:
+// nothing takes effect, so no run starts without the option it was meant to
+// have (a dry run that becomes a real one).
+TEST(Options, AnUnknownDashOptionIsRefusedBeforeAnyTakesEffect) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* said;
+  } cases[] = {
+      {{"--dryrun"}, "unknown option \"--dryrun\" (did you mean --dry-run?)"},
+      {{"--restor"}, "unknown option \"--restor\" (did you mean --restore?)"},
+      {{"--keep-column"}, "did you mean --keep-columns?"},
+      {{"--reprot=r.csv"}, "did you mean --report=r.csv?"},
+      {{"-dry-run"}, "did you mean --dry-run?"},
+      {{"--db=x.mdb"}, "did you mean DB=x.mdb?"},
+      {{"-GO"}, "did you mean GO?"},
+      {{"--verbose"}, "unknown option \"--verbose\" (see kelvane --help)"},
+      {{"-platform", "offscreen"}, "unknown option \"-platform\" (see kelvane --help)"},
+      {{"-N"}, "unknown option \"-N\""},
+      {{"--dry-run=yes"}, "--dry-run takes no value"},
+      {{"--report"}, "--report needs a value: --report=VALUE or --report VALUE"},
+      {{"-C=run_1"}, "unknown option \"-C=run_1\""},
+  };
+  for (const auto& c : cases) {
+    RecordedOptions target;
+    std::vector<std::string> arguments = {"DB=first.mdb", "CL=plan", "T=7", "GO"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    try {
+      apply_options(arguments, target);
+      ADD_FAILURE() << "accepted " << c.arguments.front();
+    } catch (const OptionError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(target.db_name, "?") << c.arguments.front();
+    EXPECT_EQ(target.table_name, "Edit6") << c.arguments.front();
+    EXPECT_EQ(target.t_lag, 50) << c.arguments.front();
+  }
+}
+
+TEST(Options, ValuesMayFollowAsTheNextArgumentAndDashDashEndsTheOptions) {
+  RecordedOptions target;
+  const SequenceFlags flags =
+      apply_options({"--report", "r.csv", "--backup", "first", "-n", "--encoding", "utf-8", "GO"}, target);
+  EXPECT_EQ(flags.run.report_path, "r.csv");
+  EXPECT_EQ(flags.run.backup, BackupMode::kKeepFirst);
+  EXPECT_TRUE(flags.run.dry_run);
+  EXPECT_EQ(flags.run.rewrite.encoding, EncodingChoice::kUtf8);
+  EXPECT_TRUE(flags.auto_run);
+
+  // A value that looks like an option is still the value.
+  EXPECT_EQ(apply_options({"--report", "--dry-run"}, target).run.report_path, "--dry-run");
+  EXPECT_FALSE(apply_options({"--report", "--dry-run"}, target).run.dry_run);
+
+  RecordedOptions after_end;
+  const SequenceFlags ended = apply_options({"CL=plan", "--", "-plan.mdb"}, after_end);
+  EXPECT_EQ(after_end.db_name, "-plan.mdb");
+  EXPECT_EQ(after_end.table_name, "plan");
+  RecordedOptions go_as_name;
+  EXPECT_FALSE(apply_options({"--", "GO"}, go_as_name).auto_run);
+  EXPECT_EQ(go_as_name.db_name, "GO");
+  EXPECT_FALSE(ended.auto_run);
 }
 
 TEST(Options, BadPauseStopsAtItsArgumentWithEarlierOptionsInForce) {

@@ -2,16 +2,16 @@
 #include "option_hints.h"
 
 #include <algorithm>
-#include <optional>
-#include <string_view>
+#include <numeric>
+#include <vector>
+
 #include "ascii_case.h"
 #include "database_errors.h"
+#include "known_options.h"
 #include "run_option_arguments.h"
 
 namespace kelvane {
 namespace {
-
-constexpr std::string_view kKnownDashOptions[] = {"--no-window", "--help", "-h", "--version"};
 
 struct OptionWord {
   std::string_view word;     // as a user might write it, upper-cased
@@ -24,6 +24,9 @@ constexpr OptionWord kOptionWords[] = {
     {"CL", "CL=", "table"},    {"TABLE", "CL=", "table"},     {"T", "T=", "milliseconds"},
     {"PAUSE", "T=", "milliseconds"},                          {"GO", "GO", ""},
 };
+
+// A slip is one character left out, added, changed, or two swapped.
+constexpr std::size_t kMostSlips = 2;
 
 // The run's long options; a bad value is theirs to report, not a misspelling.
 bool is_run_option(std::string_view argument) {
@@ -39,9 +42,7 @@ bool is_run_option(std::string_view argument) {
 bool is_known(std::string_view argument) {
   if (is_run_option(argument)) return true;
   if (starts_with_any_case(argument, "DB=") || starts_with_any_case(argument, "CL=") || starts_with_any_case(argument, "T=")) return true;
-  if (argument == "!" || ascii_upper(argument) == "GO") return true;
-  return std::find(std::begin(kKnownDashOptions), std::end(kKnownDashOptions), argument) !=
-         std::end(kKnownDashOptions);
+  return argument == "!" || ascii_upper(argument) == "GO";
 }
 
 // The argument without what a user used to other programs puts in front of
@@ -51,7 +52,7 @@ std::string_view without_option_marks(std::string_view argument) {
   return argument.substr(std::min(argument.find_first_not_of('-'), argument.size()));
 }
 
-std::optional<std::string> meant_option(std::string_view argument) {
+std::optional<std::string> meant_word(std::string_view argument) {
   const std::string_view bare = without_option_marks(argument);
   const std::size_t equals = bare.find('=');
   const std::string word = ascii_upper(bare.substr(0, equals));
@@ -64,18 +65,61 @@ std::optional<std::string> meant_option(std::string_view argument) {
   return std::nullopt;
 }
 
+// Slips between two words (optimal string alignment distance).
+std::size_t slips_between(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  std::iota(d[0].begin(), d[0].end(), std::size_t{0});
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t changed = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The one long option closest to the argument's name, with its value kept;
+// nothing when none is close, or two are equally close.
+std::optional<std::string> meant_long_option(std::string_view argument) {
+  const std::size_t equals = argument.find('=');
+  const std::string name = "--" + std::string(without_option_marks(argument.substr(0, equals)));
+  std::optional<std::string_view> best;
+  std::size_t best_slips = kMostSlips + 1;
+  bool tied = false;
+  for (const KnownOption& option : known_options()) {
+    if (!option.name.starts_with("--")) continue;
+    const std::size_t slips = slips_between(name, option.name);
+    if (slips < best_slips) {
+      best = option.name;
+      best_slips = slips;
+      tied = false;
+    } else if (slips == best_slips) {
+      tied = true;
+    }
+  }
+  // Two slips in a short name leave little of it.
+  if (!best || tied || best_slips * 3 > best->size()) return std::nullopt;
+  return std::string(*best) + (equals == std::string_view::npos ? "" : std::string(argument.substr(equals)));
+}
+
 std::optional<std::string> warning_for(const std::string& argument) {
-  if (argument.empty() || is_known(argument)) return std::nullopt;
-  const bool marked = argument.starts_with('-') || argument.starts_with('/');
-  if (const auto meant = meant_option(argument); meant && (marked || argument.find('=') != std::string::npos ||
-                                                          argument.size() <= 2)) {
+  if (argument.empty() || argument.starts_with('-') || is_known(argument)) return std::nullopt;
+  const bool marked = argument.starts_with('/');
+  if (const auto meant = meant_word(argument); meant && (marked || argument.find('=') != std::string::npos ||
+                                                         argument.size() <= 2)) {
     return "ignoring \"" + argument + "\": did you mean \"" + *meant + "\"?";
   }
-  if (argument.starts_with('-')) return "ignoring unknown option \"" + argument + "\" (see kelvane --help)";
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<std::string> option_meant_by(std::string_view argument) {
+  if (auto word = meant_word(argument)) return word;
+  return meant_long_option(argument);
+}
 
 bool asks_for_help(const std::vector<std::string>& arguments) {
   return std::any_of(arguments.begin(), arguments.end(),

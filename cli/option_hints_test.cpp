@@ -1,4 +1,4 @@
-// Mistyped options are reported; known options and other arguments are not.
+// Mistyped words are reported; options and other arguments are not.
 #include "option_hints.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +14,14 @@ TEST(OptionHints, NameWhatWasProbablyMeant) {
     const char* argument;
     const char* warning;  // "" for none
   } cases[] = {
-      {"--db=x.mdb", "ignoring \"--db=x.mdb\": did you mean \"DB=x.mdb\"?"},
-      {"-DB=x", "ignoring \"-DB=x\": did you mean \"DB=x\"?"},
       {"/CL=plan", "ignoring \"/CL=plan\": did you mean \"CL=plan\"?"},
       {"DB", "ignoring \"DB\": did you mean \"DB=path\"?"},
       {"D=x.mdb", "ignoring \"D=x.mdb\": did you mean \"DB=x.mdb\"?"},
       {"database=x.mdb", "ignoring \"database=x.mdb\": did you mean \"DB=x.mdb\"?"},
-      {"--cl", "ignoring \"--cl\": did you mean \"CL=table\"?"},
       {"T", "ignoring \"T\": did you mean \"T=milliseconds\"?"},
-      {"--t=0", "ignoring \"--t=0\": did you mean \"T=0\"?"},
-      {"-GO", "ignoring \"-GO\": did you mean \"GO\"?"},
       {"/go", "ignoring \"/go\": did you mean \"GO\"?"},
-      {"--verbose", "ignoring unknown option \"--verbose\" (see kelvane --help)"},
-      {"-x", "ignoring unknown option \"-x\" (see kelvane --help)"},
+      // "-" arguments are refused as unknown options before this is asked.
+      {"--db=x.mdb", ""}, {"-GO", ""}, {"--verbose", ""}, {"-x", ""},
       // Options, and arguments that do not look like one.
       {"DB=x", ""}, {"cl=plan", ""}, {"t=5", ""}, {"go", ""}, {"!", ""}, {"--no-window", ""},
       {"--help", ""}, {"-h", ""}, {"--version", ""}, {"", ""}, {"GO!", ""}, {"xDB=a", ""},

@@ -91,8 +91,14 @@ Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
 for a bad option or when GO is missing. With a window it tells how the last
 connect or run went: 0 (or no run made), 1 (failed or stopped), 2 (bad
-option, nothing run after). An argument that looks like a mistyped option
-(--db=x, DB without =) is reported and ignored.
+option, nothing run after). An unknown option starting with "-" (--dryrun,
+a prefix as --restor) ends the program with status 2 before anything is
+touched, naming the option probably meant; a word that looks like a
+mistyped option (DB without =) is reported and ignored. Options that take
+a value take it after "=" or as the next argument (--report r.csv); "--"
+ends the options. A failed write to standard output is status 1. Ctrl+C or
+SIGTERM stops a run between two rows, writes the report and names the
+files done (status 130 or 143); a second Ctrl+C ends it at once.
 
 Examples:
   kelvane DB=/data/calibration.mdb CL=cdypflan T=0 GO !

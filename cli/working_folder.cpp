@@ -22,6 +22,11 @@ WorkingFolders take_working_folders(const std::vector<std::string>& arguments) {
   WorkingFolders taken;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (argument == "--") {
+      // What follows is file names, whatever they look like.
+      taken.arguments.insert(taken.arguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+      break;
+    }
     const bool separate = argument == "-C" || argument == kLongOption;
     if (separate) {
       if (i + 1 == arguments.size() || arguments[i + 1].empty()) {

@@ -14,7 +14,8 @@ struct WorkingFolders {
 };
 
 // Takes "-C DIR", "--directory=DIR" and "--directory DIR" out of the
-// arguments. Throws std::invalid_argument when a folder is missing.
+// arguments, up to a "--" (kept, with all that follows it). Throws
+// std::invalid_argument when a folder is missing.
 WorkingFolders take_working_folders(const std::vector<std::string>& arguments);
 
 // Changes to each folder in turn. Throws FileIoError naming the folder.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Test: builds the Debian package from the build folder and checks it as a
 # user's machine would see it: its name, file list and computed dependencies,
-# the unpacked program's version, and lintian, desktop-file-validate and
-# appstreamcli on what it installs.
+# the unpacked program's version, that `kelvane` needs no Qt and finds its
+# window program, and lintian, desktop-file-validate and appstreamcli on what
+# it installs.
 # Usage: check-package.sh BUILD_DIR VERSION APP_ID
 set -euo pipefail
 build="$1"
@@ -29,6 +30,7 @@ deb="$scratch/out/kelvane_${version}_$(dpkg --print-architecture).deb"
 # Regular files only: directories follow from them.
 expected="$(sort <<EOF_FILES
 ./usr/bin/kelvane
+./usr/libexec/kelvane/kelvane-window
 ./usr/share/applications/$app_id.desktop
 ./usr/share/doc/kelvane/changelog.gz
 ./usr/share/doc/kelvane/copyright
@@ -59,6 +61,24 @@ root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH "$root/usr/bin/kelvane" --version)"
 [ "$said" = "kelvane $version" ] || fail "the unpacked kelvane --version says \"$said\""
+
+# The command line stands without Qt; only the window program needs it.
+if ldd "$root/usr/bin/kelvane" | grep -q 'libQt'; then
+  fail "kelvane links Qt: $(ldd "$root/usr/bin/kelvane" | grep libQt | tr -s ' \t' ' ')"
+fi
+ldd "$root/usr/libexec/kelvane/kelvane-window" | grep -q 'libQt6Widgets' ||
+  fail "kelvane-window does not link Qt Widgets"
+
+# The unpacked kelvane finds the window program beside itself, wherever the
+# package's tree lies, and runs a table in it (drawn offscreen).
+run="$scratch/run"
+mkdir "$run"
+printf 'v 1\n' >"$run/p.par"
+printf 'fname,line,item,cntnt\np.par,1,1,2\n' >"$run/plan.csv"
+(cd "$run" && env -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH DISPLAY=:99 QT_QPA_PLATFORM=offscreen \
+  timeout 120 "$root/usr/bin/kelvane" DB=plan.csv T=0 GO '!') >"$scratch/window.log" 2>&1 ||
+  { cat "$scratch/window.log" >&2; fail "the unpacked kelvane did not run a table in its window"; }
+[ "$(cat "$run/p.par")" = "v 2" ] || fail "the window's run left p.par as: $(cat "$run/p.par")"
 
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" >"$scratch/desktop.log" 2>&1 || true
 if [ -s "$scratch/desktop.log" ]; then

@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder writes
 # kelvane_<version>_<arch>.deb. Its dependencies come from dpkg-shlibdeps,
-# so they follow whatever libraries the program links.
+# so they follow whatever libraries the programs link: `kelvane` in bin/,
+# and the window program it starts, kelvane-window, in libexec/kelvane/.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -28,6 +29,7 @@ backup copy, then replaces just those numbers and leaves every other byte
 of the file as it was.
 .
 It has a small window and runs unattended from the command line, also on
-machines without a display.")
+machines without a display; the command line does not load the GUI
+libraries.")
 
 include(CPack)

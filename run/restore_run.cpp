@@ -65,18 +65,31 @@ std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_n
 
 std::string restore_line(const RestoreOutcome& outcome, bool list_only) {
   if (!outcome.problem.empty()) return escape_control_bytes(outcome.problem);
-  return escape_control_bytes(outcome.fname) + (list_only ? ": would be restored from " : ": restored from ") +
+  // Both names with "/", as the backup's is built, whatever the table wrote.
+  return escape_control_bytes(parameter_file_path(outcome.fname).string()) +
+         (list_only ? ": would be restored from " : ": restored from ") +
          escape_control_bytes(backup_file_path(outcome.fname).string());
 }
 
-RestoreError::RestoreError(std::vector<std::string> problems)
-    : ProblemListError("", "files not restored (the others were):", std::move(problems)) {}
+namespace {
 
-void check_restored(const std::vector<RestoreOutcome>& outcomes) {
+std::string restore_heading(std::size_t problem_count, std::size_t file_count, bool list_only) {
+  if (list_only) return "files could not be restored:";
+  if (problem_count >= file_count) return "files not restored (none was):";
+  return "files not restored (the others were):";
+}
+
+}  // namespace
+
+RestoreError::RestoreError(std::vector<std::string> problems, std::size_t file_count, bool list_only)
+    // The heading counts the problems before they are handed on.
+    : ProblemListError("", restore_heading(problems.size(), file_count, list_only), problems) {}
+
+void check_restored(const std::vector<RestoreOutcome>& outcomes, bool list_only) {
   std::vector<std::string> problems;
   for (const RestoreOutcome& outcome : outcomes)
     if (!outcome.problem.empty()) problems.push_back(outcome.problem);
-  if (!problems.empty()) throw RestoreError(std::move(problems));
+  if (!problems.empty()) throw RestoreError(std::move(problems), outcomes.size(), list_only);
 }
 
 }  // namespace kelvane

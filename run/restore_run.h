@@ -31,13 +31,14 @@ std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_n
 // crop.par.bak", or the problem. Control characters are written out.
 std::string restore_line(const RestoreOutcome& outcome, bool list_only);
 
-// Files that could not be restored; the others were.
+// Files that could not be restored (or, listed only, could not be), and
+// whether the others were.
 class RestoreError : public ProblemListError {
  public:
-  explicit RestoreError(std::vector<std::string> problems);
+  RestoreError(std::vector<std::string> problems, std::size_t file_count, bool list_only);
 };
 
 // Throws RestoreError listing the files that failed, if any did.
-void check_restored(const std::vector<RestoreOutcome>& outcomes);
+void check_restored(const std::vector<RestoreOutcome>& outcomes, bool list_only = false);
 
 }  // namespace kelvane

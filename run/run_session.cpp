@@ -51,7 +51,7 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
   const std::vector<RestoreOutcome> outcomes =
       restore_files(read_file_names(data_.access_con, data_.hq1, driver_), options_.dry_run, waits_);
   shown(outcomes);
-  check_restored(outcomes);
+  check_restored(outcomes, options_.dry_run);
 }
 
 void RunSession::finish(std::exception_ptr failure) {

@@ -1,45 +1,26 @@
-// What an error that escapes a handler tells the user, and the wrapper that
-// keeps every exception from crossing Qt's event loop.
+// The window's side of the error report: the modal error box, and the
+// application's title it is captioned with. The text and the wrapper that
+// catches every error are the plain-text report's, below the window.
 #pragma once
 
-#include <exception>
-#include <functional>
 #include <string>
 
-namespace kelvane {
+#include "plain_error_report.h"
 
-// The message of the innermost nested error when it is not empty, else the
-// error's own, with "." appended when it ends in a character above ".".
-std::string error_report_text(const std::exception_ptr& error);
+namespace kelvane {
 
 // The application's title: the executable's file name without its folder and
 // without what follows its first ".", the first character kept as it is and
 // every other in lower case.
 std::string application_title(const std::string& executable_path);
 
-// Hands the report's text to the current sink: "kelvane: " and the text on
-// stderr until a window installs its error box (or a test its recorder).
-void report_error(const std::exception_ptr& error);
-
-using ErrorReportSink = std::function<void(const std::string& text)>;
-// An empty sink restores the stderr report.
-void set_error_report_sink(ErrorReportSink sink);
+// The path the program was started under: `kelvane` passes its own to the
+// window program it starts, so the window's dialogs carry the command's
+// name, not the window program's. Needs the application object.
+std::string started_as();
 
 // The sink a window uses: a modal error box with an OK button, captioned with
 // the application's title.
 void show_error_box(const std::string& text);
-
-// Runs a command; whatever escapes it goes to the report, so that no error
-// crosses the event loop. True when the command ran without an error.
-template <typename Command>
-bool run_guarded(Command&& command) {
-  try {
-    command();
-    return true;
-  } catch (...) {
-    report_error(std::current_exception());
-    return false;
-  }
-}
 
 }  // namespace kelvane

@@ -199,13 +199,12 @@ TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
   }
 }
 
-TEST_F(HeadlessRun, MistypedOptionsAreReportedAndIgnored) {
+TEST_F(HeadlessRun, MistypedWordsAreReportedAndIgnored) {
   const Outcome outcome =
-      run({"--db=x.mdb", "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T", "T=0", "GO", "--verbose"});
+      run({"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T", "D=x.mdb", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-  EXPECT_NE(outcome.standard_error.find("kelvane: ignoring \"--db=x.mdb\": did you mean \"DB=x.mdb\"?\n"
-                                        "kelvane: ignoring \"T\": did you mean \"T=milliseconds\"?\n"
-                                        "kelvane: ignoring unknown option \"--verbose\" (see kelvane --help)\n"),
+  EXPECT_NE(outcome.standard_error.find("kelvane: ignoring \"T\": did you mean \"T=milliseconds\"?\n"
+                                        "kelvane: ignoring \"D=x.mdb\": did you mean \"DB=x.mdb\"?\n"),
             std::string::npos)
       << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);

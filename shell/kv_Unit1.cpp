@@ -139,7 +139,7 @@ QStringList table_box_texts(const QStringList& names) {
 
 QString application_title() {
   return QString::fromStdString(
-      kelvane::application_title(QCoreApplication::applicationFilePath().toStdString()));
+      kelvane::application_title(kelvane::started_as()));
 }
 
 // Runs its action when the scope ends, however it ends.

@@ -1,5 +1,6 @@
-// The executable on its window path (a display named, drawn offscreen):
-// Qt takes nothing from the command line, and the exit status is the run's.
+// `kelvane` on its window path (a display named, drawn offscreen): it starts
+// the window program, which runs and ends with the run's exit status; Qt
+// takes nothing from the command line, whose "-" arguments are the tool's.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -14,26 +15,50 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
 
-TEST(WindowProcess, QtsOwnOptionsAreArgumentsThatMatchNothing) {
-  QTemporaryDir scratch;
-  ASSERT_TRUE(scratch.isValid());
-  const fs::path dir = scratch.path().toStdString();
-  write_cdypflan_files(dir);
+struct Outcome {
+  int exit_status;
+  std::string standard_error;
+};
+
+Outcome run_on_display(const QString& folder, const QStringList& arguments) {
   QProcess process;
-  process.setWorkingDirectory(scratch.path());
+  process.setWorkingDirectory(folder);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("WAYLAND_DISPLAY");
   environment.insert("DISPLAY", ":99");  // takes the window path; nothing is drawn there
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   process.setProcessEnvironment(environment);
-  process.start(QString::fromUtf8(KELVANE_EXECUTABLE),
-                {"-platform", "nosuch", "-qwindowtitle", "Foo", "-style", "nosuch",
-                 "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO", "!"});
-  ASSERT_TRUE(process.waitForFinished(60000));
+  process.start(QString::fromUtf8(KELVANE_EXECUTABLE), arguments);
+  EXPECT_TRUE(process.waitForFinished(60000));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  return {process.exitCode(), process.readAllStandardError().toStdString()};
+}
+
+TEST(WindowProcess, RunsTheTableInTheWindowProgramAndEndsWithItsStatus) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const fs::path dir = scratch.path().toStdString();
+  write_cdypflan_files(dir);
+  const Outcome outcome =
+      run_on_display(scratch.path(), {"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO", "!"});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir / "para3.txt"), "v=42\n");
+}
+
+TEST(WindowProcess, QtsOwnOptionsAreUnknownOptionsAndNothingRuns) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const fs::path dir = scratch.path().toStdString();
+  write_cdypflan_files(dir);
+  for (const QString& option : {"-platform", "-qwindowtitle", "-style"}) {
+    const Outcome outcome = run_on_display(
+        scratch.path(), {option, "nosuch", "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO", "!"});
+    EXPECT_EQ(outcome.exit_status, 2) << option.toStdString();
+    EXPECT_NE(outcome.standard_error.find("unknown option \"" + option.toStdString() + "\""), std::string::npos)
+        << outcome.standard_error;
+    EXPECT_EQ(read_bytes(dir / "para1.txt"), kPara1Before);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// Reading the arguments strictly: a mistyped option must never let a run go
+// ahead without it, so an unknown "-" argument stops everything.
+#include "argument_reader.h"
+
+#include <algorithm>
+
+#include "known_options.h"
+#include "option_error.h"
+#include "option_hints.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::string_view kEndMark = "--";
+
+[[noreturn]] void refuse_unknown(const std::string& argument) {
+  const std::optional<std::string> meant = option_meant_by(argument);
+  // In brackets: the report puts a full stop after a closing "?".
+  if (meant) throw OptionError("unknown option \"" + argument + "\" (did you mean " + *meant + "?)");
+  throw OptionError("unknown option \"" + argument + "\" (see kelvane --help)");
+}
+
+// One "-" argument, with the next one as its value where it needs one;
+// returns how many arguments it used.
+std::size_t read_option(const std::vector<std::string>& arguments, std::size_t at, std::vector<Argument>& read) {
+  const std::string& argument = arguments[at];
+  const std::size_t equals = argument.find('=');
+  const std::string name = argument.substr(0, equals);
+  const std::optional<KnownOption> option = find_known_option(name);
+  if (!option) refuse_unknown(argument);
+  if (equals != std::string::npos) {
+    if (!option->takes_value) throw OptionError(name + " takes no value: \"" + argument + "\"");
+    read.push_back({argument, true, false});
+    return 1;
+  }
+  if (!option->takes_value) {
+    read.push_back({argument, true, false});
+    return 1;
+  }
+  if (at + 1 == arguments.size()) throw OptionError(name + " needs a value: " + name + "=VALUE or " + name + " VALUE");
+  read.push_back({name + "=" + arguments[at + 1], true, false});
+  return 2;
+}
+
+}  // namespace
+
+std::vector<Argument> read_arguments(const std::vector<std::string>& arguments) {
+  std::vector<Argument> read;
+  std::size_t at = 0;
+  while (at < arguments.size()) {
+    const std::string& argument = arguments[at];
+    if (argument == kEndMark) {
+      for (++at; at < arguments.size(); ++at) read.push_back({arguments[at], false, true});
+    } else if (argument.size() > 1 && argument.starts_with('-')) {
+      at += read_option(arguments, at, read);
+    } else {
+      read.push_back({argument, false, false});
+      ++at;
+    }
+  }
+  return read;
+}
+
+bool has_option(const std::vector<Argument>& arguments, std::string_view name) {
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [name](const Argument& argument) { return argument.is_option && argument.text == name; });
+}
+
+}  // namespace kelvane

@@ -1,0 +1,227 @@
+// The unattended sequence without a window: the same options, connect and
+// run as the window's, with sleeping waits, a line per file on stderr, and the
+// exit status saying which step failed. Ctrl+C and SIGTERM stop the run as
+// the window's "Stop" does.
+#include "headless_run.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "command_line.h"
+#include "connection_string.h"
+#include "database_errors.h"
+#include "db_connect.h"
+#include "design_values.h"
+#include "path_text.h"
+#include "plain_error_report.h"
+#include "printable_text.h"
+#include "run_plan.h"
+#include "run_session.h"
+#include "run_stop_report.h"
+#include "stop_signals.h"
+#include "table_box_default.h"
+
+namespace kelvane {
+namespace {
+
+// Sleeps, waking for a stop; while another run has a file's turn, says so
+// once on stderr. After a second stop signal every wait gives the run up.
+class HeadlessWaits : public RewriteWaits {
+ public:
+  HeadlessWaits(std::chrono::milliseconds pause, const StopSignals& signals) : pause_(pause), signals_(signals) {}
+
+  // Called with the new content complete and the file not yet replaced.
+  void let_events_run() override { give_up_after_second_signal(); }
+  void wait_pacing_tick() override {
+    give_up_after_second_signal();
+    // After a stop the row in work ends without its pause.
+    signals_.sleep(pause_);
+    give_up_after_second_signal();
+  }
+  void wait_for_other_run(const std::filesystem::path& file) override {
+    // The file's turn has not begun: a stop need not wait for it.
+    if (signals_.count() > 0) throw RunInterrupted();
+    if (file != announced_) {
+      std::cerr << "kelvane: waiting for another run on " << file.string() << std::endl;
+      announced_ = file;
+    }
+    signals_.sleep(kOtherRunPoll);
+  }
+
+ private:
+  void give_up_after_second_signal() const {
+    if (signals_.count() >= 2) throw RunInterrupted();
+  }
+
+  std::chrono::milliseconds pause_;
+  const StopSignals& signals_;
+  std::filesystem::path announced_;
+};
+
+// "cannot open database" with the full path, said before the provider tries.
+void require_database_file(const std::string& db_name) {
+  if (db_name == "?" || db_name.empty()) {
+    throw DatabaseError(
+        "no database given: name one with DB= (an Access .mdb or .accdb, a SQLite or a CSV file)");
+  }
+  struct stat status {};
+  if (::stat(db_name.c_str(), &status) != 0) {
+    throw DatabaseError("cannot open database " + path_text(db_name) + ": " + std::strerror(errno));
+  }
+}
+
+std::string quoted_list(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "\"" : ", \"") + name + "\"";
+  return text;
+}
+
+class HeadlessRun : public OptionTarget, public UpdateRunDriver {
+ public:
+  explicit HeadlessRun(StopSignals& signals)
+      : signals_(signals), table1_(access_con_, kDesignShownTable), hq1_(access_con_), hq2_(access_con_) {}
+
+  void set_db_name(const std::string& path) override { db_name_ = path; }
+  void set_t_lag(std::int32_t milliseconds) override { pause_ = std::chrono::milliseconds(milliseconds); }
+  void set_table_name(const std::string& name) override {
+    table_box_ = name;
+    table_named_ = !name.empty();
+    table1_.set_table_name(name);
+  }
+  void show_db_name() { database_box_ = db_name_; }
+  void set_run_options(const RunOptions& options) { options_ = options; }
+
+  void connect_database() override {
+    if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
+    require_database_file(db_name_);
+    if (!table_named_) refuse_without_table();
+    db_connect(db_name_, database_box_, con_string_, access_con_, table1_);
+  }
+
+  // The run, and its report whichever way it ends. Nothing when it went
+  // through, else the exit status.
+  std::optional<int> go() {
+    HeadlessWaits waits(pause_, signals_);
+    bool interrupted = false;
+    const bool ran = run_guarded([&] {
+      try {
+        session(waits).run();
+      } catch (const RunInterrupted&) {
+        interrupted = true;
+      }
+    });
+    if (interrupted || signals_.count() > 0) {
+      // The names in it are written out already.
+      std::cerr << "kelvane: " << stopped_run_report(progress_, file_count_) << std::endl;
+      return signals_.exit_status();
+    }
+    if (!ran) return kExitRunFailed;
+    return std::nullopt;
+  }
+
+  // Plans and prints; fails as the run would, having written nothing.
+  bool dry_run() {
+    HeadlessWaits waits(pause_, signals_);
+    return run_guarded([&] {
+      session(waits).dry_run([&](const RunRecord& record) {
+        // With the report on standard output, the report is the dry run's output.
+        if (options_.report_path != "-")
+          for (const FileRecord& file : record)
+            for (const RowRecord& row : file.rows) std::cout << plan_line(file, row) << '\n';
+        std::cout.flush();
+        signals_.allow_exit_at_once(false);
+      });
+    });
+  }
+
+  bool restore() {
+    HeadlessWaits no_pause(std::chrono::milliseconds(0), signals_);
+    return run_guarded([&] {
+      session(no_pause).restore([&](const std::vector<RestoreOutcome>& outcomes) {
+        for (const RestoreOutcome& outcome : outcomes)
+          if (outcome.problem.empty())
+            (options_.dry_run ? std::cout : std::cerr) << restore_line(outcome, options_.dry_run) << std::endl;
+      });
+    });
+  }
+
+ private:
+  RunSession session(RewriteWaits& waits) {
+    return RunSession({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
+                      report_error);
+  }
+
+  // Without CL= the run would look for the window's placeholder table:
+  // name the database's tables instead.
+  [[noreturn]] void refuse_without_table() {
+    access_con_.Close();
+    access_con_.set_connection_string(build_connection_string(db_name_));
+    access_con_.Open();
+    const std::vector<std::string> tables = access_con_.provider().table_names();
+    const std::string database = "\"" + db_name_ + "\"";
+    throw DatabaseError("no table given: name one with CL=; " +
+                        (tables.empty() ? database + " has no tables" : "the tables of " + database + " are " + quoted_list(tables)));
+  }
+
+  std::string table_name() override { return table_box_; }
+  void rows_read(const std::vector<FileRows>& files) override {
+    // From here on files are written: a second signal must not cut a
+    // rewrite short outside a wait.
+    signals_.allow_exit_at_once(false);
+    file_count_ = files.size();
+  }
+  bool stop_requested() override { return signals_.count() > 0; }
+  void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t row_count) override {
+    progress_.push_back({escape_control_bytes(fname), 0, row_count});
+  }
+  void file_finished(const std::string& fname, std::size_t rows_applied) override {
+    if (!progress_.empty()) progress_.back().rows_applied = rows_applied;
+    std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
+              << " applied" << std::endl;
+  }
+
+  StopSignals& signals_;
+  std::string db_name_ = "?";
+  std::string database_box_ = kDesignDatabaseBox;
+  std::string table_box_ = kDesignTableBox;
+  bool table_named_ = false;
+  std::string con_string_;
+  std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
+  RunOptions options_;
+  std::vector<FileProgress> progress_;
+  std::size_t file_count_ = 0;
+  Connection access_con_;
+  Table table1_;
+  Query hq1_;
+  Query hq2_;
+};
+
+}  // namespace
+
+int run_without_window(const std::vector<std::string>& arguments) {
+  StopSignals signals;
+  HeadlessRun run(signals);
+  SequenceFlags flags;
+  if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
+  run.show_db_name();
+  run.set_run_options(flags.run);
+  if (!flags.auto_run) {
+    std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
+    return kExitBadOption;
+  }
+  if (!run_guarded([&] { run.connect_database(); })) return kExitRunFailed;
+  if (!flags.run.restore && !flags.run.dry_run) return run.go().value_or(kExitSuccess);
+  // A restore writes from its first file on; a dry run only its report.
+  if (flags.run.restore) signals.allow_exit_at_once(false);
+  const bool done = flags.run.restore ? run.restore() : run.dry_run();
+  if (signals.count() > 0) return signals.exit_status();
+  return done ? kExitSuccess : kExitRunFailed;
+}
+
+}  // namespace kelvane

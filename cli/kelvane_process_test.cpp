@@ -1,0 +1,202 @@
+// `kelvane` as a whole process, without a window: what it refuses before
+// touching anything, what happens when its output cannot be written, what
+// Ctrl+C and SIGTERM do to a run, and that none of it loads Qt.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "file_bytes.h"
+#include "params_tables.h"
+#include "process_test_kit.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kelvane::testing;
+
+const std::string kDatabase = "DB=" + kParamsMdb;
+const std::string kPara1AfterOneRow = "a 1 -3 3\r\nb 4 5 6\r\n";
+
+class KelvaneRun : public ::testing::Test {
+ protected:
+  void SetUp() override { write_cdypflan_files(scratch_.path()); }
+
+  ProcessSetup setup(std::vector<std::string> arguments) const {
+    ProcessSetup made;
+    made.folder = scratch_.path();
+    made.arguments = std::move(arguments);
+    return made;
+  }
+  struct Outcome {
+    int exit_status;
+    std::string out;
+    std::string err;
+  };
+  Outcome run(const ProcessSetup& setup) const {
+    KelvaneProcess process(KELVANE_EXECUTABLE, setup);
+    const int status = process.wait();
+    return {status, process.standard_output(), process.standard_error()};
+  }
+  bool untouched() const {
+    return read_bytes(scratch_ / "para1.txt") == kPara1Before && !fs::exists(scratch_ / "para1.txt.bak") &&
+           read_bytes(scratch_ / "para3.txt") == "v=1";
+  }
+  // Every file in the folder, so that a temporary file left behind shows.
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_.path()))
+      if (!entry.is_directory()) names.insert(fs::relative(entry.path(), scratch_.path()).string());
+    return names;
+  }
+
+  ScratchDir scratch_;
+};
+
+TEST_F(KelvaneRun, UnknownAndMistypedOptionsEndWithStatus2AndTouchNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"--dryrun"}, "unknown option \"--dryrun\" (did you mean --dry-run?)"},
+      {{"--restor"}, "unknown option \"--restor\" (did you mean --restore?)"},
+      {{"--keep-column"}, "(did you mean --keep-columns?)"},
+      {{"--Dry-Run"}, "(did you mean --dry-run?)"},
+      {{"--db=other.mdb"}, "(did you mean DB=other.mdb?)"},
+      {{"-platform", "offscreen"}, "unknown option \"-platform\" (see kelvane --help)"},
+      {{"--verbose"}, "unknown option \"--verbose\""},
+      {{"--dry-run=no"}, "--dry-run takes no value"},
+      {{"--report"}, "--report needs a value"},
+      {{"--backup", "second"}, "--backup: \"second\" is not first or each"},
+      {{"T=99999999999"}, "too large"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {kDatabase, "CL=cdypflan", "T=0", "GO"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Outcome outcome = run(setup(arguments));
+    EXPECT_EQ(outcome.exit_status, 2) << c.arguments.front();
+    EXPECT_EQ(outcome.err.rfind("kelvane: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+    EXPECT_TRUE(untouched()) << c.arguments.front();
+  }
+}
+
+TEST_F(KelvaneRun, ValuesAsTheNextArgumentAndTheShortDryRun) {
+  const Outcome outcome = run(setup({"-n", "--report", "plan.csv", kDatabase, "CL=cdypflan", "GO"}));
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("para1.txt:1:2: 2 -> -3\n"), std::string::npos) << outcome.out;
+  EXPECT_TRUE(fs::exists(scratch_ / "plan.csv"));
+  EXPECT_TRUE(untouched());
+}
+
+TEST_F(KelvaneRun, MissingDatabaseOrTableIsNamed) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"GO"}, "kelvane: no database given: name one with DB="},
+      {{"DB=dmo.mdb", "CL=cdypflan", "GO"},
+       "kelvane: cannot open database \"dmo.mdb\" (" + scratch_.file("dmo.mdb") + "): No such file or directory"},
+      {{kDatabase, "GO"}, "kelvane: no table given: name one with CL=; the tables of \"" + kParamsMdb +
+                              "\" are \"cdypflan\", \"changes\""},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run(setup(c.arguments));
+    EXPECT_EQ(outcome.exit_status, 1) << c.said;
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    EXPECT_TRUE(untouched());
+  }
+}
+
+TEST_F(KelvaneRun, AFailedWriteToStandardOutputEndsWithStatus1) {
+  const std::vector<std::string> dry_run = {kDatabase, "CL=cdypflan", "--dry-run", "GO"};
+  const std::vector<std::string> report = {kDatabase, "CL=cdypflan", "--dry-run", "--report=-", "GO"};
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool closed;
+    int exit_status;
+  } cases[] = {
+      {"dry run to a full disk", dry_run, false, 1},
+      {"report to a full disk", report, false, 1},
+      {"dry run to a closed stdout", dry_run, true, 1},
+      {"version to a full disk", {"--version"}, false, 1},
+      {"help to a full disk", {"--help"}, false, 1},
+  };
+  for (const auto& c : cases) {
+    ProcessSetup full = setup(c.arguments);
+    full.standard_output_path = "/dev/full";
+    full.standard_output_closed = c.closed;
+    const Outcome outcome = run(full);
+    EXPECT_EQ(outcome.exit_status, c.exit_status) << c.name << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find("kelvane: cannot write to standard output"), std::string::npos)
+        << c.name << ": " << outcome.err;
+    EXPECT_TRUE(untouched()) << c.name;
+  }
+  ProcessSetup real_run = setup({kDatabase, "CL=cdypflan", "T=0", "GO"});
+  real_run.standard_output_path = "/dev/full";
+  EXPECT_EQ(run(real_run).exit_status, 0);
+  EXPECT_EQ(read_bytes(scratch_ / "para1.txt"), kPara1After);
+}
+
+// The first signal stops the run between rows: the files done stay done,
+// the rest are not begun, the report is written, and nothing else is left.
+TEST_F(KelvaneRun, ASignalStopsTheRunBetweenRowsAndWritesTheReport) {
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    write_cdypflan_files(scratch_.path());
+    fs::remove(scratch_ / "para1.txt.bak");
+    fs::remove(scratch_ / "report.csv");
+    KelvaneProcess process(KELVANE_EXECUTABLE, setup({kDatabase, "CL=cdypflan", "T=300", "--report=report.csv", "GO"}));
+    ASSERT_TRUE(process.wait_for_error("para1.txt: 3 rows applied")) << process.standard_error();
+    process.send(signal_number);
+    EXPECT_EQ(process.wait(), 128 + signal_number) << process.standard_error();
+    EXPECT_EQ(read_bytes(scratch_ / "para1.txt"), kPara1After);
+    EXPECT_EQ(read_bytes(scratch_ / "para3.txt"), "v=1");
+    EXPECT_NE(process.standard_error().find("Done: para1.txt"), std::string::npos) << process.standard_error();
+    EXPECT_NE(process.standard_error().find("Not begun: "), std::string::npos) << process.standard_error();
+    EXPECT_NE(read_bytes(scratch_ / "report.csv").find("para3.txt,1,1"), std::string::npos);
+    // The signal may come before the second file's turn or during it.
+    std::set<std::string> found = files();
+    found.erase("sub/para2.txt.bak");
+    EXPECT_EQ(found, (std::set<std::string>{"para1.txt", "para1.txt.bak", "sub/para2.txt", "para3.txt", "report.csv"}));
+  }
+}
+
+// A second Ctrl+C does not wait for the row in work: the rewrite is given
+// up at its pause, its temporary file removed, the file as it was.
+TEST_F(KelvaneRun, ASecondCtrlCEndsTheRunAtOnceWithoutATornFile) {
+  KelvaneProcess process(KELVANE_EXECUTABLE, setup({kDatabase, "CL=cdypflan", "T=20000", "--report=report.csv", "GO"}));
+  const auto started = std::chrono::steady_clock::now();
+  while (!fs::exists(scratch_ / "para1.txt.bak") && std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  process.send(SIGINT);
+  // Two signals sent at once may arrive as one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  process.send(SIGINT);
+  EXPECT_EQ(process.wait(), 130) << process.standard_error();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  const std::string para1 = read_bytes(scratch_ / "para1.txt");
+  EXPECT_TRUE(para1 == kPara1Before || para1 == kPara1AfterOneRow) << para1;
+  EXPECT_EQ(files(), (std::set<std::string>{"para1.txt", "para1.txt.bak", "sub/para2.txt", "para3.txt", "report.csv"}));
+}
+
+// The dynamic loader lists every library it loads: no Qt among them.
+TEST_F(KelvaneRun, NoQtLibraryIsLoadedWithoutAWindow) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"--help"}, {kDatabase, "CL=cdypflan", "T=0", "GO"}}) {
+    ProcessSetup traced = setup(arguments);
+    traced.environment = {"LD_DEBUG=libs"};
+    const Outcome outcome = run(traced);
+    EXPECT_EQ(outcome.exit_status, 0) << arguments.front();
+    EXPECT_NE(outcome.err.find("libc.so"), std::string::npos) << "no loader trace for " << arguments.front();
+    EXPECT_EQ(outcome.err.find("libQt"), std::string::npos) << arguments.front() << ":\n" << outcome.err;
+  }
+}
+
+}  // namespace

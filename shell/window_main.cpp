@@ -1,0 +1,26 @@
+// Program entry of the window, `kelvane-window`: started by `kelvane` in
+// its own place, with the arguments passed through and the folder of -C
+// already entered.
+#include <QApplication>
+#include <QIcon>
+#include <string>
+#include <vector>
+
+#include "error_report.h"
+#include "style.h"
+#include "usage.h"
+#include "window_session.h"
+
+int main(int argc, char** argv) {
+  // Qt sees the program's name alone: the command line belongs to the tool,
+  // so "-platform" or "-qwindowtitle" there is an argument that matches no
+  // option. Qt's environment variables still apply.
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication application(qt_argc, qt_argv);
+  QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersion));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.png")));
+  kelvane::set_error_report_sink(kelvane::show_error_box);
+  kelvane::try_set_style(application, QStringLiteral("Slate Classico"));
+  return kelvane::run_window_session({argv + 1, argv + argc});
+}
