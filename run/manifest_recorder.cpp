@@ -29,11 +29,9 @@ FileRecord record_of(const FileRecord& planned, const RunRecord& record) {
 
 }  // namespace
 
-ManifestRecorder::ManifestRecorder(std::string version, std::vector<std::string> arguments,
-                                   ManifestTable table) {
+ManifestRecorder::ManifestRecorder(std::string version, std::vector<std::string> arguments) {
   manifest_.version = std::move(version);
   manifest_.arguments = std::move(arguments);
-  manifest_.table = std::move(table);
 }
 
 void ManifestRecorder::rows_read(const std::vector<FileRows>& files) {
@@ -55,9 +53,11 @@ void ManifestRecorder::rows_read(const std::vector<FileRows>& files) {
   rows_read_ = true;
 }
 
-std::optional<Manifest> ManifestRecorder::finish(const RunRecord& record) const {
+std::optional<Manifest> ManifestRecorder::finish(const RunRecord& record, ManifestTable table) const {
   if (!rows_read_) return std::nullopt;
   Manifest manifest = manifest_;
+  table.rows_sha256 = manifest_.table.rows_sha256;
+  manifest.table = std::move(table);
   for (ManifestFile& file : manifest.files) {
     file.record = record_of(file.record, record);
     file.after_sha256 = digest_of(file.record.fname);

@@ -15,15 +15,15 @@ namespace kelvane {
 
 class ManifestRecorder {
  public:
-  // `table` without its rows' digest: the rows give it.
-  ManifestRecorder(std::string version, std::vector<std::string> arguments, ManifestTable table);
+  ManifestRecorder(std::string version, std::vector<std::string> arguments);
 
   // The rows of the run, read and not yet applied: their digest, and each
   // file's as it is now.
   void rows_read(const std::vector<FileRows>& files);
-  // The manifest with each file as it is now and its record from the run;
-  // nothing when the run ended before it read its rows.
-  std::optional<Manifest> finish(const RunRecord& record) const;
+  // The manifest with each file as it is now and its record from the run,
+  // and `table` with the rows' digest; nothing when the run ended before it
+  // read its rows.
+  std::optional<Manifest> finish(const RunRecord& record, ManifestTable table) const;
 
  private:
   Manifest manifest_;

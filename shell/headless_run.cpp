@@ -16,6 +16,8 @@
 #include "run_plan.h"
 #include "run_session.h"
 #include "table_box_default.h"
+#include "usage.h"
+#include "verify_command.h"
 
 namespace kelvane {
 namespace {
@@ -52,6 +54,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   }
   void show_db_name() { database_box_ = db_name_; }
   void set_run_options(const RunOptions& options) { options_ = options; }
+  void set_arguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
 
   void connect_database() override {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
@@ -89,8 +92,10 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
  private:
   RunSession session(RewriteWaits& waits) {
-    return RunSession({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
-                      report_error);
+    RunSession session({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
+                       report_error);
+    session.set_manifest_origin({kVersion, arguments_});
+    return session;
   }
 
   std::string table_name() override { return table_box_; }
@@ -106,6 +111,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
   HeadlessWaits waits_{pause_};
   RunOptions options_;
+  std::vector<std::string> arguments_;
   Connection access_con_;
   Table table1_;
   Query hq1_;
@@ -120,6 +126,8 @@ int run_without_window(const std::vector<std::string>& arguments) {
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
   run.set_run_options(flags.run);
+  run.set_arguments(arguments);
+  if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;

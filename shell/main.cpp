@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   for (const std::string& warning : kelvane::ignored_option_warnings(arguments)) {
     std::cerr << "kelvane: " << warning << std::endl;
   }
-  if (has_argument(arguments, "--no-window") || !display_available()) {
+  // --verify checks files and has nothing to show.
+  if (has_argument(arguments, "--no-window") || has_argument(arguments, "--verify") || !display_available()) {
     return kelvane::run_without_window(arguments);
   }
   return run_window(argv[0], arguments);
