@@ -26,6 +26,8 @@
 #include "run_stop_report.h"
 #include "stop_signals.h"
 #include "table_box_default.h"
+#include "usage.h"
+#include "verify_command.h"
 
 namespace kelvane {
 namespace {
@@ -96,6 +98,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   }
   void show_db_name() { database_box_ = db_name_; }
   void set_run_options(const RunOptions& options) { options_ = options; }
+  void set_arguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
 
   void connect_database() override {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
@@ -153,8 +156,10 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
  private:
   RunSession session(RewriteWaits& waits) {
-    return RunSession({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
-                      report_error);
+    RunSession session({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
+                       report_error);
+    session.set_manifest_origin({kVersion, arguments_});
+    return session;
   }
 
   // Without CL= the run would look for the window's placeholder table:
@@ -194,6 +199,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string con_string_;
   std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
   RunOptions options_;
+  std::vector<std::string> arguments_;
   std::vector<FileProgress> progress_;
   std::size_t file_count_ = 0;
   Connection access_con_;
@@ -211,6 +217,8 @@ int run_without_window(const std::vector<std::string>& arguments) {
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
   run.set_run_options(flags.run);
+  run.set_arguments(arguments);
+  if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;

@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   for (const std::string& warning : kelvane::ignored_option_warnings(arguments)) {
     std::cerr << "kelvane: " << warning << std::endl;
   }
-  if (kelvane::has_option(options, "--no-window") || !display_available()) {
+  // --verify checks files and has nothing to show.
+  if (kelvane::has_option(options, "--no-window") || kelvane::has_option(options, "--verify") ||
+      !display_available()) {
     return with_output_checked(kelvane::run_without_window(arguments));
   }
   kelvane::run_guarded([&] { kelvane::start_window_program(argv[0], arguments); });

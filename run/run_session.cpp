@@ -25,14 +25,18 @@ RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& 
 void RunSession::run() {
   RunFileWork work(waits_, options_.rewrite);
   CheckedFileWork checked(work, options_, driver_, *warnings_, standard_output_);
+  ManifestRecorder manifest(manifest_origin_.version, manifest_origin_.arguments);
+  ManifestFileWork recorded_work(checked, manifest);
+  // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
+  FileWork& walked = manifest_targets(options_).empty() ? static_cast<FileWork&>(checked) : recorded_work;
   std::exception_ptr failure;
   try {
-    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, checked, {options_.backup, one_pass_});
+    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, walked, {options_.backup, one_pass_});
   } catch (...) {
     failure = std::current_exception();
   }
   record_ = work.record();
-  finish(failure);
+  finish(failure, &manifest);
 }
 
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
@@ -54,9 +58,15 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
   check_restored(outcomes, options_.dry_run);
 }
 
-void RunSession::finish(std::exception_ptr failure) {
+void RunSession::finish(std::exception_ptr failure, const ManifestRecorder* manifest) {
   try {
     write_report();
+    if (manifest) {
+      ManifestTable table;
+      table.path = database_path(data_.access_con.connection_string());
+      table.name = driver_.table_name();
+      write_run_manifests(*manifest, record_, std::move(table), options_);
+    }
   } catch (...) {
     // The run's own failure is what the user must see first; the report's
     // comes second, or alone when the run went through.
