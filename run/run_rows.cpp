@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "bare_table_name.h"
+#include "database_errors.h"
 #include "dataset.h"
 
 namespace kelvane {
@@ -39,17 +41,34 @@ void group_rows(const RowSet& table, RunRows& run) {
   }
 }
 
+// A NUL byte would cut a name or a text short wherever it is passed on as a
+// C string (a file name, a message): "p.par<NUL>evil" would change p.par.
+void check_no_nul_bytes(const RowSet& table, const std::string& table_name) {
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
+      const auto* text = std::get_if<std::string>(&table.rows[r][c]);
+      const std::size_t nul = text ? text->find('\0') : std::string::npos;
+      if (nul == std::string::npos) continue;
+      throw DatabaseError("table \"" + table_name + "\" row " + std::to_string(r + 1) + ": " + table.columns.at(c) +
+                          " holds a NUL byte (after \"" + text->substr(0, nul) +
+                          "\"); a change table holds text without NUL bytes");
+    }
+  }
+}
+
 }  // namespace
 
 std::string run_rows_query(const std::string& table_name) {
-  // The name goes in as the operator typed it, as in the name query.
-  return "select fname, line, item, cntnt from " + table_name;
+  // Quoted, so that any table name is a name and never SQL.
+  return "select fname, line, item, cntnt from " + quoted_table_name(table_name);
 }
 
 RunRows read_run_rows(Provider& provider, const std::string& table_name) {
   RunRows run;
   run.names.columns = {"fname"};
-  group_rows(provider.select(run_rows_query(table_name), {}), run);
+  const RowSet table = provider.select(run_rows_query(table_name), {});
+  check_no_nul_bytes(table, table_name);
+  group_rows(table, run);
   for (FileRows& file : run.files) {
     std::stable_sort(file.rows.begin(), file.rows.end(), [](const FileRow& a, const FileRow& b) {
       return a.line != b.line ? a.line < b.line : a.item < b.item;
