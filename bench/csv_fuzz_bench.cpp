@@ -171,6 +171,7 @@ class Generator {
 Outcome run_case(const std::string& kelvane, const fs::path& folder, const std::string& table) {
   std::vector<std::string> args = {kelvane, "--no-window", "-C", folder.string(), "DB=" + table, "T=0", "GO"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -278,5 +279,5 @@ int main(int argc, char** argv) {
   std::printf("exit statuses:");
   for (const auto& [status, count] : by_exit) std::printf(" %d: %zu", status, count);
   std::printf("\n");
-  return crashes + hangs + changed_on_failure == 0 && peak_kib < 600 * 1024 ? 0 : 1;
+  return crashes + hangs + changed_on_failure == 0 && peak_kib < 600L * 1024 ? 0 : 1;
 }
