@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "access_header.h"
 #include "database_errors.h"
 #include "database_file_kind.h"
 #include "database_path.h"
@@ -64,6 +65,7 @@ AccessFile::AccessFile(std::string path) : path_(std::move(path)) {
   if (database_kind_of(path_) != DatabaseKind::kAccess) {
     throw DatabaseError("cannot open database \"" + full_path(path_) + "\": it is no longer an Access file");
   }
+  refuse_protected_access_file(path_);
   handle_ = std::make_unique<Handle>(Handle{open_mdb(path_)});
   UserTableCollector collector;
   try {

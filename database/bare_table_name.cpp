@@ -2,11 +2,21 @@
 // ends counts, since "[" or "]" alone may be part of a stored name.
 #include "bare_table_name.h"
 
+#include "double_quoted.h"
+
 namespace kelvane {
 
 std::string bare_table_name(std::string_view name) {
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
   return std::string(name);
+}
+
+std::string quoted_table_name(std::string_view typed_name) {
+  const std::size_t first = typed_name.find_first_not_of(' ');
+  const std::size_t last = typed_name.find_last_not_of(' ');
+  const std::string_view trimmed =
+      first == std::string_view::npos ? std::string_view() : typed_name.substr(first, last - first + 1);
+  return double_quoted(bare_table_name(trimmed));
 }
 
 }  // namespace kelvane

@@ -1,10 +1,18 @@
 // CSV and TSV change tables: hostile files, the queries of a run, messages.
 #include "csv_provider.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "connection_string.h"
 #include "database_errors.h"
+#include "expect_error.h"
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
@@ -63,7 +71,15 @@ TEST(CsvTable, TabSeparatedKeepsCommasInValues) {
   EXPECT_EQ(rows_of(*provider, "plan"), std::vector<std::string>{"a,b.par|1|2|1,5"});
 }
 
+// A header of `count` columns: the four a change table needs, then c5, c6...
+std::string wide_header(std::size_t count, const std::string& last = "") {
+  std::string header = "fname,line,item,cntnt";
+  for (std::size_t i = 5; i <= count; ++i) header += ",c" + std::to_string(i);
+  return header + last + "\n";
+}
+
 TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
+  using namespace std::string_literals;
   const std::string header = "fname,line,item,cntnt\n";
   const struct {
     const char* name;
@@ -93,6 +109,16 @@ TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
        " line 3: a quote inside an unquoted value, or text after a closing quote; put the whole value in quotes"},
       {"text after a closing quote", header + "\"a.par\"x,1,1,2\n", " line 2: a quote inside an unquoted value"},
       {"quote not closed", header + "a.par,1,1,2\n\"b.par,1,1,2\n", " line 3: a quoted value is not closed"},
+      {"a NUL byte in a name", header + "a.par,1,1,2\np.par\0evil,1,1,9\n"s,
+       " line 3: column \"fname\" holds a NUL byte (after \"p.par\"); a change table holds text without NUL bytes"},
+      {"a NUL byte in a quoted text", header + "a.par,1,1,\"9\0\"\n"s, " line 2: column \"cntnt\" holds a NUL byte"},
+      {"a NUL byte in the header", "fname,line,item,cntnt,re\0mark\n"s, " line 1: a column name holds a NUL byte"},
+      {"more columns than SQLite takes", wide_header(100000),
+       " line 1: the header line names 100000 columns, more than the 2000 a table may have"},
+      {"a column twice at the end of a wide header", wide_header(1999, ",C1999"),
+       " line 1: column \"C1999\" appears twice"},
+      {"a row of many values", header + "a.par,1,1,2" + std::string(100000, ',') + "x\n",
+       " line 2: 100004 values where the header line names 4 columns"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +142,69 @@ TEST(CsvTable, MissingFileSaysSoInTheSystemsWords) {
   } catch (const DatabaseError& error) {
     EXPECT_EQ(std::string(error.what()), "cannot open database \"" + path + "\": No such file or directory");
   }
+}
+
+// A FIFO would block the run until some program writes to it, a device
+// such as /dev/zero would be read without end: only a regular file is read,
+// and a link to one is followed.
+TEST(CsvTable, OnlyRegularFilesAreRead) {
+  testing::ScratchDir temp;
+  const std::string fifo = temp.file("fifo.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", temp / "zero.csv");
+  std::filesystem::create_symlink("/dev/null", temp / "null.csv");
+  std::filesystem::create_directory(temp / "folder.csv");
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {fifo, "it is a FIFO; a table must be a regular file"},
+      {temp.file("zero.csv"), "it is a device; a table must be a regular file"},
+      {temp.file("null.csv"), "it is a device; a table must be a regular file"},
+      {temp.file("folder.csv"), "it is a folder; a table must be a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto opening = std::async(std::launch::async, [&] { open_path(c.path); });
+    if (opening.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      // Let a blocked open of the FIFO return, so that the test can end.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      ADD_FAILURE() << "the open blocked";
+    }
+    try {
+      opening.get();
+      ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot open database \"" + c.path + "\": " + c.message);
+    }
+  }
+  const std::string plain = temp.write("plain.csv", "fname,line,item,cntnt\na.par,1,1,2\n");
+  std::filesystem::create_symlink(plain, temp / "link.csv");
+  EXPECT_EQ(rows_of(*open_path(temp.file("link.csv")), "link"), std::vector<std::string>{"a.par|1|1|2"});
+}
+
+// The table is read in pieces of 64 KiB: values, doubled quotes and line
+// breaks that fall across two pieces are read as in one, and lines are
+// counted across pieces.
+TEST(CsvTable, ValuesAcrossPiecesAreWhole) {
+  testing::ScratchDir temp;
+  std::string bytes = "\xEF\xBB\xBF" "fname,line,item,cntnt\n";
+  std::vector<std::string> expected;
+  std::size_t rows = 0;
+  for (; bytes.size() < 300000; ++rows) {
+    const std::string number = std::to_string(rows);
+    const std::string text = std::string(rows % 97, 'x') + "\"\"\r\n" + number;
+    bytes += "f" + number + ".par," + std::to_string(rows + 1) + ",1,\"" + text + "\"\r\n";
+    expected.push_back("f" + number + ".par|" + std::to_string(rows + 1) + "|1|" + std::string(rows % 97, 'x') +
+                       "\"\r\n" + number);
+  }
+  EXPECT_EQ(rows_of(*open_path(temp.write("pieces.csv", bytes)), "pieces"), expected);
+  // Each row takes two lines, one inside its quoted value.
+  const std::string bad_line = std::to_string(2 + 2 * rows);
+  const std::string path = temp.write("pieces.csv", bytes + "g.par,x,1,2\n");
+  testing::expect_throws_naming<DatabaseError>([&] { open_path(path); },
+                                               {path + " line " + bad_line + ": line \"x\" is not an integer"});
 }
 
 TEST(CsvTable, RunsTheRunsQueriesWithNumbersInOrder) {

@@ -17,6 +17,7 @@ namespace kelvane {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kBufferGrowth = std::size_t{1} << 20;
 
 // Strict: a stray quote is an error rather than a guess at what was meant.
 constexpr unsigned char kParserOptions =
@@ -75,6 +76,9 @@ CsvRecordReader::CsvRecordReader(char delimiter, std::string label, std::size_t 
       collector_(std::make_unique<Collector>(kept_fields)) {
   if (csv_init(parser_.get(), kParserOptions) != 0) throw DatabaseError("out of memory reading a CSV file");
   csv_set_delim(parser_.get(), static_cast<unsigned char>(delimiter));
+  // libcsv grows a value's buffer by this much at a time (128 bytes by
+  // default): a value of many MiB would be copied over and over.
+  csv_set_blk_size(parser_.get(), kBufferGrowth);
 }
 
 CsvRecordReader::~CsvRecordReader() { csv_free(parser_.get()); }

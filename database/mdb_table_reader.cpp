@@ -206,6 +206,11 @@ void TableReader::read(MdbRowSink& sink) {
   if (count > expected) {
     damaged(ref_, path_, "it holds more rows than the " + std::to_string(expected) + " its definition counts");
   }
+  if (count == 0 && expected > 0) {
+    damaged(ref_, path_, "its definition counts " + std::to_string(expected) +
+                             " rows, but none can be read: the file is damaged (Access's Compact and Repair may "
+                             "mend it)");
+  }
   if (count < expected) {
     damaged(ref_, path_, "only " + std::to_string(count) + " of its " + std::to_string(expected) +
                              " rows are readable");

@@ -49,19 +49,31 @@ MemoryTableLoader::~MemoryTableLoader() {
 }
 
 void MemoryTableLoader::begin(const std::vector<MdbColumnInfo>& columns) {
-  execute_own(db_, "BEGIN");
+  execute("BEGIN");
   in_transaction_ = true;
-  execute_own(db_, create_statement(table_name_, columns));
-  insert_ = prepare_own(db_, insert_statement(table_name_, columns.size()));
-  columns_ = columns;
-  for (const MdbColumnInfo& column : columns) is_blob_.push_back(std::string_view(sql_type_of(column.type)) == "BLOB");
+  execute(create_statement(table_name_, columns));
   // The update run asks for one file name at a time: an index on the name
-  // column saves a scan of the whole table per file.
+  // column saves a scan of the whole table per file. Made before the rows
+  // come, so that a table too large for memory fails at the row where it
+  // outgrows it, and that row is named.
   for (const MdbColumnInfo& column : columns) {
     if (same_name(column.name, "fname")) {
-      index_column_ = column.name;
+      execute("CREATE INDEX " + double_quoted(table_name_ + " by " + column.name) + " ON " +
+              double_quoted(table_name_) + " (" + double_quoted(column.name) + ")");
     }
   }
+  sqlite3_stmt* insert = nullptr;
+  const std::string sql = insert_statement(table_name_, columns.size());
+  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &insert, nullptr);
+  insert_.reset(insert);
+  if (rc != SQLITE_OK) fail("", "the table cannot be made", rc);
+  columns_ = columns;
+  for (const MdbColumnInfo& column : columns) is_blob_.push_back(std::string_view(sql_type_of(column.type)) == "BLOB");
+}
+
+void MemoryTableLoader::execute(const std::string& sql) {
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail("", "the table cannot be stored", rc);
 }
 
 void MemoryTableLoader::row(const std::vector<Value>& values) { load_row(values, "row " + std::to_string(rows_ + 1)); }
@@ -109,16 +121,12 @@ void MemoryTableLoader::fail(const std::string& where, const std::string& what, 
     why = "it is longer than the " + std::to_string(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1)) +
           " bytes a value may hold";
   }
-  throw DatabaseError(label_ + " " + where + ": " + what + ": " + why);
+  throw DatabaseError(label_ + (where.empty() ? "" : " " + where) + ": " + what + ": " + why);
 }
 
 void MemoryTableLoader::finish() {
   insert_.reset();
-  if (!index_column_.empty()) {
-    execute_own(db_, "CREATE INDEX " + double_quoted(table_name_ + " by " + index_column_) + " ON " +
-                         double_quoted(table_name_) + " (" + double_quoted(index_column_) + ")");
-  }
-  execute_own(db_, "COMMIT");
+  execute("COMMIT");
   in_transaction_ = false;
 }
 

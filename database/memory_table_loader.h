@@ -35,7 +35,9 @@ class MemoryTableLoader : public MdbRowSink {
   void finish();
 
  private:
+  void execute(const std::string& sql);
   void bind(std::size_t column, const Value& value, const std::string& where);
+  // An empty `where` names no row.
   [[noreturn]] void fail(const std::string& where, const std::string& what, int rc) const;
 
   sqlite3* db_;
@@ -44,7 +46,6 @@ class MemoryTableLoader : public MdbRowSink {
   std::vector<MdbColumnInfo> columns_;
   std::vector<bool> is_blob_;
   SqliteStatement insert_;
-  std::string index_column_;
   std::size_t rows_ = 0;
   bool in_transaction_ = false;
 };

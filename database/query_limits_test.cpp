@@ -10,6 +10,7 @@
 
 #include "connection_string.h"
 #include "database_errors.h"
+#include "expect_error.h"
 #include "provider.h"
 #include "select_runner.h"
 #include "sqlite_handles.h"
@@ -21,6 +22,7 @@ namespace kelvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::expect_throws_naming;
 
 constexpr QueryLimits kTestLimits{std::int64_t{4} << 20, 1s};
 
@@ -93,6 +95,21 @@ TEST_F(QueryLimitsTest, InMemoryDatabaseIsBoundToo) {
   } catch (const DatabaseError& error) {
     EXPECT_NE(std::string(error.what()).find("needs more than 4 MiB of memory"), std::string::npos) << error.what();
   }
+}
+
+// A CSV table is held in memory by SQLite: a file past the limit is refused
+// before it is read, and a table that outgrows the limit while it is stored
+// is an error naming the line where it did.
+TEST_F(QueryLimitsTest, CsvTablesPastTheMemoryLimitAreRefused) {
+  const std::string big = dir_.write("big.csv", "fname,line,item,cntnt\n" + std::string(5 << 20, 'x') + ",1,1,2\n");
+  expect_throws_naming<DatabaseError>([&] { Provider::open(build_connection_string(big)); },
+                                      {"database \"" + big + "\" is larger than 4 MiB, the most a table may hold"});
+  std::string rows = "fname,line,item,cntnt\n";
+  // Long names: the index on fname holds each a second time.
+  for (int i = 0; rows.size() < (3u << 20) + (1u << 19); ++i) rows += std::string(300, 'f') + std::to_string(i) + ",1,1,5\n";
+  const std::string many = dir_.write("many.csv", rows);
+  expect_throws_naming<DatabaseError>([&] { Provider::open(build_connection_string(many)); },
+                                      {many + " line ", ": the row cannot be stored: the table needs more than 4 MiB of memory"});
 }
 
 TEST_F(QueryLimitsTest, LimitsLeaveOrdinaryQueriesAlone) {

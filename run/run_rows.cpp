@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "bare_table_name.h"
+#include "database_errors.h"
 #include "dataset.h"
 #include "name_compare.h"
 
@@ -41,12 +43,27 @@ void group_rows(const RowSet& table, RunRows& run) {
   }
 }
 
+// A NUL byte would cut a name or a text short wherever it is passed on as a
+// C string (a file name, a message): "p.par<NUL>evil" would change p.par.
+void check_no_nul_bytes(const RowSet& table, const std::string& table_name) {
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
+      const auto* text = std::get_if<std::string>(&table.rows[r][c]);
+      const std::size_t nul = text ? text->find('\0') : std::string::npos;
+      if (nul == std::string::npos) continue;
+      throw DatabaseError("table \"" + table_name + "\" row " + std::to_string(r + 1) + ": " + table.columns.at(c) +
+                          " holds a NUL byte (after \"" + text->substr(0, nul) +
+                          "\"); a change table holds text without NUL bytes");
+    }
+  }
+}
+
 }  // namespace
 
 std::string run_rows_query(const std::string& table_name, bool with_expect) {
-  // The name goes in as the operator typed it, as in the name query.
-  return std::string("select fname, line, item, cntnt") + (with_expect ? ", expect" : "") +
-         " from " + table_name;
+  // Quoted, so that any table name is a name and never SQL.
+  return std::string("select fname, line, item, cntnt") + (with_expect ? ", expect" : "") + " from " +
+         quoted_table_name(table_name);
 }
 
 namespace {
@@ -54,7 +71,7 @@ namespace {
 // Whether the table has a column `expect`, in any case: asked of the
 // table's columns, so that a table without one reads as before.
 bool has_expect_column(Provider& provider, const std::string& table_name) {
-  const RowSet none = provider.select("select * from " + table_name + " limit 0", {});
+  const RowSet none = provider.select("select * from " + quoted_table_name(table_name) + " limit 0", {});
   return std::any_of(none.columns.begin(), none.columns.end(),
                      [](const std::string& column) { return same_name(column, "expect"); });
 }
@@ -64,8 +81,9 @@ bool has_expect_column(Provider& provider, const std::string& table_name) {
 RunRows read_run_rows(Provider& provider, const std::string& table_name) {
   RunRows run;
   run.names.columns = {"fname"};
-  group_rows(provider.select(run_rows_query(table_name, has_expect_column(provider, table_name)), {}),
-             run);
+  const RowSet table = provider.select(run_rows_query(table_name, has_expect_column(provider, table_name)), {});
+  check_no_nul_bytes(table, table_name);
+  group_rows(table, run);
   for (FileRows& file : run.files) {
     std::stable_sort(file.rows.begin(), file.rows.end(), [](const FileRow& a, const FileRow& b) {
       return a.line != b.line ? a.line < b.line : a.item < b.item;

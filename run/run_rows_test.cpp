@@ -11,6 +11,7 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "update_run.h"
 
 namespace kelvane {
 namespace {
@@ -75,6 +76,71 @@ TEST(RunRows, AccessTablesLikeTheQueriesPerFile) {
   EXPECT_TRUE(operator_equal(run.files[0].rows[1], {1, 1, "1"}));
   EXPECT_TRUE(operator_equal(run.files[0].rows[2], {1, 1, "2"}));
   EXPECT_THROW(read_run_rows(connection.provider(), "text_numbers"), ConversionError);
+}
+
+// A CSV table is named after its file, and any file name may be a table
+// name: SQL keywords, brackets, semicolons. Every query of a run takes it
+// as a name.
+TEST(RunRows, AnyTableNameIsAName) {
+  const struct {
+    const char* file;
+    const char* typed;  // as the table box holds it
+  } cases[] = {
+      {"case.csv", "case"},
+      {"order.csv", "order"},
+      {"select.csv", "Select"},
+      {"we[ir]d;drop.csv", "[we[ir]d;drop]"},
+      {"we[ir]d;drop.csv", "we[ir]d;drop"},
+      {"x\" or 1=1 --.csv", "[x\" or 1=1 --]"},
+      {"run 1.csv", " run 1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing::ScratchDir dir;
+    Connection connection;
+    connection.set_connection_string(
+        build_connection_string(dir.write(c.file, "fname,line,item,cntnt\na.par,1,1,2\n")));
+    connection.Open();
+    const RunRows run = read_run_rows(connection.provider(), c.typed);
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files[0].fname, "a.par");
+    EXPECT_EQ(connection.provider().select(file_name_query(c.typed), {}).rows.size(), 1u);
+  }
+}
+
+// A NUL byte would cut a name short where it becomes a C string: the row
+// "p.par<NUL>evil" must not change p.par.
+TEST(RunRows, NulBytesAreRefusedNamingTheRow) {
+  const struct {
+    const char* name;
+    const char* second_row;
+    const char* message;
+  } cases[] = {
+      {"in a name", "cast(x'702E70617200657669' as text), 1, 1, '9'",
+       "table \"plan\" row 2: fname holds a NUL byte (after \"p.par\"); a change table holds text without NUL bytes"},
+      {"in a text", "'p.par', 1, 1, cast(x'390037' as text)", "table \"plan\" row 2: cntnt holds a NUL byte (after \"9\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const std::string path = dir.file("plan.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string sql = "create table plan (fname text, line integer, item integer, cntnt text);"
+                            "insert into plan values ('a.par', 1, 1, '2');"
+                            "insert into plan values (" + std::string(c.second_row) + ");";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    Connection connection;
+    connection.set_connection_string(build_connection_string(path));
+    connection.Open();
+    try {
+      read_run_rows(connection.provider(), "plan");
+      ADD_FAILURE() << "read";
+    } catch (const DatabaseError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "file_turn_lock.h"
 #include "parameter_path.h"
 #include "rewrite_checks.h"
+#include "bare_table_name.h"
 #include "database_errors.h"
 
 namespace kelvane {
@@ -29,7 +30,7 @@ void open_naming_missing_columns(Query& query, const std::string& table_name) {
 }
 
 std::vector<std::string> change_row_query(const std::string& table_name) {
-  return {"select line, item, cntnt from " + table_name, "where fname = ?",
+  return {"select line, item, cntnt from " + quoted_table_name(table_name), "where fname = ?",
           "order by line, item"};
 }
 
@@ -66,8 +67,9 @@ RewriteWaits& FileWork::waits() {
 }
 
 std::string file_name_query(const std::string& table_name) {
-  // The blanks are the query's own; the name goes in as the operator typed it.
-  return " select distinct fname from  " + table_name;
+  // The blanks are the query's own; the name is quoted, so that any table
+  // name is a name and never SQL.
+  return " select distinct fname from  " + quoted_table_name(table_name);
 }
 
 namespace {
