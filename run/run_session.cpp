@@ -54,7 +54,7 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
   check_restored(outcomes);
 }
 
-void RunSession::finish(std::exception_ptr failure) {
+void RunSession::finish(const std::exception_ptr& failure) {
   try {
     write_report();
   } catch (...) {
