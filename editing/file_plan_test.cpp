@@ -365,7 +365,8 @@ class RandomCase {
       rows[i].item = pick(15) == 0 ? pick(2) - 1 : 1 + pick(pick(4) == 0 ? 5 : 2);
       rows[i].text = kTexts[pick(std::size(kTexts))];
       if (pick(25) == 0) {
-        static const std::u16string kControlTexts[] = {u"1\n2", u"\x1A" u"3", u"4\r", u"5\x07",
+        static const std::u16string kControlTexts[] = {u"1\n2", std::u16string(1, u'\x1A') + u"3",
+                                                       u"4\r", u"5\x07",
                                                        std::u16string(u"6\0", 2)};
         rows[i].text = kControlTexts[pick(std::size(kControlTexts))];
       }

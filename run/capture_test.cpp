@@ -58,7 +58,7 @@ TEST(Capture, UndoesTheRunByteForByte) {
     run.options.capture_path = "plan.csv";
     run.go();
     EXPECT_EQ(testing::read_bytes("plan.csv"), kCapture);
-    EXPECT_EQ(testing::read_bytes("soil.par"), "soil" + end + "DEPTH 85" + end);
+    EXPECT_EQ(testing::read_bytes("soil.par"), std::string("soil").append(end).append("DEPTH 85").append(end));
     EXPECT_EQ(warnings.str(),
               "kelvane: warning: soil.par line 2 item 1: 2 rows with different texts (\"80\", \"85\"); "
               "the last one is applied\n");
