@@ -5,7 +5,7 @@ set -euo pipefail
 repo="$(cd -P "$(dirname "$0")/.." && pwd)"
 bash "$repo/scripts/install-deps.sh"
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" -j"$(nproc)" --target kelvane
+cmake --build "$repo/build" -j"$(nproc)" --target kelvane kelvane-window
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/kelvane-demo.XXXXXX")"
 cp -r "$repo/examples/." "$scratch/"
