@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 #include "database_errors.h"
 #include "file_bytes.h"
+#include "known_options.h"
 #include "option_error.h"
+#include "run_option_arguments.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
 
@@ -136,6 +139,25 @@ TEST(Options, AnUnknownDashOptionIsRefusedBeforeAnyTakesEffect) {
     EXPECT_EQ(target.db_name, "?") << c.arguments.front();
     EXPECT_EQ(target.table_name, "Edit6") << c.arguments.front();
     EXPECT_EQ(target.t_lag, 50) << c.arguments.front();
+  }
+}
+
+// The list the reader checks against and the options the run reads must
+// agree: one missing from the list is refused, one missing from the run is
+// accepted and then silently does nothing.
+TEST(Options, EveryListedOptionIsReadByTheRunOrTheEntry) {
+  const std::set<std::string_view> entry_options = {"--no-window", "-h", "--help", "--version"};
+  for (const KnownOption& option : known_options()) {
+    if (entry_options.count(option.name) != 0) continue;
+    RunOptions options;
+    const std::string argument = std::string(option.name) + (option.takes_value ? "=first" : "");
+    bool read = false;
+    try {
+      read = apply_run_option(argument, options);
+    } catch (const ConversionError&) {
+      read = true;  // read, with a value of its own kind
+    }
+    EXPECT_TRUE(read) << option.name;
   }
 }
 

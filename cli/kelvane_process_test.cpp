@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
 
+using Arguments = std::vector<std::string>;
 const std::string kDatabase = "DB=" + kParamsMdb;
 const std::string kPara1AfterOneRow = "a 1 -3 3\r\nb 4 5 6\r\n";
 
@@ -110,6 +111,31 @@ TEST_F(KelvaneRun, MissingDatabaseOrTableIsNamed) {
     EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
     EXPECT_TRUE(untouched());
   }
+}
+
+TEST_F(KelvaneRun, RestoreSummarySaysWhatBecameOfTheFiles) {
+  // A table written on Windows: "\\" between folders, shown as "/".
+  write_bytes(scratch_ / "plan.csv", "fname,line,item,cntnt\npara1.txt,1,1,5\nsub\\para2.txt,1,1,5\npara3.txt,1,1,5\n");
+  const Arguments restore = {"DB=plan.csv", "--restore", "GO"};
+  const Outcome none = run(setup(restore));
+  EXPECT_EQ(none.exit_status, 1);
+  EXPECT_NE(none.err.find("kelvane: 3 files not restored (none was):"), std::string::npos) << none.err;
+
+  Arguments listed = restore;
+  listed.emplace_back("-n");
+  const Outcome dry = run(setup(listed));
+  EXPECT_EQ(dry.exit_status, 1);
+  EXPECT_NE(dry.err.find("kelvane: 3 files could not be restored:"), std::string::npos) << dry.err;
+  EXPECT_EQ(dry.err.find("not restored"), std::string::npos) << dry.err;
+
+  write_bytes(scratch_ / "para1.txt.bak", "v=0");
+  write_bytes(scratch_ / "sub/para2.txt.bak", "w=0");
+  const Outcome some = run(setup(restore));
+  EXPECT_EQ(some.exit_status, 1);
+  EXPECT_NE(some.err.find("sub/para2.txt: restored from sub/para2.txt.bak"), std::string::npos) << some.err;
+  EXPECT_EQ(some.err.find('\\'), std::string::npos) << some.err;
+  EXPECT_NE(some.err.find("para3.txt.bak"), std::string::npos) << some.err;
+  EXPECT_EQ(read_bytes(scratch_ / "sub/para2.txt"), "w=0");
 }
 
 TEST_F(KelvaneRun, AFailedWriteToStandardOutputEndsWithStatus1) {

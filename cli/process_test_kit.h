@@ -92,6 +92,7 @@ class KelvaneProcess {
     std::vector<std::string> words = {program};
     words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());

@@ -21,7 +21,8 @@ bool is_open(int descriptor) { return ::fcntl(descriptor, F_GETFD) != -1 || errn
 // Opened read-only, the stand-in refuses writes with EBADF, as the closed
 // descriptor did.
 void hold(int descriptor) {
-  const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  // Kept across exec, as the stream it stands in for would be.
+  const int opened = ::open("/dev/null", O_RDONLY);
   if (opened >= 0 && opened != descriptor) {
     ::dup2(opened, descriptor);
     ::close(opened);

@@ -17,6 +17,8 @@ std::atomic<int> signal_count{0};
 std::atomic<int> first_signal_number{0};
 std::atomic<bool> exit_at_once_allowed{true};
 int wake_pipe[2] = {-1, -1};
+// poll() takes an int: a long pause is slept in pieces.
+constexpr long long kLongestPoll = 60LL * 1000;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
@@ -70,7 +72,7 @@ void StopSignals::sleep(std::chrono::milliseconds interval) const {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
     struct pollfd wake {wake_pipe[0], POLLIN, 0};
-    ::poll(&wake, wake_pipe[0] >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left.count(), 1000 * 60)));
+    ::poll(&wake, wake_pipe[0] >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left.count(), kLongestPoll)));
   }
 }
 

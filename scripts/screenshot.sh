@@ -18,7 +18,7 @@ for tool in xwd convert xdotool; do
   fi
 done
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" -j"$(nproc)" --target kelvane >/dev/null
+cmake --build "$repo/build" -j"$(nproc)" --target kelvane kelvane-window >/dev/null
 
 out_dir="${1:-$(mktemp -d "${TMPDIR:-/tmp}/kelvane-shot.XXXXXX")}"
 mkdir -p "$out_dir"

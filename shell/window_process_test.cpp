@@ -51,7 +51,8 @@ TEST(WindowProcess, QtsOwnOptionsAreUnknownOptionsAndNothingRuns) {
   ASSERT_TRUE(scratch.isValid());
   const fs::path dir = scratch.path().toStdString();
   write_cdypflan_files(dir);
-  for (const QString& option : {"-platform", "-qwindowtitle", "-style"}) {
+  for (const char* qt_option : {"-platform", "-qwindowtitle", "-style"}) {
+    const QString option = QString::fromLatin1(qt_option);
     const Outcome outcome = run_on_display(
         scratch.path(), {option, "nosuch", "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO", "!"});
     EXPECT_EQ(outcome.exit_status, 2) << option.toStdString();

@@ -1,6 +1,4 @@
-// Whole runs of the executable without a window: exit status, stderr, files.
-#include <QProcess>
-#include <QTemporaryDir>
+// Whole runs of `kelvane` without a window: exit status, stderr, files.
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -8,11 +6,14 @@
 
 #include "file_bytes.h"
 #include "params_tables.h"
+#include "process_test_kit.h"
+#include "scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
+using Arguments = std::vector<std::string>;
 
 struct Outcome {
   int exit_status;
@@ -20,34 +21,27 @@ struct Outcome {
   std::string standard_error;
 };
 
-Outcome run_kelvane(const QString& folder, const QStringList& arguments, bool with_display = false) {
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  if (with_display) environment.insert("DISPLAY", ":99");
-  process.setProcessEnvironment(environment);
-  process.start(QString::fromUtf8(KELVANE_EXECUTABLE), arguments);
-  process.waitForFinished(60000);
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+Outcome run_kelvane(const fs::path& folder, const Arguments& arguments, bool with_display = false) {
+  ProcessSetup setup;
+  setup.folder = folder;
+  setup.arguments = arguments;
+  if (with_display) setup.environment = {"DISPLAY=:99"};
+  KelvaneProcess process(KELVANE_EXECUTABLE, setup);
+  const int status = process.wait();
+  return {status, process.standard_output(), process.standard_error()};
 }
 
 class HeadlessRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch_.isValid());
-    write_cdypflan_files(dir());
-  }
-  fs::path dir() const { return fs::path(scratch_.path().toStdString()); }
-  Outcome run(const QStringList& arguments) { return run_kelvane(scratch_.path(), arguments); }
+  void SetUp() override { write_cdypflan_files(dir()); }
+  fs::path dir() const { return scratch_.path(); }
+  Outcome run(const Arguments& arguments) { return run_kelvane(scratch_.path(), arguments); }
 
-  QTemporaryDir scratch_;
+  ScratchDir scratch_;
 };
 
 TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
-  const Outcome outcome = run({"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO"});
+  const Outcome outcome = run({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 0.25\n");
@@ -61,10 +55,10 @@ TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
 }
 
 TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
-  const QString db = "DB=" + QString::fromStdString(kParamsMdb);
+  const std::string db = "DB=" + kParamsMdb;
   const struct {
     const char* name;
-    QStringList arguments;
+    Arguments arguments;
     int exit_status;
     const char* said;
   } cases[] = {
@@ -73,7 +67,7 @@ TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
       {"nothing to run", {db, "CL=cdypflan"}, 2, "GO"},
       {"missing database", {"DB=nowhere.mdb", "GO"}, 1, "nowhere.mdb"},
       {"missing table", {db, "CL=nosuch", "GO"}, 1, "nosuch"},
-      {"default table box", {db, "GO"}, 1, "Edit6"},
+      {"no table given", {db, "GO"}, 1, "no table given: name one with CL="},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +81,7 @@ TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
 
 TEST_F(HeadlessRun, NoWindowOptionWinsOverADisplay) {
   const Outcome outcome = run_kelvane(
-      scratch_.path(), {"--no-window", "DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO"},
+      scratch_.path(), {"--no-window", "DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"},
       /*with_display=*/true);
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
@@ -172,11 +166,11 @@ TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
 TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
   write_bytes(dir() / "changes.csv", "fname,line,item,cntnt\nmissing.par,1,1,2\n");
   write_bytes(dir() / "bad.csv", "fname,line,item,cntnt\npara1.txt,x,1,2\n");
-  const QString mdb = "DB=" + QString::fromStdString(kParamsMdb);
+  const std::string mdb = "DB=" + kParamsMdb;
   const std::string folder = dir().string();
   const struct {
     const char* name;
-    QStringList arguments;
+    Arguments arguments;
     int exit_status;
     std::string said;
   } cases[] = {
@@ -201,7 +195,7 @@ TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
 
 TEST_F(HeadlessRun, MistypedWordsAreReportedAndIgnored) {
   const Outcome outcome =
-      run({"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T", "D=x.mdb", "T=0", "GO"});
+      run({"DB=" + kParamsMdb, "CL=cdypflan", "T", "D=x.mdb", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_NE(outcome.standard_error.find("kelvane: ignoring \"T\": did you mean \"T=milliseconds\"?\n"
                                         "kelvane: ignoring \"D=x.mdb\": did you mean \"DB=x.mdb\"?\n"),
