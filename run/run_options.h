@@ -12,6 +12,7 @@ namespace kelvane {
 enum class BackupMode {
   kEachRun,    // each run's .bak is the file as it was before that run
   kKeepFirst,  // an existing .bak is kept (--backup=first)
+  kNone,       // no .bak: a run folder's template is the original
 };
 
 struct RunOptions {

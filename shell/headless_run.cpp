@@ -18,6 +18,7 @@
 #include "printable_text.h"
 #include "restore_run.h"
 #include "run_file_work.h"
+#include "run_folder.h"
 #include "run_plan.h"
 #include "table_box_default.h"
 #include "update_run.h"
@@ -57,6 +58,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   }
   void show_db_name() { database_box_ = db_name_; }
   void set_run_options(const RunOptions& options) { options_ = options; }
+  void set_run_folder(const std::optional<std::filesystem::path>& folder) { run_folder_ = folder; }
 
   void connect_database() override {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
@@ -67,7 +69,11 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   bool go() {
     RunFileWork work(waits_, options_.rewrite);
     work_ = &work;
-    const bool ran = run_guarded([&] { run_update(access_con_, hq1_, hq2_, *this); });
+    const bool ran = run_guarded([&] {
+      if (run_folder_) folder_build_.emplace(options_.template_folder, *run_folder_);
+      run_update(access_con_, hq1_, hq2_, *this);
+      if (folder_build_ && !already_done_) folder_build_->place();
+    });
     work_ = nullptr;
     return write_report(work.record()) && ran;
   }
@@ -101,8 +107,19 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
  private:
   std::string table_name() override { return table_box_; }
-  void rows_read(const std::vector<FileRows>& files) override { work_->check(files); }
-  BackupMode backup_mode() override { return options_.backup; }
+  std::optional<std::string> run_id() override { return options_.run_id; }
+  bool follow_symlinks() override { return options_.rewrite.follow_symlinks; }
+  void rows_read(const std::vector<FileRows>& files) override {
+    if (folder_build_ && (already_done_ = folder_build_->already_done(files, options_.run_id))) {
+      std::cout << escape_control_bytes(run_folder_->string()) << ": already done" << std::endl;
+      return;
+    }
+    if (folder_build_) folder_build_->build(files);
+    work_->check(files);
+  }
+  // A run folder found done is left as it is.
+  bool stop_requested() override { return already_done_; }
+  BackupMode backup_mode() override { return folder_build_ ? BackupMode::kNone : options_.backup; }
   bool one_pass() override { return pause_.count() == 0; }
   void apply_change(const ChangeRow& row) override {
     work_->apply_change(row);
@@ -130,6 +147,9 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   HeadlessWaits waits_{pause_};
   RunOptions options_;
   RunFileWork* work_ = nullptr;  // during go()
+  std::optional<std::filesystem::path> run_folder_;  // -C DIR with --from
+  std::optional<RunFolderBuild> folder_build_;     // during go()
+  bool already_done_ = false;
   Connection access_con_;
   Table table1_;
   Query hq1_;
@@ -138,12 +158,18 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
 }  // namespace
 
-int run_without_window(const std::vector<std::string>& arguments) {
+int run_without_window(const std::vector<std::string>& arguments,
+                       const std::optional<std::filesystem::path>& run_folder) {
   HeadlessRun run;
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
   run.set_run_options(flags.run);
+  run.set_run_folder(run_folder);
+  if (run_folder && (flags.run.dry_run || flags.run.restore)) {
+    std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;
+    return kExitBadOption;
+  }
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;

@@ -135,6 +135,8 @@ class Tfrm_kv1 : public QWidget,
   void file_names_ready() override;
   void rows_read(const std::vector<kelvane::FileRows>& files) override;
   kelvane::BackupMode backup_mode() override { return run_options_.backup; }
+  std::optional<std::string> run_id() override { return run_options_.run_id; }
+  bool follow_symlinks() override { return run_options_.rewrite.follow_symlinks; }
   void apply_change(const kelvane::ChangeRow& row) override;
   bool one_pass() override;
   void apply_rows(const kelvane::FileRows& file) override;
