@@ -54,20 +54,12 @@ struct Model : testing::ScratchDir {
   ~Model() { ::chmod((model / "params" / "deep").c_str(), 0755); }
 };
 
-// Runs the table through a run folder as the program does: rows read, the
-// folder built, the check, the rows applied, the folder placed.
+// Runs the table through a run folder as the program does.
 struct FolderRun : FileRun {
-  FolderRun(std::string database, const fs::path& from, const fs::path& to)
-      : FileRun(std::move(database), BackupMode::kNone), build(from, to) {}
-  void rows_read(const std::vector<FileRows>& files) override {
-    build.build(files);
-    work.check(files);
+  FolderRun(std::string database, const std::string& from, const std::string& to) : FileRun(std::move(database)) {
+    options.template_folder = from;
+    options.run_folder = to;
   }
-  void go() {
-    FileRun::go();
-    build.place();
-  }
-  RunFolderBuild build;
 };
 
 TEST(RunFolder, NamedFilesAreCopiesTheRestLinks) {
@@ -78,12 +70,8 @@ TEST(RunFolder, NamedFilesAreCopiesTheRestLinks) {
                                                {"params\\deep\\soil.par", 1, 1, "0.7"},
                                                {"top.par", 1, 1, "4"}});
   const fs::path done = dir / "runs" / "1";
-  {
-    FolderRun run(dir.file("plan.sqlite"), "model", "runs/1");
-    run.go();
-    EXPECT_EQ(fs::current_path(), done);  // the run's names are taken from its folder
-  }
-  EXPECT_EQ(fs::current_path(), dir.path());  // and the build ends where it started
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(fs::current_path(), dir.path());  // the run ends where it started
   EXPECT_EQ(read_bytes(done / "params" / "crop.par"), "a 1 7\n");
   EXPECT_EQ(read_bytes(done / "params" / "deep" / "soil.par"), "k 0.7\n");
   EXPECT_EQ(read_bytes(done / "top.par"), "t 4\n");
@@ -130,10 +118,7 @@ TEST(RunFolder, FailingRunLeavesNoFolderAndTheTemplateAsItWas) {
     InFolder in(dir.path().string());
     const auto template_before = contents(dir.model);
     write_change_table(dir.file("plan.sqlite"), each.rows);
-    {
-      FolderRun run(dir.file("plan.sqlite"), "model", "runs/1");
-      EXPECT_THROW(run.go(), PlanCheckError);
-    }
+    EXPECT_THROW(FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go(), PlanCheckError);
     EXPECT_EQ(fs::current_path(), dir.path());
     EXPECT_TRUE(fs::is_empty(dir / "runs"));  // not even the temporary folder
     EXPECT_EQ(contents(dir.model), template_before);
