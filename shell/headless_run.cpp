@@ -99,6 +99,8 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   }
 
   std::string table_name() override { return table_box_; }
+  std::optional<std::string> run_id() override { return options_.run_id; }
+  bool follow_symlinks() override { return options_.rewrite.follow_symlinks; }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
               << " applied" << std::endl;
@@ -120,14 +122,20 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
 }  // namespace
 
-int run_without_window(const std::vector<std::string>& arguments) {
+int run_without_window(const std::vector<std::string>& arguments,
+                       const std::optional<std::filesystem::path>& run_folder) {
   HeadlessRun run;
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
+  if (run_folder) flags.run.run_folder = run_folder->string();
   run.set_run_options(flags.run);
   run.set_arguments(arguments);
   if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);
+  if (run_folder && (flags.run.dry_run || flags.run.restore)) {
+    std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;
+    return kExitBadOption;
+  }
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;

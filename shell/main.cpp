@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "usage.h"
 #include "window_session.h"
 #include "option_hints.h"
+#include "run_folder.h"
 #include "working_folder.h"
 
 namespace {
@@ -45,12 +47,14 @@ int run_window(char* program_path, const std::vector<std::string>& arguments) {
   return kelvane::run_window_session(arguments);
 }
 
-// Takes -C out of the arguments and changes to its folders; nothing when
-// that fails, after saying why.
-std::optional<std::vector<std::string>> arguments_in_working_folder(int argc, char** argv) {
+// Takes -C out of the arguments and changes to its folders, unless --from
+// asks to build `run_folder` there; nothing when that fails, after saying why.
+std::optional<std::vector<std::string>> arguments_in_working_folder(int argc, char** argv,
+                                                                    std::optional<std::filesystem::path>& run_folder) {
   try {
     kelvane::WorkingFolders taken = kelvane::take_working_folders({argv + 1, argv + argc});
-    kelvane::change_to_folders(taken.folders);
+    run_folder = kelvane::run_folder_asked(taken.folders, taken.arguments);
+    if (!run_folder) kelvane::change_to_folders(taken.folders);
     return std::move(taken.arguments);
   } catch (const std::exception& error) {
     std::cerr << "kelvane: " << error.what() << std::endl;
@@ -61,7 +65,8 @@ std::optional<std::vector<std::string>> arguments_in_working_folder(int argc, ch
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<std::vector<std::string>> taken = arguments_in_working_folder(argc, argv);
+  std::optional<std::filesystem::path> run_folder;  // a batch job's: always without a window
+  const std::optional<std::vector<std::string>> taken = arguments_in_working_folder(argc, argv, run_folder);
   if (!taken) return kelvane::kExitBadOption;
   const std::vector<std::string>& arguments = *taken;
   if (kelvane::asks_for_help(arguments)) {
@@ -76,8 +81,9 @@ int main(int argc, char** argv) {
     std::cerr << "kelvane: " << warning << std::endl;
   }
   // --verify checks files and has nothing to show.
-  if (has_argument(arguments, "--no-window") || has_argument(arguments, "--verify") || !display_available()) {
-    return kelvane::run_without_window(arguments);
+  if (run_folder || has_argument(arguments, "--no-window") || has_argument(arguments, "--verify") ||
+      !display_available()) {
+    return kelvane::run_without_window(arguments, run_folder);
   }
   return run_window(argv[0], arguments);
 }
