@@ -175,6 +175,8 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   }
 
   std::string table_name() override { return table_box_; }
+  std::optional<std::string> run_id() override { return options_.run_id; }
+  bool follow_symlinks() override { return options_.rewrite.follow_symlinks; }
   void rows_read(const std::vector<FileRows>& files) override {
     // From here on files are written: a second signal must not cut a
     // rewrite short outside a wait.
@@ -210,15 +212,21 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
 }  // namespace
 
-int run_without_window(const std::vector<std::string>& arguments) {
+int run_without_window(const std::vector<std::string>& arguments,
+                       const std::optional<std::filesystem::path>& run_folder) {
   StopSignals signals;
   HeadlessRun run(signals);
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
+  if (run_folder) flags.run.run_folder = run_folder->string();
   run.set_run_options(flags.run);
   run.set_arguments(arguments);
   if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);
+  if (run_folder && (flags.run.dry_run || flags.run.restore)) {
+    std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;
+    return kExitBadOption;
+  }
   if (!flags.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;

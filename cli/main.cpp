@@ -2,6 +2,7 @@
 // without a window, or the window program started in this process's place.
 // Nothing here loads a GUI library.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "headless_run.h"
 #include "option_hints.h"
 #include "plain_error_report.h"
+#include "run_folder.h"
 #include "standard_output.h"
 #include "usage.h"
 #include "window_program.h"
@@ -25,13 +27,15 @@ bool display_available() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
-// Takes -C out of the arguments and changes to its folders; nothing when
-// that fails, after saying why.
-std::optional<std::vector<std::string>> arguments_in_working_folder(int argc, char** argv) {
+// Takes -C out of the arguments and changes to its folders, unless --from
+// asks to build `run_folder` there; nothing when that fails, after saying why.
+std::optional<std::vector<std::string>> arguments_in_working_folder(int argc, char** argv,
+                                                                    std::optional<std::filesystem::path>& run_folder) {
   std::optional<std::vector<std::string>> arguments;
   kelvane::run_guarded([&] {
     kelvane::WorkingFolders taken = kelvane::take_working_folders({argv + 1, argv + argc});
-    kelvane::change_to_folders(taken.folders);
+    run_folder = kelvane::run_folder_asked(taken.folders, taken.arguments);
+    if (!run_folder) kelvane::change_to_folders(taken.folders);
     arguments = std::move(taken.arguments);
   });
   return arguments;
@@ -52,7 +56,8 @@ int print(const std::string& text) {
 
 int main(int argc, char** argv) {
   kelvane::hold_closed_standard_streams();
-  const std::optional<std::vector<std::string>> taken = arguments_in_working_folder(argc, argv);
+  std::optional<std::filesystem::path> run_folder;  // a batch job's: always without a window
+  const std::optional<std::vector<std::string>> taken = arguments_in_working_folder(argc, argv, run_folder);
   if (!taken) return kelvane::kExitBadOption;
   const std::vector<std::string>& arguments = *taken;
   if (kelvane::asks_for_help(arguments)) return print(kelvane::usage_text());
@@ -63,9 +68,9 @@ int main(int argc, char** argv) {
     std::cerr << "kelvane: " << warning << std::endl;
   }
   // --verify checks files and has nothing to show.
-  if (kelvane::has_option(options, "--no-window") || kelvane::has_option(options, "--verify") ||
+  if (run_folder || kelvane::has_option(options, "--no-window") || kelvane::has_option(options, "--verify") ||
       !display_available()) {
-    return with_output_checked(kelvane::run_without_window(arguments));
+    return with_output_checked(kelvane::run_without_window(arguments, run_folder));
   }
   kelvane::run_guarded([&] { kelvane::start_window_program(argv[0], arguments); });
   return kelvane::kExitRunFailed;

@@ -68,6 +68,7 @@ bool apply_run_option(std::string_view argument, RunOptions& options) {
     options.verify = true;
   } else if (argument == "--follow-symlinks") {
     options.follow_symlinks = true;
+    options.rewrite.follow_symlinks = true;
   } else if (argument == "--in-database-folder") {
     options.names_from_database_folder = true;
   } else {

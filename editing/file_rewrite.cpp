@@ -143,7 +143,9 @@ LineEnd line_end_for(LineReader& in, const RewriteOptions& options) {
 
 void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
                   const RewriteOptions& options, FileSystem& files) {
-  const std::filesystem::path path = rewritten_file_path(fn);
+  // Without following, the temporary file goes beside a link and the rename
+  // replaces the link; the content and metadata still come from its target.
+  const std::filesystem::path path = rewritten_file_path(fn, options.follow_symlinks);
   TemporaryFile temporary(files, temporary_path_for(path));
   {
     // Before opening too: opening a FIFO for reading could wait for a writer.

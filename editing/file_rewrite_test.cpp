@@ -248,14 +248,29 @@ TEST_F(FileUpdateTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
   EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"other.txt", "para.txt"}));
 }
 
-TEST_F(FileUpdateTest, LinkStaysALinkToTheRewrittenFile) {
-  std::filesystem::create_directory(dir_ / "real");
-  write_bytes(dir_ / "real" / "para.txt", "1\r\n");
-  std::filesystem::create_symlink(dir_ / "real" / "para.txt", file_);
-  update(1, 1, u"9");
-  EXPECT_TRUE(std::filesystem::is_symlink(file_));
-  EXPECT_EQ(read_bytes(dir_ / "real" / "para.txt"), "9\r\n");
-  EXPECT_EQ(names_in(dir_ / "real"), std::set<std::string>{"para.txt"});
+TEST_F(FileUpdateTest, LinkIsReplacedByAFileOfItsOwnUnlessFollowed) {
+  // A run folder of links to a shared template: writing through the link
+  // would change the template and every run that shares it.
+  std::filesystem::create_directory(dir_ / "template");
+  const std::filesystem::path target = dir_ / "template" / "para.txt";
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow ? "--follow-symlinks" : "default");
+    write_bytes(target, "1\r\n");
+    ::chmod(target.c_str(), 0640);
+    std::filesystem::remove(file_);
+    std::filesystem::create_symlink(target, file_);
+    RewriteOptions options;
+    options.follow_symlinks = follow;
+    file_update(file_.string(), 1, 1, u"9", num_chars, waits_, CodePage::windows_1252(), options);
+    EXPECT_EQ(std::filesystem::is_symlink(file_), follow);
+    EXPECT_EQ(read_bytes(file_), "9\r\n");
+    EXPECT_EQ(read_bytes(target), follow ? "9\r\n" : "1\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(file_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);  // the target's mode, also for the new file
+    EXPECT_EQ(names_in(dir_ / "template"), std::set<std::string>{"para.txt"});
+    EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"para.txt", "template"}));
+  }
 }
 
 }  // namespace

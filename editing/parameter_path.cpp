@@ -13,8 +13,9 @@ std::filesystem::path parameter_file_path(std::string_view fname) {
   return std::filesystem::path(name);
 }
 
-std::filesystem::path rewritten_file_path(std::string_view fname) {
+std::filesystem::path rewritten_file_path(std::string_view fname, bool follow_symlinks) {
   std::filesystem::path path = parameter_file_path(fname);
+  if (!follow_symlinks) return path;
   std::error_code error;
   if (!std::filesystem::is_symlink(path, error)) return path;
   std::filesystem::path target = std::filesystem::canonical(path, error);

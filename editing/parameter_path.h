@@ -9,9 +9,10 @@ namespace kelvane {
 // The tables come from Windows, so "\" separates folders as "/" does.
 std::filesystem::path parameter_file_path(std::string_view fname);
 
-// The file a rewrite of `fname` replaces: a symbolic link is kept as a link,
-// and the file it points to is the one rewritten.
-std::filesystem::path rewritten_file_path(std::string_view fname);
+// The file a rewrite of `fname` replaces: with `follow_symlinks` a symbolic
+// link is kept as a link, and the file it points to is the one rewritten;
+// without, the name itself, so that a link gives way to a file of its own.
+std::filesystem::path rewritten_file_path(std::string_view fname, bool follow_symlinks = true);
 
 // The backup's name: the whole file name with ".bak" behind it.
 std::filesystem::path backup_file_path(std::string_view fname);

@@ -20,6 +20,10 @@ struct RewriteOptions {
   LineEndChoice line_ends = LineEndChoice::kKeepFileStyle;
   EncodingChoice encoding = EncodingChoice::kGuess;
   bool keep_columns = false;  // --keep-columns
+  // A parameter file that is a symbolic link: by default the rewrite replaces
+  // the link by a file of its own, since its target may be shared with other
+  // runs; --follow-symlinks rewrites the target instead.
+  bool follow_symlinks = false;
 };
 
 }  // namespace kelvane

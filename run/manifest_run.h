@@ -39,16 +39,18 @@ class ManifestFileWork : public FileWork {
   ManifestRecorder& recorder_;
 };
 
-// --manifest's file, and the run folder's own where the run builds one from
-// a template (the run works inside it).
+// --manifest's file, made whole from the current folder, and the run
+// folder's own, relative, where the run builds one from a template (the run
+// works inside it).
 std::vector<std::filesystem::path> manifest_targets(const RunOptions& options);
 
-// The database file a connection string names; empty where it names none.
-std::string database_path(const std::string& connection_string);
+// The database file a connection string names, a relative one taken from
+// `start_folder`; empty where it names none.
+std::string database_path(const std::string& connection_string, const std::filesystem::path& start_folder);
 
 // Writes the run's manifest to every target; nothing where the run ended
 // before it read its rows. Throws FileIoError naming the manifest.
-void write_run_manifests(const ManifestRecorder& recorder, const RunRecord& record,
-                         ManifestTable table, const RunOptions& options);
+void write_run_manifests(const ManifestRecorder& recorder, const RunRecord& record, ManifestTable table,
+                         const std::vector<std::filesystem::path>& targets);
 
 }  // namespace kelvane

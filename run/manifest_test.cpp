@@ -21,7 +21,9 @@ using testing::read_bytes;
 using testing::ScratchDir;
 using testing::write_bytes;
 
-const std::vector<FileRows> kRows = {{"crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}}, {"soil.par", {{4, 1, "0.3"}}}};
+FileRows file_rows(std::string fname, std::vector<FileRow> rows) { return {std::move(fname), std::move(rows), ""}; }
+
+const std::vector<FileRows> kRows = {file_rows("crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})};
 
 TEST(RowsDigestTest, TheSameRowsGiveTheSameDigestAndAnyChangeAnother) {
   const std::string digest = rows_digest(kRows);
@@ -34,16 +36,16 @@ TEST(RowsDigestTest, TheSameRowsGiveTheSameDigestAndAnyChangeAnother) {
     std::vector<FileRows> rows;
   };
   const std::vector<Case> cases = {
-      {"cntnt", {{"crop.par", {{2, 1, "9.6"}, {3, 2, "0.4"}}}, {"soil.par", {{4, 1, "0.3"}}}}},
-      {"line", {{"crop.par", {{1, 1, "9.5"}, {3, 2, "0.4"}}}, {"soil.par", {{4, 1, "0.3"}}}}},
-      {"item", {{"crop.par", {{2, 2, "9.5"}, {3, 2, "0.4"}}}, {"soil.par", {{4, 1, "0.3"}}}}},
-      {"fname", {{"Crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}}, {"soil.par", {{4, 1, "0.3"}}}}},
-      {"file order", {{"soil.par", {{4, 1, "0.3"}}}, {"crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}}}},
-      {"row order", {{"crop.par", {{3, 2, "0.4"}, {2, 1, "9.5"}}}, {"soil.par", {{4, 1, "0.3"}}}}},
-      {"a row less", {{"crop.par", {{2, 1, "9.5"}}}, {"soil.par", {{4, 1, "0.3"}}}}},
+      {"cntnt", {file_rows("crop.par", {{2, 1, "9.6"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
+      {"line", {file_rows("crop.par", {{1, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
+      {"item", {file_rows("crop.par", {{2, 2, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
+      {"fname", {file_rows("Crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
+      {"file order", {file_rows("soil.par", {{4, 1, "0.3"}}), file_rows("crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}})}},
+      {"row order", {file_rows("crop.par", {{3, 2, "0.4"}, {2, 1, "9.5"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
+      {"a row less", {file_rows("crop.par", {{2, 1, "9.5"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
       // A text that would run into the next field if fields were only joined.
-      {"field bounds", {{"crop.par", {{2, 1, "9.53"}, {2, 0, ".4"}}}, {"soil.par", {{4, 1, "0.3"}}}}},
-      {"row moved to another file", {{"crop.par", {{2, 1, "9.5"}}}, {"soil.par", {{3, 2, "0.4"}, {4, 1, "0.3"}}}}},
+      {"field bounds", {file_rows("crop.par", {{2, 1, "9.53"}, {2, 0, ".4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
+      {"row moved to another file", {file_rows("crop.par", {{2, 1, "9.5"}}), file_rows("soil.par", {{3, 2, "0.4"}, {4, 1, "0.3"}})}},
   };
   for (const Case& c : cases) EXPECT_NE(rows_digest(c.rows), digest) << c.change;
   EXPECT_NE(rows_digest({}), digest);
@@ -172,7 +174,7 @@ TEST_F(ManifestRunTest, RecordsEachFileBeforeAndAfterAndTheRowsRead) {
   EXPECT_EQ(json["table"]["name"], "plan");
   EXPECT_EQ(json["table"]["path"], (std::filesystem::current_path() / "plan.sqlite").string());
   EXPECT_EQ(json["table"]["rows_sha256"],
-            rows_digest({{"crop.par", {{2, 1, "366"}, {3, 1, "0.9"}}}, {"soil.par", {{4, 1, "0.33"}}}}));
+            rows_digest({file_rows("crop.par", {{2, 1, "366"}, {3, 1, "0.9"}}), file_rows("soil.par", {{4, 1, "0.33"}})}));
   ASSERT_EQ(json["files"].size(), 2U);
   EXPECT_EQ(json["files"][0]["before_sha256"], sha256_hex(crop_before));
   EXPECT_EQ(json["files"][0]["after_sha256"], sha256_hex(read_bytes("crop.par")));

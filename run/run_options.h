@@ -12,6 +12,7 @@ namespace kelvane {
 enum class BackupMode {
   kEachRun,    // each run's .bak is the file as it was before that run
   kKeepFirst,  // an existing .bak is kept (--backup=first)
+  kNone,       // no .bak: a run folder's template is the original
 };
 
 struct RunOptions {
@@ -22,6 +23,7 @@ struct RunOptions {
   std::string capture_path;  // empty: no capture of the items as they are
   std::optional<std::string> run_id;  // the table's `run` to select
   std::string template_folder;  // build the run folder from it (--from)
+  std::string run_folder;  // with --from: -C DIR, the folder to build rather than enter
   std::string manifest_path;  // empty: no manifest besides a run folder's own
   bool verify = false;  // hash the files again against the manifest
   bool follow_symlinks = false;  // change a linked file's target, not the link

@@ -117,6 +117,7 @@ std::optional<std::string> file_problem(std::string_view fname) {
 }
 
 FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
+  if (!file.problem.empty()) return failed_file(file, file.problem);
   if (const auto problem = file_problem(file.fname)) return failed_file(file, *problem);
   FilePlan plan;
   try {

@@ -9,7 +9,9 @@
 #include "bare_table_name.h"
 #include "database_errors.h"
 #include "dataset.h"
+#include "double_quoted.h"
 #include "name_compare.h"
+#include "run_selection.h"
 
 namespace kelvane {
 
@@ -17,10 +19,12 @@ namespace {
 
 // The rows of each name; a NULL name lists no rows, an empty one those of
 // the empty text, as "where fname = ?" would find them.
-void group_rows(const RowSet& table, RunRows& run) {
+void group_rows(const RowSet& table, const OptionalColumns& extra, RunSelection& selection, RunRows& run) {
   std::unordered_map<std::string, std::size_t> text_names;  // name text -> first file
   std::size_t null_name = SIZE_MAX;
+  const std::size_t run_at = extra.expect ? 5 : 4;
   for (const std::vector<Value>& values : table.rows) {
+    if (extra.run && !selection.selects(values.at(run_at))) continue;
     const bool is_null = std::holds_alternative<std::monostate>(values.at(0));
     const std::string fname = Field("fname", values[0]).AsString();
     // Each distinct value (NULL and '' are two) is one name.
@@ -28,13 +32,13 @@ void group_rows(const RowSet& table, RunRows& run) {
     if (known == SIZE_MAX) {
       known = run.files.size();
       run.names.rows.push_back({values[0]});
-      run.files.push_back({fname, {}});
+      run.files.push_back({fname, {}, {}});
     }
     if (is_null) continue;
     run.files[known].rows.push_back({Field("line", values.at(1)).AsInteger(),
                                      Field("item", values.at(2)).AsInteger(),
                                      Field("cntnt", values.at(3)).AsString(),
-                                     values.size() > 4 ? Field("expect", values[4]).AsString() : ""});
+                                     extra.expect ? Field("expect", values.at(4)).AsString() : ""});
   }
   // The empty name lists the rows of '' as well when a NULL came first.
   if (null_name != SIZE_MAX) {
@@ -60,30 +64,47 @@ void check_no_nul_bytes(const RowSet& table, const std::string& table_name) {
 
 }  // namespace
 
-std::string run_rows_query(const std::string& table_name, bool with_expect) {
+std::string run_rows_query(const std::string& table_name, const OptionalColumns& extra) {
   // Quoted, so that any table name is a name and never SQL.
-  return std::string("select fname, line, item, cntnt") + (with_expect ? ", expect" : "") + " from " +
-         quoted_table_name(table_name);
+  std::string columns = "select fname, line, item, cntnt";
+  if (extra.expect) columns += ", " + double_quoted(*extra.expect);
+  if (extra.run) columns += ", " + double_quoted(*extra.run);
+  return columns + " from " + quoted_table_name(table_name);
 }
 
 namespace {
 
-// Whether the table has a column `expect`, in any case: asked of the
-// table's columns, so that a table without one reads as before.
-bool has_expect_column(Provider& provider, const std::string& table_name) {
-  const RowSet none = provider.select("select * from " + quoted_table_name(table_name) + " limit 0", {});
-  return std::any_of(none.columns.begin(), none.columns.end(),
-                     [](const std::string& column) { return same_name(column, "expect"); });
+// The table's columns, asked of the table itself, so that a table without
+// the optional ones reads as before.
+std::vector<std::string> table_columns(Provider& provider, const std::string& table_name) {
+  return provider.select("select * from " + quoted_table_name(table_name) + " limit 0", {}).columns;
+}
+
+OptionalColumns optional_columns(const std::vector<std::string>& columns) {
+  OptionalColumns extra;
+  const auto expect = std::find_if(columns.begin(), columns.end(),
+                                   [](const std::string& column) { return same_name(column, "expect"); });
+  if (expect != columns.end()) extra.expect = *expect;
+  extra.run = run_column_of(columns);
+  return extra;
 }
 
 }  // namespace
 
-RunRows read_run_rows(Provider& provider, const std::string& table_name) {
+std::optional<std::string> table_run_column(Provider& provider, const std::string& table_name) {
+  return run_column_of(table_columns(provider, table_name));
+}
+
+RunRows read_run_rows(Provider& provider, const std::string& table_name,
+                      const std::optional<std::string>& run_id) {
+  const OptionalColumns extra = optional_columns(table_columns(provider, table_name));
+  RunSelection selection(table_name, extra.run.has_value(), run_id);
   RunRows run;
   run.names.columns = {"fname"};
-  const RowSet table = provider.select(run_rows_query(table_name, has_expect_column(provider, table_name)), {});
+  const RowSet table = provider.select(run_rows_query(table_name, extra), {});
   check_no_nul_bytes(table, table_name);
-  group_rows(table, run);
+  group_rows(table, extra, selection, run);
+  selection.finish();
   for (FileRows& file : run.files) {
     std::stable_sort(file.rows.begin(), file.rows.end(), [](const FileRow& a, const FileRow& b) {
       return a.line != b.line ? a.line < b.line : a.item < b.item;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,12 +36,23 @@ struct FileRow {
 struct FileRows {
   std::string fname;
   std::vector<FileRow> rows;
+  // Why the file must not be rewritten, found from the run's other names
+  // (it is another file's backup, or the table); empty when nothing is.
+  std::string problem;
 };
 
 // The one query that reads every row a run applies: a plain scan, with
 // neither "distinct" nor "order by", whose cost is that of reading the table.
-// With `with_expect`, the column `expect` is read as well.
-std::string run_rows_query(const std::string& table_name, bool with_expect = false);
+// The columns a change table may have besides fname, line, item and cntnt,
+// as the table spells them.
+struct OptionalColumns {
+  std::optional<std::string> expect;  // the text a row expects to replace
+  std::optional<std::string> run;     // the run a row belongs to
+};
+
+// With `extra`, the columns named there are read as well: expect fifth, then
+// the run.
+std::string run_rows_query(const std::string& table_name, const OptionalColumns& extra = {});
 
 // What one read of the table gives a run.
 struct RunRows {
@@ -56,7 +68,14 @@ struct RunRows {
 // Reads the rows of `table_name` once, with the column `expect` (in any
 // case) where the table has one. A line or item that is not a whole number
 // throws ConversionError naming the value, before any file is touched.
-RunRows read_run_rows(Provider& provider, const std::string& table_name);
+// A table with a run column gives the rows of run `run_id` and the rows
+// every run shares; RunSelectionError when the two do not fit (see
+// RunSelection).
+RunRows read_run_rows(Provider& provider, const std::string& table_name,
+                      const std::optional<std::string>& run_id = std::nullopt);
+
+// The table's run column as it spells it, if it has one; reads no row.
+std::optional<std::string> table_run_column(Provider& provider, const std::string& table_name);
 
 // The rows of one file as the change-row grid shows them: line, item, cntnt.
 RowSet change_row_set(const FileRows& file);

@@ -7,6 +7,7 @@
 #include "change_report.h"
 #include "checked_file_work.h"
 #include "plan_check_error.h"
+#include "run_folder_run.h"
 #include "run_plan.h"
 
 namespace kelvane {
@@ -27,16 +28,31 @@ void RunSession::run() {
   CheckedFileWork checked(work, options_, driver_, *warnings_, standard_output_);
   ManifestRecorder manifest(manifest_origin_.version, manifest_origin_.arguments);
   ManifestFileWork recorded_work(checked, manifest);
+  // Taken before a run folder is entered: relative names are the starting folder's.
+  const std::vector<std::filesystem::path> manifests = manifest_targets(options_);
+  const std::filesystem::path start_folder = std::filesystem::current_path();
   // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
-  FileWork& walked = manifest_targets(options_).empty() ? static_cast<FileWork&>(checked) : recorded_work;
+  FileWork& walked = manifests.empty() ? static_cast<FileWork&>(checked) : recorded_work;
   std::exception_ptr failure;
   try {
-    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, walked, {options_.backup, one_pass_});
+    RunFolderRun files(options_, walked);  // with --from, the run goes inside its run folder
+    try {
+      run_update(data_.access_con, data_.hq1, data_.hq2, driver_, files, {files.backup_mode(options_.backup), one_pass_});
+    } catch (const RunFolderDone&) {
+      throw;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Still inside the run folder, which is placed only with its manifest.
+    keep_manifests(manifest, work.record(), manifests, start_folder, failure);
+    if (!failure) files.place();
+  } catch (const RunFolderDone& done) {
+    standard_output_ << done.what() << std::endl;
   } catch (...) {
     failure = std::current_exception();
   }
   record_ = work.record();
-  finish(failure, &manifest);
+  finish(failure);
 }
 
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
@@ -58,15 +74,26 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
   check_restored(outcomes, options_.dry_run);
 }
 
-void RunSession::finish(const std::exception_ptr& failure, const ManifestRecorder* manifest) {
+void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
+                                const std::vector<std::filesystem::path>& targets,
+                                const std::filesystem::path& start_folder, std::exception_ptr failure) {
+  if (targets.empty()) return;
+  ManifestTable table;
+  table.path = database_path(data_.access_con.connection_string(), start_folder);
+  table.name = driver_.table_name();
+  table.run_id = options_.run_id;
+  try {
+    write_run_manifests(manifest, record, std::move(table), targets);
+  } catch (...) {
+    // As with the report: the run's own failure comes first.
+    if (!failure) throw;
+    if (side_error_) side_error_(std::current_exception());
+  }
+}
+
+void RunSession::finish(const std::exception_ptr& failure) {
   try {
     write_report();
-    if (manifest) {
-      ManifestTable table;
-      table.path = database_path(data_.access_con.connection_string());
-      table.name = driver_.table_name();
-      write_run_manifests(*manifest, record_, std::move(table), options_);
-    }
   } catch (...) {
     // The run's own failure is what the user must see first; the report's
     // comes second, or alone when the run went through.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -93,6 +94,8 @@ struct FileRun : UpdateRunDriver {
     access_con.Open();
   }
   std::string table_name() override { return "plan"; }
+  std::optional<std::string> run_id() override { return options.run_id; }
+  bool follow_symlinks() override { return options.rewrite.follow_symlinks; }
 
   Connection access_con;
   Query hq1{access_con};

@@ -4,6 +4,9 @@
 
 #include "backup_choice.h"
 #include "backup_copy.h"
+#include "connection_string.h"
+#include "file_identity.h"
+#include "name_compare.h"
 #include "file_turn_lock.h"
 #include "parameter_path.h"
 #include "rewrite_checks.h"
@@ -23,6 +26,17 @@ auto naming_missing_columns(const std::string& table_name, Read read) {
     throw DatabaseError("table \"" + table_name + "\" in \"" + error.database() + "\" has no column \"" +
                         error.column() + "\"; a change table needs the columns fname, line, item and cntnt");
   }
+}
+
+// The file the change table is read from, so that no row can name it.
+std::filesystem::path database_file(const Connection& access_con) {
+  for (const ConnectionProperty& property : parse_connection_string(access_con.connection_string())) {
+    if (!same_name(property.keyword, "Data Source")) continue;
+    // The provider drops the blank that the connection string puts after the path.
+    const std::size_t end = property.value.find_last_not_of(' ');
+    return property.value.substr(0, end == std::string::npos ? 0 : end + 1);
+  }
+  return {};
 }
 
 void open_naming_missing_columns(Query& query, const std::string& table_name) {
@@ -89,6 +103,12 @@ void connect_or_refresh(Connection& access_con, UpdateRunDriver& driver) {
 std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
                                          UpdateRunDriver& driver) {
   connect_or_refresh(access_con, driver);
+  // One run's names are those of its rows, which only the rows tell.
+  if (driver.run_id() || table_run_column(access_con.provider(), driver.table_name())) {
+    std::vector<std::string> names;
+    for (const FileRows& file : read_change_table(access_con, hq1, driver)) names.push_back(file.fname);
+    return names;
+  }
   hq1.set_sql_lines({file_name_query(driver.table_name())});
   open_naming_missing_columns(hq1, driver.table_name());
   driver.file_names_ready();
@@ -99,7 +119,11 @@ std::vector<FileRows> read_change_table(Connection& access_con, Query& hq1,
                                         UpdateRunDriver& driver) {
   connect_or_refresh(access_con, driver);
   const std::string table_name = driver.table_name();
-  RunRows run = naming_missing_columns(table_name, [&] { return read_run_rows(access_con.provider(), table_name); });
+  RunRows run = naming_missing_columns(
+      table_name, [&] { return read_run_rows(access_con.provider(), table_name, driver.run_id()); });
+  // One file has one turn and one backup, however many names the table gives it.
+  merge_names_of_one_file(run, driver.follow_symlinks());
+  mark_names_of_other_files(run.files, database_file(access_con), driver.follow_symlinks());
   // The name list comes from the same read: one scan of the table in all.
   hq1.set_sql_lines({file_name_query(driver.table_name())});
   hq1.open_rows(std::move(run.names));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ class UpdateRunDriver {
   virtual void connect_database() = 0;
   // The change table's name, read anew for every query.
   virtual std::string table_name() = 0;
+  // The run whose rows to take from a table with a run column (--run).
+  virtual std::optional<std::string> run_id() { return std::nullopt; }
+  // Whether a file name that is a symbolic link means the file it names
+  // (--follow-symlinks) rather than the link, which the rewrite replaces.
+  virtual bool follow_symlinks() { return false; }
   // The name query is open: whoever shows the file names switches to it.
   virtual void file_names_ready() {}
   // The rows of the whole run, read once (and for a run, checked): nothing

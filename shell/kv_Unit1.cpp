@@ -438,7 +438,7 @@ void Tfrm_kv1::show_rows_of_chosen_file() {
 // table read, once, for all files.
 kelvane::FileRows Tfrm_kv1::rows_of_file(std::size_t row, const std::string& fname) {
   if (row >= run_files_.size() || run_files_[row].fname != fname) {
-    run_files_ = kelvane::read_run_rows(access_con->provider(), run_table_).files;
+    run_files_ = kelvane::read_run_rows(access_con->provider(), run_table_, run_options_.run_id).files;
   }
   for (const kelvane::FileRows& file : run_files_)
     if (file.fname == fname) return file;

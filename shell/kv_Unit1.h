@@ -134,6 +134,8 @@ class Tfrm_kv1 : public QWidget,
   std::string table_name() override;
   void file_names_ready() override;
   void rows_read(const std::vector<kelvane::FileRows>& files) override;
+  std::optional<std::string> run_id() override { return run_options_.run_id; }
+  bool follow_symlinks() override { return run_options_.rewrite.follow_symlinks; }
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                     std::size_t row_count) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;

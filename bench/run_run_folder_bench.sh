@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Times 200 run folders, each changing 3 files, built from a template of 300
+# files and 100 MiB by `kelvane --run=N --from=template -C runs/N`, against a
+# shell loop that does the same by hand (`cp -as` of the template and a real
+# copy of the 3 files per folder); and the run folders' disk use against the
+# size of the changed files. Needs about 400 MiB free in the scratch folder.
+#   bench/run_run_folder_bench.sh [scratch folder]
+# KELVANE=path/to/kelvane uses that executable instead of building one.
+set -euo pipefail
+source "$(dirname "$0")/bench_setup.sh"
+if [[ -n "${KELVANE:-}" ]]; then
+  kelvane="$(realpath "$KELVANE")"
+  cd "$(dirname "$0")/.."
+  work="$(mktemp -d "${1:-${TMPDIR:-/tmp}}/kelvane-run-folder-XXXXXX")"
+  trap 'rm -rf "$work"' EXIT
+else
+  bench_setup kelvane run-folder "$@"
+  kelvane="$(pwd)/$build/shell/kelvane"
+fi
+cd "$work"
+runs=200
+
+# The template: a model's parameters, inputs and libraries in folders of
+# their own, and a few files at the top; 300 files, 100 MiB in all.
+mkdir -p template/params template/input template/lib
+awk 'BEGIN { for (i = 1; i <= 14000; i++) printf "p%05d 1.25 2.5 3.75 %d\n", i, i }' > template/params/p01.par
+for n in $(seq -w 2 20); do cp template/params/p01.par "template/params/p$n.par"; done
+head -c $((350 * 1024)) /dev/urandom > template/input/d001.dat
+for n in $(seq -w 2 250); do cp template/input/d001.dat "template/input/d$n.dat"; done
+head -c $((300 * 1024)) /dev/urandom > template/lib/l01.so
+for n in $(seq -w 2 27); do cp template/lib/l01.so "template/lib/l$n.so"; done
+for name in model.cfg run.sh README; do echo "$name" > "template/$name"; done
+files=$(find template -type f | wc -l)
+template_bytes=$(du -s --apparent-size --block-size=1 template | cut -f1)
+template_sum=$(find template -type f -print0 | sort -z | xargs -0 cat | sha256sum)
+
+# One table for every run: 5 rows in each of 3 parameter files per run.
+{
+  echo "create table plan (fname text, line integer, item integer, cntnt text, run integer);"
+  echo "begin;"
+  for run in $(seq $runs); do
+    for file in p01 p02 p03; do
+      for line in 1 2 3 4 5; do
+        echo "insert into plan values ('params/$file.par', $((line * 100 + run)), 4, '$run.$line', $run);"
+      done
+    done
+  done
+  echo "commit;"
+} | sqlite3 plan.sqlite
+
+changed=("params/p01.par" "params/p02.par" "params/p03.par")
+changed_bytes=0
+for file in "${changed[@]}"; do changed_bytes=$((changed_bytes + $(stat -c %s "template/$file"))); done
+changed_bytes=$((changed_bytes * runs))
+
+sync
+start=$(date +%s.%N)
+mkdir runs
+for run in $(seq $runs); do
+  "$kelvane" --no-window --run="$run" --from=template -C "runs/$run" DB="$work/plan.sqlite" CL=plan T=0 GO '!' \
+    > /dev/null 2> kelvane.err || { cat kelvane.err; exit 1; }
+done
+kelvane_seconds=$(awk "BEGIN { print $(date +%s.%N) - $start }")
+
+sync
+start=$(date +%s.%N)
+mkdir hand
+for run in $(seq $runs); do
+  cp -as "$work/template" "hand/$run"
+  for file in "${changed[@]}"; do
+    rm "hand/$run/$file"
+    cp -p "template/$file" "hand/$run/$file"
+  done
+done
+hand_seconds=$(awk "BEGIN { print $(date +%s.%N) - $start }")
+
+# Each run changed its files, and the template none.
+grep -q "^p00101 1.25 2.5 1.1 " runs/1/params/p01.par
+grep -q "^p00500 1.25 2.5 200.3 " runs/200/params/p03.par
+[[ "$(find template -type f -print0 | sort -z | xargs -0 cat | sha256sum)" == "$template_sum" ]]
+
+runs_disk=$(du -s --block-size=1 runs | cut -f1)
+hand_disk=$(du -s --block-size=1 hand | cut -f1)
+printf 'template: %d files, %d MiB; %d runs, 3 files each (%d KiB changed per run)\n' \
+  "$files" $((template_bytes / 1048576)) $runs $((changed_bytes / runs / 1024))
+printf 'time: kelvane %.2f s, by hand %.2f s, ratio %.2f (target <= 2)\n' \
+  "$kelvane_seconds" "$hand_seconds" "$(awk "BEGIN { print $kelvane_seconds / $hand_seconds }")"
+printf 'disk: run folders %d MiB, changed files %d MiB, ratio %.3f (target <= 1.2); by hand %d MiB, ratio %.3f\n' \
+  $((runs_disk / 1048576)) $((changed_bytes / 1048576)) "$(awk "BEGIN { print $runs_disk / $changed_bytes }")" \
+  $((hand_disk / 1048576)) "$(awk "BEGIN { print $hand_disk / $changed_bytes }")"

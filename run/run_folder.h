@@ -1,0 +1,72 @@
+// A run folder built from a template (--from=TEMPLATE -C DIR): made under a
+// temporary name beside DIR, the run done inside it, and renamed into place
+// only when the run has succeeded, so that DIR is there exactly when its run
+// is done. A folder that its manifest shows done with the same rows is left
+// alone, so that a batch engine may submit a run again.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "run_rows.h"
+
+namespace kelvane {
+
+// The run folder cannot be made or is in the way; the message names the
+// folder, the template or the file.
+class RunFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class RunFolderBuild {
+ public:
+  // `template_folder` and `run_folder` as given, relative ones taken from the
+  // current folder, which the build comes back to. Makes nothing yet.
+  RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder);
+  // Unless placed: back in the starting folder, the temporary folder removed.
+  ~RunFolderBuild();
+  RunFolderBuild(const RunFolderBuild&) = delete;
+  RunFolderBuild& operator=(const RunFolderBuild&) = delete;
+
+  // Whether the run folder exists and its manifest records these rows of
+  // this run: then nothing is to be done. Throws RunFolderError when it
+  // exists otherwise, leaving it as it is.
+  bool already_done(const std::vector<FileRows>& files, const std::optional<std::string>& run_id) const;
+
+  // Builds the folder under its temporary name from the template, with real
+  // copies of the files that `files` name, and changes into it, so that the
+  // rows' names are taken from there. Throws RunFolderError for a name
+  // outside the run folder, FileIoError for a file that cannot be made.
+  void build(const std::vector<FileRows>& files);
+
+  // Renames the finished folder into place. Throws RunFolderError when the
+  // run folder appeared meanwhile (another run of the same folder).
+  void place();
+
+  const std::filesystem::path& run_folder() const { return run_folder_; }
+
+ private:
+  std::filesystem::path template_folder_;  // absolute, links resolved
+  std::filesystem::path run_folder_;       // absolute
+  std::filesystem::path temporary_;        // empty until built
+  int start_folder_ = -1;                  // open while the build lasts
+  bool placed_ = false;
+};
+
+// With --from, -C names the run folder to build rather than a folder to
+// enter: that folder (the -C folders joined, each relative to the one
+// before); nothing without --from. Throws RunFolderError for --from without
+// -C.
+std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::string>& folders,
+                                                      const std::vector<std::string>& arguments);
+
+// The names of the files a run's rows change, relative to the run folder and
+// lexically normal. Throws RunFolderError for a name that is absolute or
+// leads out of the run folder: a run folder's run changes its own files only.
+std::vector<std::filesystem::path> names_inside_run_folder(const std::vector<FileRows>& files);
+
+}  // namespace kelvane

@@ -1,0 +1,150 @@
+// Run folders from a template: the named files are copies of their own, the
+// rest links to the template; a failing run leaves no folder and the
+// template as it was; names outside the run folder are refused.
+#include "run_folder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "expect_error.h"
+#include "file_bytes.h"
+#include "plan_check_error.h"
+#include "run_test_kit.h"
+#include "scratch_dir.h"
+#include "template_copy.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::write_bytes;
+
+// Every file under `folder` with its bytes, links followed.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::follow_directory_symlink))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = read_bytes(entry.path());
+  return files;
+}
+
+// A model folder: two parameter files, an input beside them, a folder of
+// inputs no row names, and a read-only file in a read-only folder.
+struct Model : testing::ScratchDir {
+  fs::path model = path() / "model";
+  Model() {
+    fs::create_directories(model / "params" / "deep");
+    fs::create_directories(model / "inputs");
+    write_bytes(model / "params" / "crop.par", "a 1 2\n");
+    write_bytes(model / "params" / "deep" / "soil.par", "k 0.5\n");
+    write_bytes(model / "params" / "weather.dat", "w 9\n");
+    write_bytes(model / "inputs" / "big.dat", std::string(100000, 'x'));
+    write_bytes(model / "top.par", "t 3\n");
+    ::chmod((model / "top.par").c_str(), 0640);
+    struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, (model / "top.par").c_str(), old_times, 0);
+    ::chmod((model / "params" / "deep").c_str(), 0555);
+  }
+  ~Model() { ::chmod((model / "params" / "deep").c_str(), 0755); }
+};
+
+// Runs the table through a run folder as the program does.
+struct FolderRun : FileRun {
+  FolderRun(std::string database, const std::string& from, const std::string& to) : FileRun(std::move(database)) {
+    options.template_folder = from;
+    options.run_folder = to;
+  }
+};
+
+TEST(RunFolder, NamedFilesAreCopiesTheRestLinks) {
+  Model dir;
+  InFolder in(dir.path().string());
+  const auto template_before = contents(dir.model);
+  write_change_table(dir.file("plan.sqlite"), {{"params/crop.par", 1, 2, "7"},
+                                               {"params\\deep\\soil.par", 1, 1, "0.7"},
+                                               {"top.par", 1, 1, "4"}});
+  const fs::path done = dir / "runs" / "1";
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(fs::current_path(), dir.path());  // the run ends where it started
+  EXPECT_EQ(read_bytes(done / "params" / "crop.par"), "a 1 7\n");
+  EXPECT_EQ(read_bytes(done / "params" / "deep" / "soil.par"), "k 0.7\n");
+  EXPECT_EQ(read_bytes(done / "top.par"), "t 4\n");
+  EXPECT_EQ(contents(dir.model), template_before);
+  for (const char* copy : {"params", "params/deep", "params/crop.par", "params/deep/soil.par", "top.par"})
+    EXPECT_FALSE(fs::is_symlink(done / copy)) << copy;
+  // The rest are absolute links to the template: a folder no row reaches is one link.
+  for (const char* link : {"params/weather.dat", "inputs"}) {
+    ASSERT_TRUE(fs::is_symlink(done / link)) << link;
+    EXPECT_EQ(fs::read_symlink(done / link), fs::canonical(dir.model) / link);
+  }
+  EXPECT_EQ(read_bytes(done / "inputs" / "big.dat").size(), 100000u);
+  // A copy keeps mode and times; a run folder has no backups.
+  struct stat status {};
+  ASSERT_EQ(::stat((done / "top.par").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_FALSE(fs::exists(done / "top.par.bak"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "runs"), fs::directory_iterator()), 1);
+}
+
+TEST(RunFolder, CopyKeepsTimes) {
+  Model dir;
+  fs::create_directory(dir / "out");
+  copy_file_keeping_times(dir.model / "top.par", dir / "out" / "top.par");
+  struct stat from {}, to {};
+  ASSERT_EQ(::stat((dir.model / "top.par").c_str(), &from), 0);
+  ASSERT_EQ(::stat((dir / "out" / "top.par").c_str(), &to), 0);
+  EXPECT_EQ(to.st_mtim.tv_sec, from.st_mtim.tv_sec);
+  EXPECT_EQ(to.st_mode, from.st_mode);
+  EXPECT_EQ(read_bytes(dir / "out" / "top.par"), "t 3\n");
+}
+
+TEST(RunFolder, FailingRunLeavesNoFolderAndTheTemplateAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<TableRow> rows;
+  } cases[] = {
+      {"missing item", {{"top.par", 1, 1, "4"}, {"params/crop.par", 1, 9, "7"}}},
+      {"missing file", {{"top.par", 1, 1, "4"}, {"params/nosuch.par", 1, 1, "7"}}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    Model dir;
+    InFolder in(dir.path().string());
+    const auto template_before = contents(dir.model);
+    write_change_table(dir.file("plan.sqlite"), each.rows);
+    EXPECT_THROW(FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go(), PlanCheckError);
+    EXPECT_EQ(fs::current_path(), dir.path());
+    EXPECT_TRUE(fs::is_empty(dir / "runs"));  // not even the temporary folder
+    EXPECT_EQ(contents(dir.model), template_before);
+  }
+}
+
+TEST(RunFolder, RefusesNamesOutsideAndFoldersInTheWay) {
+  Model dir;
+  InFolder in(dir.path().string());
+  for (const char* name : {"../model/top.par", "/etc/passwd", "params/../../x.par"}) {
+    SCOPED_TRACE(name);
+    testing::expect_throws_naming<RunFolderError>(
+        [&] { names_inside_run_folder({{name, {{1, 1, "x"}}, {}}}); }, {name, "outside the run folder"});
+  }
+  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("nosuch", "runs/1"); },
+                                                {"--from=nosuch", "cannot be found"});
+  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("model", "model/runs/1"); },
+                                                {"inside the template"});
+  // A folder in the place, with no manifest of a finished run, stays.
+  fs::create_directories(dir / "runs" / "2");
+  write_bytes(dir / "runs" / "2" / "mine.txt", "keep");
+  RunFolderBuild build("model", "runs/2");
+  testing::expect_throws_naming<RunFolderError>([&] { build.already_done({}, "2"); },
+                                                {"runs/2", "left as it is"});
+  EXPECT_EQ(read_bytes(dir / "runs" / "2" / "mine.txt"), "keep");
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,26 @@
+// A run folder's content from a template: the files a run changes are real
+// copies of their own, every other file a symbolic link to the template's,
+// so that a folder of a model costs the size of what the run changes.
+#pragma once
+
+#include <filesystem>
+#include <set>
+
+namespace kelvane {
+
+// Fills the empty folder `folder` from `template_folder` (absolute): the
+// template's tree is recreated along the way to each of `copied` (paths
+// relative to the template, lexically normal), whose files are copied with
+// their mode and times; every other entry is an absolute symbolic link to
+// the template's, a folder holding none of `copied` included. A name of
+// `copied` the template lacks is left out, for the check to report. Throws
+// FileIoError naming the file that failed.
+void fill_from_template(const std::filesystem::path& template_folder, const std::filesystem::path& folder,
+                        const std::set<std::filesystem::path>& copied);
+
+// Copies the regular file `from` to the new file `to`, sharing the blocks
+// where the file system can (a reflink), else through the kernel, else by
+// reading and writing; `to` gets the mode and times of `from`.
+void copy_file_keeping_times(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace kelvane
