@@ -32,14 +32,37 @@ struct SeenBox {
   bool window_visible = false;
 };
 
-// Clicks `button` of the next message box, noting what it said.
-void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window, QMessageBox::StandardButton button,
-                const std::function<void()>& then = {}) {
+// Clicks a button of the next message box, noting what it said: a standard
+// one, or one found by its object name ("stop", "go_on").
+void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window,
+                std::function<QAbstractButton*(QMessageBox*)> button, const std::function<void()>& then = {}) {
   when_open<QMessageBox>([&seen, window, button, then](QMessageBox* box) {
     seen.push_back({box->text(), window && window->isVisible()});
-    box->button(button)->click();
+    QAbstractButton* chosen = button(box);
+    ASSERT_NE(chosen, nullptr);
+    chosen->click();
     if (then) then();
   });
+}
+
+void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window, QMessageBox::StandardButton button,
+                const std::function<void()>& then = {}) {
+  answer_box(seen, window, [button](QMessageBox* box) { return box->button(button); }, then);
+}
+
+void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window, const char* button_name,
+                const std::function<void()>& then = {}) {
+  answer_box(
+      seen, window,
+      [button_name](QMessageBox* box) {
+        auto* button = box->findChild<QPushButton*>(button_name);
+        // Words alone: no check or cross that says which answer is right.
+        if (button) {
+          EXPECT_TRUE(button->icon().isNull()) << button_name;
+        }
+        return button;
+      },
+      then);
 }
 
 // A scratch folder as the current directory, and errors in the real box.
@@ -124,7 +147,7 @@ TEST_F(WindowClose, ASecondExitOffersToStopAfterTheRowInWork) {
   at_first_pause(window.get(), [&] {
     window->Button1->click();
     // The report of the stopped run follows the question.
-    answer_box(seen, window.get(), QMessageBox::Yes,
+    answer_box(seen, window.get(), "stop",
                [&] { answer_box(seen, window.get(), QMessageBox::Ok); });
     window->close();
   });
@@ -152,7 +175,7 @@ TEST_F(WindowClose, GoingOnAfterTheQuestionFinishesTheRunThenCloses) {
   std::vector<SeenBox> seen;
   at_first_pause(window.get(), [&] {
     window->Button1->click();
-    answer_box(seen, window.get(), QMessageBox::No);
+    answer_box(seen, window.get(), "go_on");
     window->Button1->click();
   });
   window->Button4->click();

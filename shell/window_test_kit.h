@@ -35,10 +35,11 @@ class WindowTest : public ::testing::Test {
 
   std::filesystem::path dir() const { return std::filesystem::path(scratch_.path().toStdString()); }
 
-  // Built and shown as start-up does: the options read, the sequence run.
+  // Built as start-up does, the options read and the sequence run, but not
+  // shown.
   std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
     auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
-    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
+    window->start_sequence();
     return window;
   }
 
