@@ -4,9 +4,7 @@
 
 #include <iostream>
 
-#include "change_report.h"
 #include "error_report.h"
-#include "plan_check_error.h"
 #include "restore_run.h"
 #include "run_plan.h"
 
@@ -22,14 +20,18 @@ bool RunController::go() {
   file_count_ = 0;
   plan_.clear();
   if (options_.restore) {
-    restore_files();
+    const bool list_only = options_.dry_run;
+    session().restore([&](const std::vector<RestoreOutcome>& outcomes) {
+      emit progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
+                              : tr("restore finished: %1 files").arg(outcomes.size()));
+    });
     return true;
   }
   if (options_.dry_run) {
-    show_plan();
+    session().dry_run([this](const RunRecord& plan) { show_plan(plan); });
     return true;
   }
-  run_files();
+  session().run();
   if (stop_requested_ && !every_row_applied(files_begun_, file_count_)) {
     emit progress(tr("run stopped"));
     return false;
@@ -38,47 +40,21 @@ bool RunController::go() {
   return true;
 }
 
-// The run, with its change report written however it ends.
-void RunController::run_files() {
-  RunFileWork work(waits_, options_.rewrite);
-  work_ = &work;
-  try {
-    run_update(access_con_, hq1_, hq2_, *this);
-  } catch (...) {
-    work_ = nullptr;
-    write_report(work.record());
-    throw;
-  }
-  work_ = nullptr;
-  write_report(work.record());
+// Without a pause each file's rows go in one rewrite. A report that cannot
+// be written after a failed run is reported after the run's own error.
+RunSession RunController::session() {
+  return {{access_con_, hq1_, hq2_}, *this, waits_, options_, !waits_.paced(), std::cout, report_error};
 }
 
 // A dry run only shows: the file names above, the first file's plan below.
-void RunController::show_plan() {
-  run_files_ = read_change_table(access_con_, hq1_, *this);
-  plan_ = plan_run(run_files_, options_.rewrite);
-  write_report(plan_);
+void RunController::show_plan(const RunRecord& plan) {
+  plan_ = plan;
   hq1_.First();
   if (!plan_.empty()) {
     hq2_.open_rows(plan_row_set(plan_.front()));
     emit rows_shown(QString::fromStdString(plan_.front().fname));
   }
-  std::vector<std::string> problems = plan_problems(plan_);
-  emit progress(tr("dry run: nothing written; %1 problems found").arg(problems.size()));
-  if (!problems.empty()) throw PlanCheckError(std::move(problems), plan_);
-}
-
-void RunController::restore_files() {
-  const bool list_only = options_.dry_run;
-  const auto outcomes = kelvane::restore_files(read_file_names(access_con_, hq1_, *this), list_only, waits_);
-  emit progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
-                          : tr("restore finished: %1 files").arg(outcomes.size()));
-  check_restored(outcomes);
-}
-
-void RunController::write_report(const RunRecord& record) {
-  if (options_.report_path.empty()) return;
-  run_guarded([&] { write_change_report(record, options_.report_path, std::cout); });
+  emit progress(tr("dry run: nothing written; %1 problems found").arg(plan_problems(plan_).size()));
 }
 
 RowSet RunController::plan_rows_of_file(std::size_t row, const std::string& fname) {
@@ -103,18 +79,8 @@ std::string RunController::table_name() {
   return run_table_;
 }
 
-void RunController::rows_read(const std::vector<FileRows>& files) {
-  run_files_ = files;
-  work_->check(files);
-}
-
-void RunController::apply_change(const ChangeRow& row) { work_->apply_change(row); }
-
-void RunController::apply_rows(const FileRows& file) { work_->apply_rows(file); }
-
 void RunController::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                                  std::size_t row_count) {
-  work_->file_started(file_number);
   files_begun_.push_back({fname, 0, row_count});
   file_count_ = file_count;
   emit rows_shown(QString::fromStdString(fname));
@@ -122,7 +88,7 @@ void RunController::file_started(std::size_t file_number, std::size_t file_count
   emit progress(progress_file_);
   // Without a pause the window's turns come once a file's rewrite is built;
   // it shows the file in work before that.
-  if (one_pass()) waits_.let_events_run();
+  if (!waits_.paced()) waits_.let_events_run();
 }
 
 void RunController::row_started(std::size_t row_number, std::size_t row_count) {

@@ -1,6 +1,6 @@
-// The run as the window drives it: a run, a dry run or a restore over the
-// window's data components, with progress and outcome told by signals, so
-// that the window only shows them.
+// The run as the window drives it: the run session's run, dry run or restore
+// over the window's data components, with progress and outcome told by
+// signals, so that the window only shows them.
 #pragma once
 
 #include <QObject>
@@ -13,10 +13,10 @@
 #include "connection.h"
 #include "event_loop_waits.h"
 #include "query.h"
-#include "run_file_work.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "run_rows.h"
+#include "run_session.h"
 #include "run_stop_report.h"
 #include "update_run.h"
 
@@ -39,9 +39,9 @@ class RunController : public QObject, private UpdateRunDriver {
   void set_options(const RunOptions& options) { options_ = options; }
   const RunOptions& options() const { return options_; }
 
-  // Runs what the options ask for: a restore, a dry run, or the run with its
-  // change report written however it ends. Throws what a step throws. False
-  // when a stop left rows undone.
+  // Runs what the options ask for through a run session: a restore, a dry
+  // run, or the run with its change report written however it ends. Throws
+  // what a step throws. False when a stop left rows undone.
   bool go();
   // Ends the run in work after the row in work, where every file is whole.
   void request_stop() { stop_requested_ = true; }
@@ -64,27 +64,19 @@ class RunController : public QObject, private UpdateRunDriver {
   void progress(const QString& text);
 
  private:
-  void start();
-  void run_files();
-  void show_plan();
-  void restore_files();
-  void write_report(const RunRecord& record);
+  RunSession session();
+  void show_plan(const RunRecord& plan);
   FileRows rows_of_file(std::size_t row, const std::string& fname);
 
   // UpdateRunDriver
   void connect_database() override { steps_.connect_database(); }
   std::string table_name() override;
   void file_names_ready() override { emit names_ready(); }
-  void rows_read(const std::vector<FileRows>& files) override;
-  BackupMode backup_mode() override { return options_.backup; }
-  void apply_change(const ChangeRow& row) override;
-  bool one_pass() override { return !waits_.paced(); }
-  void apply_rows(const FileRows& file) override;
+  void rows_read(const std::vector<FileRows>& files) override { run_files_ = files; }
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                     std::size_t row_count) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;
   void file_finished(const std::string& fname, std::size_t rows_applied) override;
-  RewriteWaits& rewrite_waits() override { return waits_; }
 
   Connection& access_con_;
   Query& hq1_;
@@ -95,7 +87,6 @@ class RunController : public QObject, private UpdateRunDriver {
   bool stop_requested_ = false;
   // The table the last run read.
   std::string run_table_;
-  RunFileWork* work_ = nullptr;  // during a run
   // The last run's rows, read once, by file in the name list's order; after
   // a dry run, its plan.
   std::vector<FileRows> run_files_;
