@@ -22,11 +22,10 @@ struct Band {
   int give() const { return height() - least; }
 };
 
-constexpr std::array<Band, 5> kBands{{
+constexpr std::array<Band, 4> kBands{{
     {83, 217, 40, true},    // the name grid
-    {240, 394, 40, true},   // the change-row grid
-    {441, 464, 4, false},   // above "go"
-    {489, 512, 4, false},   // above "exit"
+    {240, 418, 40, true},   // the change-row grid
+    {489, 512, 4, false},   // between "go" and "exit"
     {537, 576, 6, false},   // below "exit"
 }};
 

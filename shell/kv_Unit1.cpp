@@ -206,7 +206,7 @@ void Tfrm_kv1::build_layout() {
   Button4 = make_button(this, "Button4", QStringLiteral("go"));
   DBGrid2 = make_grid(this, "DBGrid2", DataSource2);
   Button1 = make_button(this, "Button1", QStringLiteral("exit"));
-  // Progress in words, in the band that the hidden "db connect" leaves free.
+  // Progress in words, right above "go".
   progress_label_ = make_label(this, "progress", QString());
   // Where relative file names are taken from, and a way to take another.
   folder_label_ = make_label(this, "names_folder", QString());
@@ -222,11 +222,13 @@ void Tfrm_kv1::build_layout() {
   place(DBGrid1, QRect(48, 83, 297, 134));
   place(Edit6, QRect(82, 35, 265, 21));
   place(Button4, QRect(48, 464, 289, 25));
-  place(DBGrid2, QRect(48, 240, 297, 154));
+  // The change-row grid reaches down to the folder and status lines, which
+  // stand right above "go": no empty band in between.
+  place(DBGrid2, QRect(48, 240, 297, 178));
   place(Button1, QRect(48, 512, 289, 25));
-  place(progress_label_, QRect(48, 416, 289, 25));
-  place(folder_label_, QRect(48, 397, 265, 17));
-  place(folder_button_, QRect(317, 397, 28, 17), Width::kMoves);
+  place(folder_label_, QRect(48, 421, 265, 17));
+  place(folder_button_, QRect(317, 421, 28, 17), Width::kMoves);
+  place(progress_label_, QRect(48, 440, 289, 22));
   resize(DesignLayout::kDesignSize);
   layout->activate();
 

@@ -58,7 +58,9 @@ TEST(WindowLayout, MatchesTheDesign) {
       {window.DBGrid1, {48, 83, 297, 134}, {}, {}},
       {window.Edit6, {82, 35, 265, 21}, "", "table"},
       {window.Button4, {48, 464, 289, 25}, "go", {}},
-      {window.DBGrid2, {48, 240, 297, 154}, {}, {}},
+      // Down to the folder and status lines above "go", where the design
+      // left the band of the hidden "db connect" empty.
+      {window.DBGrid2, {48, 240, 297, 178}, {}, {}},
       {window.Button1, {48, 512, 289, 25}, "exit", {}},
   };
   for (const auto& c : controls) {
