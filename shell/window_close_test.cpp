@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "test_boxes.h"
+#include "window_test_kit.h"
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
@@ -107,10 +108,10 @@ TEST_F(WindowClose, AFailureAfterExitIsShownAndConfirmedBeforeTheWindowCloses) {
     // The last file of the table goes after the check before changing, so
     // that only its rewrite finds it missing.
     fs::remove(dir() / "para3.txt");
-    window->Button1->click();
+    click(*window, "Button1");
   });
   answer_box(seen, window.get(), QMessageBox::Ok);
-  window->Button4->click();
+  click(*window, "Button4");
 
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0].text.indexOf("para3.txt"), -1) << seen[0].text.toStdString();
@@ -129,10 +130,10 @@ TEST_F(WindowClose, ExitDuringARunSaysTheWindowClosesAfterIt) {
     QString band;
     at_first_pause(window.get(), [&] {
       if (close_box) window->close();
-      else window->Button1->click();
+      else click(*window, "Button1");
       band = window->progress_label()->text();
     });
-    window->Button4->click();
+    click(*window, "Button4");
     EXPECT_TRUE(band.startsWith("closing after this run")) << band.toStdString();
     EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
     EXPECT_EQ(window->exit_status(), kelvane::kExitSuccess);
@@ -145,13 +146,13 @@ TEST_F(WindowClose, ASecondExitOffersToStopAfterTheRowInWork) {
   auto window = shown_window();
   std::vector<SeenBox> seen;
   at_first_pause(window.get(), [&] {
-    window->Button1->click();
+    click(*window, "Button1");
     // The report of the stopped run follows the question.
     answer_box(seen, window.get(), "stop",
                [&] { answer_box(seen, window.get(), QMessageBox::Ok); });
     window->close();
   });
-  window->Button4->click();
+  click(*window, "Button4");
 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[0].text.indexOf("Stop after the row in work"), -1) << seen[0].text.toStdString();
@@ -174,11 +175,11 @@ TEST_F(WindowClose, GoingOnAfterTheQuestionFinishesTheRunThenCloses) {
   auto window = shown_window();
   std::vector<SeenBox> seen;
   at_first_pause(window.get(), [&] {
-    window->Button1->click();
+    click(*window, "Button1");
     answer_box(seen, window.get(), "go_on");
-    window->Button1->click();
+    click(*window, "Button1");
   });
-  window->Button4->click();
+  click(*window, "Button4");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");

@@ -100,7 +100,7 @@ TEST_F(WindowCommandLine, AGoRunIsOnScreenAndPaintsItsRowsBeforeItEnds) {
 TEST_F(WindowCommandLine, ExitDuringAGoRunClosesTheWindowWhenTheRunEnds) {
   QString band_after_exit;
   RunWatcher watcher([&band_after_exit](Tfrm_kv1& window) {
-    window.Button1->click();
+    click(window, "Button1");
     band_after_exit = window.progress_label()->text();
   });
   // Without "!", only the click closes the window.
@@ -113,14 +113,14 @@ TEST_F(WindowCommandLine, ExitDuringAGoRunClosesTheWindowWhenTheRunEnds) {
 TEST_F(WindowCommandLine, ASecondExitDuringAGoRunOffersToStop) {
   QString question;
   RunWatcher watcher([&question](Tfrm_kv1& window) {
-    window.Button1->click();
+    click(window, "Button1");
     when_open<QMessageBox>([&question](QMessageBox* box) {
       question = box->text();
       // The report of the stopped run follows the answer.
       when_open<QMessageBox>([](QMessageBox* report) { report->button(QMessageBox::Ok)->click(); });
       box->findChild<QPushButton*>("stop")->click();
     });
-    window.Button1->click();
+    click(window, "Button1");
   });
   EXPECT_EQ(kelvane::run_window_session({db_, "CL=cdypflan", "T=20", "GO", "!"}), kelvane::kExitRunFailed);
   EXPECT_NE(question.indexOf("Stop after the row in work"), -1) << question.toStdString();

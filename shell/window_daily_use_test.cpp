@@ -145,7 +145,7 @@ TEST_F(WindowDailyUse, ADatabaseOfOneTableFillsTheTableBox) {
     SCOPED_TRACE("typed into the database box, then go");
     auto window = window_with({});
     window->Edit5->setText(QString::fromStdString(plan));
-    window->Button4->click();
+    click(*window, "Button4");
     EXPECT_EQ(window->Edit6->text(), "plan");
     EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\n");
   }
@@ -177,7 +177,7 @@ TEST_F(WindowDailyUse, RelativeNamesComeFromTheDatabasesFolderOrOneChosen) {
   QTest::mouseClick(window->findChild<QPushButton*>("choose_names_folder"), Qt::LeftButton);
   EXPECT_NE(folder->toolTip().indexOf(QString::fromStdString(other.path().string())), -1)
       << folder->toolTip().toStdString();
-  window->Button4->click();
+  click(*window, "Button4");
   EXPECT_TRUE(reports_.empty()) << reports_.front();
   EXPECT_EQ(read_bytes(other / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(other / "para3.txt"), "v=42\n");
@@ -194,7 +194,7 @@ TEST_F(WindowDailyUse, ADatabaseChosenAfterARunIsTheOneTheNextRunReads) {
   ASSERT_TRUE(window->access_con->Connected());
   window->choose_database(QString::fromStdString(plan));
   EXPECT_FALSE(window->access_con->Connected());
-  window->Button4->click();
+  click(*window, "Button4");
   EXPECT_EQ(reports_.size(), 1u) << reports_.back();
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\n");
 }

@@ -347,7 +347,7 @@ TEST_F(WindowRun, WaitsAnsweringForAnotherRunsTurnOnAFile) {
     EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
     other_run.reset();
   });
-  window->Button4->click();
+  click(*window, "Button4");
   EXPECT_TRUE(said_while_waiting.startsWith("waiting for another run on para"))
       << said_while_waiting.toStdString();
   EXPECT_TRUE(reports_.empty());
@@ -370,14 +370,14 @@ TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
     window->DBGrid1->selectionModel()->setCurrentIndex(
         window->DBGrid1->model()->index(other_row, 0), QItemSelectionModel::ClearAndSelect);
     moved_during_run = window->hq1->current_row() != file_in_work;
-    window->Button1->click();                // "exit" waits for the run
+    click(*window, "Button1");                // "exit" waits for the run
     EXPECT_TRUE(window->isVisible());
     // The close box asks whether to stop; the answer "go on" waits too.
     when_open<QMessageBox>([](QMessageBox* box) { box->findChild<QPushButton*>("go_on")->click(); });
     window->close();
     EXPECT_TRUE(window->isVisible());
   });
-  window->Button4->click();
+  click(*window, "Button4");
   EXPECT_TRUE(saw_run_in_progress);
   EXPECT_FALSE(moved_during_run);
   EXPECT_TRUE(reports_.empty());
