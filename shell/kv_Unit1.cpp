@@ -10,7 +10,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStringListModel>
 #include <QStyle>
 #include <QTableView>
