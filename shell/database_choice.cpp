@@ -48,4 +48,14 @@ QStringList database_table_names(const std::string& path) {
   return names;
 }
 
+std::string no_database_message() {
+  return "no database given: name one with DB= or choose one in the database box";
+}
+
+std::string no_table_message(const std::string& database, const QStringList& tables) {
+  std::string text = "no table given: name one with CL=";
+  if (tables.isEmpty()) return text + "; \"" + database + "\" holds no table";
+  return text + "; the tables of \"" + database + "\": " + tables.join(QStringLiteral(", ")).toStdString();
+}
+
 }  // namespace kelvane

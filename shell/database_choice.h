@@ -25,4 +25,11 @@ QString dropped_file(const QMimeData* mime);
 // read as a database.
 QStringList database_table_names(const std::string& path);
 
+// What a run says when no database is named.
+std::string no_database_message();
+
+// What a run says when no table is named: how to name one, and the tables
+// of `database` to choose from.
+std::string no_table_message(const std::string& database, const QStringList& tables);
+
 }  // namespace kelvane

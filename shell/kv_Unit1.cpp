@@ -1,13 +1,15 @@
-// The window Tfrm_kv1: its fixed layout, the handlers that forward to the
-// database and editing cores, and the two waits of a rewrite that keep it
-// painting (Timer1 and SEMAPHORE) while a run is in progress.
+// The window Tfrm_kv1: its layout, the handlers that forward to the run
+// controller, and what the window does while a run is in progress.
 #include "kv_Unit1.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
-#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -16,34 +18,28 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollBar>
+#include <QScreen>
 #include <QStringListModel>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
-#include <iostream>
+#include <algorithm>
+#include <exception>
+#include <functional>
 
 #include "database_choice.h"
+#include "database_errors.h"
+#include "design_layout.h"
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
-#include "file_rewrite.h"
-#include "line_update.h"
 #include "table_box_default.h"
-#include "plan_check_error.h"
-#include "restore_run.h"
-#include "run_plan.h"
-#include "run_rows.h"
-#include "utf.h"
 
 Tfrm_kv1* frm_kv1 = nullptr;
 std::string db_name;
 std::string con_string;
 
 namespace {
-
-constexpr int kClientWidth = 383;
-constexpr int kClientHeight = 576;
 
 QFont window_font() {
   // The design font; where the system lacks it, the closest sans serif.
@@ -56,34 +52,31 @@ QFont window_font() {
   return font;
 }
 
-QLabel* make_label(QWidget* parent, const char* name, int left, int top, const QString& text) {
+QLabel* make_label(QWidget* parent, const char* name, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->move(left, top);
-  label->adjustSize();
   return label;
 }
 
-QPushButton* make_button(QWidget* parent, const char* name, const QRect& geometry, const QString& text) {
+QPushButton* make_button(QWidget* parent, const char* name, const QString& text) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(geometry);
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
 }
 
-QLineEdit* make_edit(QWidget* parent, const char* name, const QRect& geometry, const QString& text) {
-  auto* edit = new QLineEdit(text, parent);
+// Empty, with a grey hint of what it takes.
+QLineEdit* make_edit(QWidget* parent, const char* name, const QString& hint) {
+  auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(geometry);
+  edit->setPlaceholderText(hint);
   return edit;
 }
 
-QTableView* make_grid(QWidget* parent, const char* name, const QRect& geometry, DataSource* source) {
+QTableView* make_grid(QWidget* parent, const char* name, DataSource* source) {
   auto* grid = new QTableView(parent);
   grid->setObjectName(QString::fromLatin1(name));
-  grid->setGeometry(geometry);
   grid->setModel(source);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -168,6 +161,12 @@ Tfrm_kv1::Tfrm_kv1(std::vector<std::string> arguments, QWidget* parent)
   DataSource2 = new DataSource(hq2.get(), this);
   Timer1 = new QTimer(this);
   Timer1->setInterval(kelvane::kDesignPauseMilliseconds);
+  waits_ = std::make_unique<EventLoopWaits>(*Timer1, SEMAPHORE, [this](const std::filesystem::path& file) {
+    progress_label_->setText(tr("waiting for another run on %1").arg(QString::fromStdString(file.string())));
+  });
+  run_ = new kelvane::RunController(*access_con, *hq1, *hq2, *waits_,
+                                    {[this] { perform_click(Button3); }, [this] { return table_for_run(); }},
+                                    this);
   build_layout();
   connect_handlers();
   FormCreate(this);
@@ -183,23 +182,53 @@ Tfrm_kv1::~Tfrm_kv1() {
 void Tfrm_kv1::build_layout() {
   setWindowTitle(QStringLiteral("Kelvane"));
   setFont(window_font());
-  resize(kClientWidth, kClientHeight);
+  auto* layout = new DesignLayout(this);
+  using Width = DesignLayout::Width;
+  auto place = [layout](QWidget* widget, const QRect& design, Width width = Width::kWidens) {
+    widget->setGeometry(design);
+    layout->add_widget(widget, design, width);
+  };
+  auto place_label = [&place](QLabel* label, int left, int top) {
+    place(label, QRect(QPoint(left, top), label->sizeHint()), Width::kFixed);
+  };
 
-  Label1 = make_label(this, "Label1", 27, 8, QStringLiteral("database"));
-  Label2 = make_label(this, "Label2", 27, 37, QStringLiteral("tablename"));
-  Label3 = make_label(this, "Label3", 27, 64, QStringLiteral("name list of destination  files"));
-  Label4 = make_label(this, "Label4", 27, 223, QStringLiteral("parm list of current destination  files"));
-  Button3 = make_button(this, "Button3", QRect(48, 416, 289, 25), QStringLiteral("db connect"));
+  Label1 = make_label(this, "Label1", QStringLiteral("database"));
+  Label2 = make_label(this, "Label2", QStringLiteral("tablename"));
+  Label3 = make_label(this, "Label3", QStringLiteral("name list of destination  files"));
+  Label4 = make_label(this, "Label4", QStringLiteral("parm list of current destination  files"));
+  Button3 = make_button(this, "Button3", QStringLiteral("db connect"));
   Button3->hide();
-  Edit5 = make_edit(this, "Edit5", QRect(82, 8, 265, 21), QString::fromLatin1(kelvane::kDesignDatabaseBox));
-  DBGrid1 = make_grid(this, "DBGrid1", QRect(48, 83, 297, 134), DataSource1);
-  Edit6 = make_edit(this, "Edit6", QRect(82, 35, 265, 21), QString::fromLatin1(kelvane::kDesignTableBox));
-  Button4 = make_button(this, "Button4", QRect(48, 464, 289, 25), QStringLiteral("go"));
-  DBGrid2 = make_grid(this, "DBGrid2", QRect(48, 240, 297, 154), DataSource2);
-  Button1 = make_button(this, "Button1", QRect(48, 512, 289, 25), QStringLiteral("exit"));
-  // Progress in words, in the band that the hidden "db connect" leaves free.
-  progress_label_ = make_label(this, "progress", 48, 416, QString());
-  progress_label_->setGeometry(48, 416, 289, 25);
+  Edit5 = make_edit(this, "Edit5", tr("database file: .mdb, .accdb, .sqlite, .csv"));
+  DBGrid1 = make_grid(this, "DBGrid1", DataSource1);
+  Edit6 = make_edit(this, "Edit6", tr("table"));
+  Button4 = make_button(this, "Button4", QStringLiteral("go"));
+  DBGrid2 = make_grid(this, "DBGrid2", DataSource2);
+  Button1 = make_button(this, "Button1", QStringLiteral("exit"));
+  // Progress in words, right above "go".
+  progress_label_ = make_label(this, "progress", QString());
+  // Where relative file names are taken from, and a way to take another.
+  folder_label_ = make_label(this, "names_folder", QString());
+  folder_button_ = make_button(this, "choose_names_folder", QStringLiteral("..."));
+  folder_button_->setToolTip(tr("take relative file names from another folder"));
+
+  place_label(Label1, 27, 8);
+  place_label(Label2, 27, 37);
+  place_label(Label3, 27, 64);
+  place_label(Label4, 27, 223);
+  place(Button3, QRect(48, 416, 289, 25));
+  place(Edit5, QRect(82, 8, 265, 21));
+  place(DBGrid1, QRect(48, 83, 297, 134));
+  place(Edit6, QRect(82, 35, 265, 21));
+  place(Button4, QRect(48, 464, 289, 25));
+  // The change-row grid reaches down to the folder and status lines, which
+  // stand right above "go": no empty band in between.
+  place(DBGrid2, QRect(48, 240, 297, 178));
+  place(Button1, QRect(48, 512, 289, 25));
+  place(folder_label_, QRect(48, 421, 265, 17));
+  place(folder_button_, QRect(317, 421, 28, 17), Width::kMoves);
+  place(progress_label_, QRect(48, 440, 289, 22));
+  resize(DesignLayout::kDesignSize);
+  layout->activate();
 
   setTabOrder(Button3, Edit5);
   setTabOrder(Edit5, DBGrid1);
@@ -208,10 +237,12 @@ void Tfrm_kv1::build_layout() {
   setTabOrder(Button4, DBGrid2);
   setTabOrder(DBGrid2, Button1);
 
-  // The table box completes the names of the chosen database's tables.
+  // The table box completes the names of the chosen database's tables, in
+  // the box's own font.
   table_names_ = new QStringListModel(this);
   auto* completer = new QCompleter(table_names_, Edit6);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->popup()->setFont(Edit6->font());
   Edit6->setCompleter(completer);
   // A database file can be dropped anywhere on the window, the boxes too.
   setAcceptDrops(true);
@@ -224,17 +255,43 @@ void Tfrm_kv1::connect_handlers() {
   QObject::connect(Button4, &QPushButton::clicked, this, [this] { run_command(&Tfrm_kv1::Button4Click, Button4); });
   QObject::connect(Button1, &QPushButton::clicked, this, [this] { run_command(&Tfrm_kv1::Button1Click, Button1); });
   QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+  QObject::connect(folder_button_, &QPushButton::clicked, this, &Tfrm_kv1::choose_names_folder);
   follow_current_row(DBGrid1, DataSource1);
   follow_current_row(DBGrid2, DataSource2);
   QObject::connect(DataSource1, &DataSource::current_row_moved, this,
-                   [this] { kelvane::run_guarded([this] { show_rows_of_chosen_file(); }); });
+                   [this] { run_reporting([this] { show_rows_of_chosen_file(); }); });
+  QObject::connect(run_, &kelvane::RunController::names_ready, this, [this] { DataSource1->setDataSet(hq1.get()); });
+  QObject::connect(run_, &kelvane::RunController::rows_shown, this,
+                   [this](const QString& fname) { rows_shown_for_ = fname.toStdString(); });
+  QObject::connect(run_, &kelvane::RunController::progress, this, &Tfrm_kv1::show_progress);
 }
 
 void Tfrm_kv1::run_command(Handler handler, QObject* sender) {
-  kelvane::run_guarded([&] { (this->*handler)(sender); });
-  // A close asked for during a run happens only now, when the run's error
-  // or stop report has been confirmed, and once control is back in the
-  // event loop.
+  run_reporting([&] { (this->*handler)(sender); });
+  close_when_asked();
+}
+
+void Tfrm_kv1::start_sequence() {
+  run_reporting([this] { FormShow(this); });
+  close_when_asked();
+}
+
+// Whatever escapes `command` stays in the status line after its report has
+// been confirmed.
+void Tfrm_kv1::run_reporting(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    show_progress(tr("error: %1").arg(QString::fromStdString(kelvane::error_report_text(error))));
+    kelvane::report_error(error);
+  }
+}
+
+// A close asked for during a run happens only now, when the run's error or
+// stop report has been confirmed, and once control is back in the event
+// loop.
+void Tfrm_kv1::close_when_asked() {
   if (exit_requested_ && !run_in_progress_ && isVisible()) {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
@@ -251,11 +308,14 @@ void Tfrm_kv1::FormCreate(QObject*) { db_name = std::string(1, '?'); }
 void Tfrm_kv1::FormShow(QObject*) {
   exit_status_ = kelvane::kExitBadOption;
   const kelvane::SequenceFlags flags = kelvane::apply_options(arguments_, *this);
-  run_options_ = flags.run;
+  run_->set_options(flags.run);
+  names_follow_database_ = flags.run.names_from_database_folder;
   exit_status_ = kelvane::kExitSuccess;
-  Edit5->setText(QString::fromStdString(db_name));
+  // "?" is no database chosen: the box stays empty, showing its hint.
+  if (db_name != "?") Edit5->setText(QString::fromStdString(db_name));
+  if (names_follow_database_) take_names_from_database_folder(db_name);
   if (!flags.auto_run) {
-    offer_table_names(kelvane::database_table_names(db_name));
+    offer_tables_of(db_name, false);
     return;
   }
   perform_click(Button3);
@@ -265,9 +325,18 @@ void Tfrm_kv1::FormShow(QObject*) {
 
 void Tfrm_kv1::Button3Click(QObject*) {
   exit_status_ = kelvane::kExitRunFailed;
+  const std::string path = db_name == "?" ? Edit5->text().toStdString() : db_name;
+  if (path.empty()) throw kelvane::DatabaseError(kelvane::no_database_message());
+  if (names_follow_database_) take_names_from_database_folder(path);
   // A CSV file names its one table; the box shows it.
   if (auto name = kelvane::table_box_for_database(db_name, Edit5->text().toStdString(), Edit6->text().toStdString())) {
     set_table_name(*name);
+  }
+  if (Edit6->text().isEmpty()) {
+    // A database of one table needs no name; with more, the user picks one.
+    const QStringList names = kelvane::database_table_names(path);
+    if (names.size() == 1) set_table_name(table_box_texts(names).front().toStdString());
+    if (names.size() > 1) throw kelvane::DatabaseError(kelvane::no_table_message(path, names));
   }
   kelvane::db_connect(db_name, Edit5->text().toStdString(), con_string, *access_con, *table1);
   QStringList names;
@@ -277,56 +346,36 @@ void Tfrm_kv1::Button3Click(QObject*) {
   if (!run_in_progress_) exit_status_ = kelvane::kExitSuccess;
 }
 
+// The table box's text, which a run needs: with none, the run cannot start.
+std::string Tfrm_kv1::table_for_run() {
+  if (Edit6->text().isEmpty()) {
+    QStringList names;
+    for (const std::string& name : access_con->provider().table_names()) names << QString::fromStdString(name);
+    throw kelvane::DatabaseError(kelvane::no_table_message(db_name, names));
+  }
+  return Edit6->text().toStdString();
+}
+
 void Tfrm_kv1::Button4Click(QObject*) {
   // A second run inside the first would rewrite the file in work twice over.
   if (run_in_progress_) return;
   exit_status_ = kelvane::kExitRunFailed;
-  set_run_in_progress(true);
-  ScopeExit end_of_run([this] { set_run_in_progress(false); });
-  plan_.clear();
-  if (run_options_.restore) return restore_files();
-  if (run_options_.dry_run) return show_plan();
-  run_files();
-  if (stop_requested_ && !kelvane::every_row_applied(files_begun_, file_count_)) {
-    report_stopped_run();
-    return;
+  bool whole = false;
+  {
+    set_run_in_progress(true);
+    ScopeExit end_of_run([this] { set_run_in_progress(false); });
+    whole = run_->go();
   }
+  if (!run_->options().dry_run) {
+    // The grid stays on the run's last file, now showing its rows as they are
+    // now; so does a file chosen next, even the one that was in work. The run
+    // leaves the name query past its end: back onto that last file.
+    if (hq1->Active() && hq1->Eof() && hq1->current_row()) hq1->move_to(*hq1->current_row());
+    rows_shown_for_.clear();
+    show_rows_of_chosen_file();
+  }
+  if (!whole) return report_stopped_run();
   exit_status_ = kelvane::kExitSuccess;
-  show_progress(QString::fromStdString(kelvane::run_done_text(files_begun_)));
-  // The grid stays on the run's last row; a file chosen next, even the one
-  // in work, shows its rows as they are now.
-  rows_shown_for_.clear();
-}
-
-// The run, with its change report written however it ends.
-void Tfrm_kv1::run_files() { session().run(); }
-
-// A dry run only shows: the file names above, the chosen file's plan below.
-void Tfrm_kv1::show_plan() {
-  session().dry_run([this](const kelvane::RunRecord& plan) {
-    plan_ = plan;
-    hq1->First();
-    if (!plan_.empty()) {
-      hq2->open_rows(kelvane::plan_row_set(plan_.front()));
-      rows_shown_for_ = plan_.front().fname;
-    }
-    show_progress(tr("dry run: nothing written; %1 problems found").arg(kelvane::plan_problems(plan_).size()));
-  });
-  exit_status_ = kelvane::kExitSuccess;
-}
-
-void Tfrm_kv1::restore_files() {
-  const bool list_only = run_options_.dry_run;
-  session().restore([&](const std::vector<kelvane::RestoreOutcome>& outcomes) {
-    show_progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
-                            : tr("restore finished: %1 files").arg(outcomes.size()));
-  });
-  exit_status_ = kelvane::kExitSuccess;
-}
-
-kelvane::RunSession Tfrm_kv1::session() {
-  return kelvane::RunSession({*access_con, *hq1, *hq2}, *this, *this, run_options_, Timer1->interval() == 0,
-                             std::cout, kelvane::report_error);
 }
 
 void Tfrm_kv1::Button1Click(QObject*) {
@@ -339,17 +388,6 @@ void Tfrm_kv1::Button1Click(QObject*) {
 }
 
 void Tfrm_kv1::Timer1Timer(QObject*) { SEMAPHORE = 1; }
-
-std::optional<std::u16string> Tfrm_kv1::line_update(std::u16string_view s, std::int32_t subnum,
-                                                    std::u16string_view subcnt, kelvane::charset aelm) {
-  return kelvane::line_update(s, subnum, subcnt, aelm);
-}
-
-void Tfrm_kv1::file_update(const std::string& fn, std::int32_t a_line, std::int32_t a_item,
-                           std::u16string_view new_info, kelvane::charset cset) {
-  kelvane::file_update(fn, a_line, a_item, new_info, cset, *this, kelvane::CodePage::windows_1252(),
-                       run_options_.rewrite);
-}
 
 void Tfrm_kv1::closeEvent(QCloseEvent* event) {
   if (run_in_progress_) {
@@ -369,28 +407,32 @@ void Tfrm_kv1::close_during_run() {
     show_progress(progress_text_);
     return;
   }
-  if (asking_to_stop_ || stop_requested_) return;
+  if (asking_to_stop_ || run_->stop_requested()) return;
   asking_to_stop_ = true;
-  stop_requested_ = ask_to_stop();
+  if (ask_to_stop()) run_->request_stop();
   asking_to_stop_ = false;
 }
 
+// Plain words on both buttons: a check or cross icon would say which
+// answer is "right", and neither is.
 bool Tfrm_kv1::ask_to_stop() {
   QMessageBox box(QMessageBox::Question, application_title(),
                   tr("The window closes when the run has ended.\n"
                      "Stop after the row in work instead? Every file stays whole; "
                      "the rows not yet applied are left undone."),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText(tr("Stop"));
-  box.button(QMessageBox::No)->setText(tr("Go on"));
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+                  QMessageBox::NoButton, this);
+  QPushButton* stop = box.addButton(tr("Stop"), QMessageBox::AcceptRole);
+  stop->setObjectName(QStringLiteral("stop"));
+  QPushButton* go_on = box.addButton(tr("Go on"), QMessageBox::RejectRole);
+  go_on->setObjectName(QStringLiteral("go_on"));
+  box.setDefaultButton(go_on);
+  box.setEscapeButton(go_on);
+  box.exec();
+  return box.clickedButton() == stop;
 }
 
 void Tfrm_kv1::report_stopped_run() {
-  show_progress(tr("run stopped"));
-  QMessageBox box(QMessageBox::Information, application_title(),
-                  QString::fromStdString(kelvane::stopped_run_report(files_begun_, file_count_)),
+  QMessageBox box(QMessageBox::Information, application_title(), QString::fromStdString(run_->stopped_report()),
                   QMessageBox::Ok, this);
   box.exec();
 }
@@ -400,11 +442,6 @@ void Tfrm_kv1::set_run_in_progress(bool running) {
   Button4->setEnabled(!running);
   DataSource1->set_locked(running);
   DataSource2->set_locked(running);
-  if (running) {
-    stop_requested_ = false;
-    files_begun_.clear();
-    file_count_ = 0;
-  }
 }
 
 void Tfrm_kv1::show_progress(const QString& text) {
@@ -415,34 +452,14 @@ void Tfrm_kv1::show_progress(const QString& text) {
   progress_label_->setToolTip(shown);
 }
 
-// Outside a run, the file chosen in the name list shows its change rows: a
-// dry run's plan as it was made; otherwise the rows planned against the file
-// as it is now, so that "now" shows each item's text or the row's problem.
+// Outside a run, the file chosen in the name list shows its change rows.
 void Tfrm_kv1::show_rows_of_chosen_file() {
   if (run_in_progress_ || DataSource1->DataSet() != hq1.get() || !access_con->Connected()) return;
   if (!hq1->Active() || hq1->Eof()) return;
   const std::string fname = hq1->FieldByName("fname").AsString();
   if (hq2->Active() && fname == rows_shown_for_) return;
-  const std::size_t row = hq1->current_row().value_or(0);
-  if (row < plan_.size()) {
-    hq2->open_rows(kelvane::plan_row_set(plan_[row]));
-  } else {
-    const kelvane::FileRecord plan = kelvane::plan_file_rows(rows_of_file(row, fname), run_options_.rewrite);
-    hq2->open_rows(kelvane::plan_row_set(plan, kelvane::PlanView::kNow));
-  }
+  hq2->open_rows(run_->plan_rows_of_file(hq1->current_row().value_or(0), fname));
   rows_shown_for_ = fname;
-}
-
-// What the run read once is used again; only where it holds no rows for the
-// file (after a restore, or a run that failed before reading them) is the
-// table read, once, for all files.
-kelvane::FileRows Tfrm_kv1::rows_of_file(std::size_t row, const std::string& fname) {
-  if (row >= run_files_.size() || run_files_[row].fname != fname) {
-    run_files_ = kelvane::read_run_rows(access_con->provider(), run_table_, run_options_.run_id).files;
-  }
-  for (const kelvane::FileRows& file : run_files_)
-    if (file.fname == fname) return file;
-  return {fname, {}};
 }
 
 void Tfrm_kv1::choose_database(const QString& path) {
@@ -451,7 +468,75 @@ void Tfrm_kv1::choose_database(const QString& path) {
   Edit5->setText(path);
   // The next run connects to the file chosen, not to the one open now.
   access_con->Close();
-  offer_table_names(kelvane::database_table_names(db_name));
+  if (names_follow_database_) take_names_from_database_folder(db_name);
+  offer_tables_of(db_name, true);
+}
+
+// The tables of the database at `path` for the table box to complete; the
+// box takes the only one where it is empty, or where the user has just
+// chosen the database (`chosen`).
+void Tfrm_kv1::offer_tables_of(const std::string& path, bool chosen) {
+  const QStringList names = kelvane::database_table_names(path);
+  offer_table_names(names);
+  if (names.size() == 1 && (Edit6->text().isEmpty() || chosen)) {
+    set_table_name(table_box_texts(names).front().toStdString());
+  }
+}
+
+void Tfrm_kv1::take_names_from(const QString& folder) {
+  if (run_in_progress_ || folder.isEmpty()) return;
+  // A relative database path names a file in the old folder; it still does.
+  const QString database = db_name == "?" ? Edit5->text() : QString::fromStdString(db_name);
+  if (!database.isEmpty() && QFileInfo(database).isRelative()) {
+    const QString absolute = QFileInfo(database).absoluteFilePath();
+    if (db_name != "?") db_name = absolute.toStdString();
+    Edit5->setText(absolute);
+  }
+  if (QDir::setCurrent(folder)) show_names_folder();
+}
+
+void Tfrm_kv1::take_names_from_database_folder(const std::string& path) {
+  if (path.empty() || path == "?") return;
+  take_names_from(QFileInfo(QString::fromStdString(path)).absolutePath());
+}
+
+void Tfrm_kv1::show_names_folder() {
+  const QString text = tr("relative names from %1").arg(QDir::toNativeSeparators(QDir::currentPath()));
+  folder_label_->setToolTip(text);
+  folder_label_->setText(folder_label_->fontMetrics().elidedText(text, Qt::ElideMiddle, folder_label_->width()));
+}
+
+void Tfrm_kv1::choose_names_folder() {
+  if (run_in_progress_) return;
+  take_names_from(QFileDialog::getExistingDirectory(this, tr("relative file names from"), QDir::currentPath()));
+}
+
+// At any scale the whole window, frame included, fits the screen's free
+// room: the layout gives the grids' height away first.
+void Tfrm_kv1::fit_to_screen() {
+  const QScreen* shown_on = screen();
+  if (!shown_on) return;
+  const QRect room = shown_on->availableGeometry();
+  const QSize frame = frameGeometry().size() - size();
+  const QSize fitted = size().boundedTo(room.size() - frame).expandedTo(minimumSize());
+  if (fitted != size()) resize(fitted);
+  const QRect outer = frameGeometry();
+  const int left = std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+  const int top = std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
+  if (left != outer.left() || top != outer.top()) move(left, top);
+}
+
+void Tfrm_kv1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  show_names_folder();
+  fit_to_screen();
+  // A window manager adds its frame only once the window is mapped.
+  QTimer::singleShot(100, this, &Tfrm_kv1::fit_to_screen);
+}
+
+void Tfrm_kv1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  show_names_folder();
 }
 
 QStringList Tfrm_kv1::offered_table_names() const { return table_names_->stringList(); }
@@ -484,55 +569,6 @@ bool Tfrm_kv1::take_dropped_database(QEvent* event) {
   drop->acceptProposedAction();
   if (!drag) choose_database(file);
   return true;
-}
-
-void Tfrm_kv1::let_events_run() { QCoreApplication::processEvents(); }
-
-void Tfrm_kv1::wait_pacing_tick() {
-  SEMAPHORE = 0;
-  QEventLoop wait_loop;
-  // Connected after Timer1Timer, so the tick has set SEMAPHORE when this runs.
-  const auto wake = QObject::connect(Timer1, &QTimer::timeout, &wait_loop, &QEventLoop::quit);
-  Timer1->start();
-  while (SEMAPHORE == 0) wait_loop.exec();
-  Timer1->stop();
-  QObject::disconnect(wake);
-}
-
-void Tfrm_kv1::wait_for_other_run(const std::filesystem::path& file) {
-  progress_label_->setText(tr("waiting for another run on %1").arg(QString::fromStdString(file.string())));
-  // Blocks like the pacing wait, with the window answering meanwhile.
-  QEventLoop wait_loop;
-  QTimer::singleShot(kOtherRunPoll, &wait_loop, &QEventLoop::quit);
-  wait_loop.exec();
-}
-
-void Tfrm_kv1::connect_database() { perform_click(Button3); }
-
-std::string Tfrm_kv1::table_name() {
-  run_table_ = Edit6->text().toStdString();
-  return run_table_;
-}
-
-void Tfrm_kv1::file_names_ready() { DataSource1->setDataSet(hq1.get()); }
-
-void Tfrm_kv1::rows_read(const std::vector<kelvane::FileRows>& files) { run_files_ = files; }
-
-void Tfrm_kv1::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
-                            std::size_t row_count) {
-  rows_shown_for_ = fname;
-  files_begun_.push_back({fname, 0, row_count});
-  file_count_ = file_count;
-  progress_file_ = tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(fname));
-  show_progress(progress_file_);
-}
-
-void Tfrm_kv1::row_started(std::size_t row_number, std::size_t row_count) {
-  show_progress(tr("%1, row %2 of %3").arg(progress_file_).arg(row_number).arg(row_count));
-}
-
-void Tfrm_kv1::file_finished(const std::string&, std::size_t rows_applied) {
-  if (!files_begun_.empty()) files_begun_.back().rows_applied = rows_applied;
 }
 
 void Tfrm_kv1::set_db_name(const std::string& path) { db_name = path; }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "test_boxes.h"
+#include "window_test_kit.h"
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
@@ -32,14 +33,37 @@ struct SeenBox {
   bool window_visible = false;
 };
 
-// Clicks `button` of the next message box, noting what it said.
-void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window, QMessageBox::StandardButton button,
-                const std::function<void()>& then = {}) {
+// Clicks a button of the next message box, noting what it said: a standard
+// one, or one found by its object name ("stop", "go_on").
+void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window,
+                std::function<QAbstractButton*(QMessageBox*)> button, const std::function<void()>& then = {}) {
   when_open<QMessageBox>([&seen, window, button, then](QMessageBox* box) {
     seen.push_back({box->text(), window && window->isVisible()});
-    box->button(button)->click();
+    QAbstractButton* chosen = button(box);
+    ASSERT_NE(chosen, nullptr);
+    chosen->click();
     if (then) then();
   });
+}
+
+void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window, QMessageBox::StandardButton button,
+                const std::function<void()>& then = {}) {
+  answer_box(seen, window, [button](QMessageBox* box) { return box->button(button); }, then);
+}
+
+void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window, const char* button_name,
+                const std::function<void()>& then = {}) {
+  answer_box(
+      seen, window,
+      [button_name](QMessageBox* box) {
+        auto* button = box->findChild<QPushButton*>(button_name);
+        // Words alone: no check or cross that says which answer is right.
+        if (button) {
+          EXPECT_TRUE(button->icon().isNull()) << button_name;
+        }
+        return button;
+      },
+      then);
 }
 
 // A scratch folder as the current directory, and errors in the real box.
@@ -84,10 +108,10 @@ TEST_F(WindowClose, AFailureAfterExitIsShownAndConfirmedBeforeTheWindowCloses) {
     // The last file of the table goes after the check before changing, so
     // that only its rewrite finds it missing.
     fs::remove(dir() / "para3.txt");
-    window->Button1->click();
+    click(*window, "Button1");
   });
   answer_box(seen, window.get(), QMessageBox::Ok);
-  window->Button4->click();
+  click(*window, "Button4");
 
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0].text.indexOf("para3.txt"), -1) << seen[0].text.toStdString();
@@ -106,10 +130,10 @@ TEST_F(WindowClose, ExitDuringARunSaysTheWindowClosesAfterIt) {
     QString band;
     at_first_pause(window.get(), [&] {
       if (close_box) window->close();
-      else window->Button1->click();
+      else click(*window, "Button1");
       band = window->progress_label()->text();
     });
-    window->Button4->click();
+    click(*window, "Button4");
     EXPECT_TRUE(band.startsWith("closing after this run")) << band.toStdString();
     EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
     EXPECT_EQ(window->exit_status(), kelvane::kExitSuccess);
@@ -122,13 +146,13 @@ TEST_F(WindowClose, ASecondExitOffersToStopAfterTheRowInWork) {
   auto window = shown_window();
   std::vector<SeenBox> seen;
   at_first_pause(window.get(), [&] {
-    window->Button1->click();
+    click(*window, "Button1");
     // The report of the stopped run follows the question.
-    answer_box(seen, window.get(), QMessageBox::Yes,
+    answer_box(seen, window.get(), "stop",
                [&] { answer_box(seen, window.get(), QMessageBox::Ok); });
     window->close();
   });
-  window->Button4->click();
+  click(*window, "Button4");
 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[0].text.indexOf("Stop after the row in work"), -1) << seen[0].text.toStdString();
@@ -151,11 +175,11 @@ TEST_F(WindowClose, GoingOnAfterTheQuestionFinishesTheRunThenCloses) {
   auto window = shown_window();
   std::vector<SeenBox> seen;
   at_first_pause(window.get(), [&] {
-    window->Button1->click();
-    answer_box(seen, window.get(), QMessageBox::No);
-    window->Button1->click();
+    click(*window, "Button1");
+    answer_box(seen, window.get(), "go_on");
+    click(*window, "Button1");
   });
-  window->Button4->click();
+  click(*window, "Button4");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -37,6 +40,16 @@ void make_sqlite_plan(const std::string& path, const std::string& long_name) {
       "CREATE TABLE plan (fname TEXT, line INTEGER, item INTEGER, cntnt TEXT);"
       "INSERT INTO plan VALUES ('" + long_name + "', 1, 1, '2');"
       "CREATE TABLE \"my plan\" (fname TEXT, line INTEGER, item INTEGER, cntnt TEXT);";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// A database of one table, "plan", whose one row changes `fname`.
+void make_one_table_plan(const std::string& path, const std::string& fname) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql = "CREATE TABLE plan (fname TEXT, line INTEGER, item INTEGER, cntnt TEXT);"
+                          "INSERT INTO plan VALUES ('" + fname + "', 1, 1, '2');";
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
 }
@@ -105,7 +118,69 @@ TEST_F(WindowDailyUse, ADroppedOrNamedDatabaseFillsTheBoxAndOffersItsTables) {
   auto window = window_with({plan});
   EXPECT_EQ(window->Edit5->text().toStdString(), plan);
   EXPECT_EQ(window->offered_table_names(), (QStringList{"plan", "[my plan]"}));
+  // Of two tables, none is taken for the user.
+  EXPECT_EQ(window->Edit6->text(), "");
+  // The list of completions is written as the box is.
+  EXPECT_EQ(window->Edit6->completer()->popup()->font(), window->Edit6->font());
   EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+TEST_F(WindowDailyUse, ADatabaseOfOneTableFillsTheTableBox) {
+  write_bytes(dir() / "para3.txt", "v=1");
+  const std::string plan = (dir() / "one.sqlite").string();
+  make_one_table_plan(plan, "para3.txt");
+  {
+    SCOPED_TRACE("named on the command line");
+    EXPECT_EQ(window_with({plan})->Edit6->text(), "plan");
+    EXPECT_EQ(window_with({plan, "CL=other"})->Edit6->text(), "other");
+  }
+  {
+    SCOPED_TRACE("chosen after another database's table was typed");
+    auto window = window_with({});
+    window->Edit6->setText(QStringLiteral("cdypflan"));
+    window->choose_database(QString::fromStdString(plan));
+    EXPECT_EQ(window->Edit6->text(), "plan");
+  }
+  {
+    SCOPED_TRACE("typed into the database box, then go");
+    auto window = window_with({});
+    window->Edit5->setText(QString::fromStdString(plan));
+    click(*window, "Button4");
+    EXPECT_EQ(window->Edit6->text(), "plan");
+    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\n");
+  }
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+// As a file manager starts it: in the home folder, with the database named
+// and the desktop entry's option.
+TEST_F(WindowDailyUse, RelativeNamesComeFromTheDatabasesFolderOrOneChosen) {
+  const ScratchDir data;
+  write_cdypflan_files(data.path());
+  fs::copy_file(kParamsMdb, data / "params.mdb");
+  auto window = window_with({"--in-database-folder", data.file("params.mdb"), "CL=cdypflan", "T=0", "GO"});
+  ASSERT_TRUE(reports_.empty()) << reports_.front();
+  EXPECT_EQ(read_bytes(data / "para1.txt"), kPara1After);
+  auto* folder = window->findChild<QLabel*>("names_folder");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_NE(folder->toolTip().indexOf(QString::fromStdString(data.path().string())), -1)
+      << folder->toolTip().toStdString();
+
+  // Another folder, chosen with the button beside it: the next run reads there.
+  const ScratchDir other;
+  write_cdypflan_files(other.path());
+  window->show();
+  when_open<QFileDialog>([&other](QFileDialog* dialog) {
+    dialog->setDirectory(QString::fromStdString(other.path().string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QTest::mouseClick(window->findChild<QPushButton*>("choose_names_folder"), Qt::LeftButton);
+  EXPECT_NE(folder->toolTip().indexOf(QString::fromStdString(other.path().string())), -1)
+      << folder->toolTip().toStdString();
+  click(*window, "Button4");
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+  EXPECT_EQ(read_bytes(other / "para1.txt"), kPara1After);
+  EXPECT_EQ(read_bytes(other / "para3.txt"), "v=42\n");
 }
 
 TEST_F(WindowDailyUse, ADatabaseChosenAfterARunIsTheOneTheNextRunReads) {
@@ -119,7 +194,7 @@ TEST_F(WindowDailyUse, ADatabaseChosenAfterARunIsTheOneTheNextRunReads) {
   ASSERT_TRUE(window->access_con->Connected());
   window->choose_database(QString::fromStdString(plan));
   EXPECT_FALSE(window->access_con->Connected());
-  window->Button4->click();
+  click(*window, "Button4");
   EXPECT_EQ(reports_.size(), 1u) << reports_.back();
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\n");
 }

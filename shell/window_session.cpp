@@ -3,7 +3,6 @@
 
 #include <QApplication>
 
-#include "error_report.h"
 #include "kv_Unit1.h"
 
 namespace kelvane {
@@ -11,10 +10,10 @@ namespace kelvane {
 int run_window_session(const std::vector<std::string>& arguments) {
   Tfrm_kv1 window(arguments);
   frm_kv1 = &window;
-  run_guarded([&window] { window.FormShow(&window); });
-  // "exit" came with the unattended sequence: the window need not appear.
-  if (window.exit_requested() && !window.run_in_progress()) return window.exit_status();
+  // On screen first, so that an unattended run can be watched and stopped;
+  // the sequence starts once the event loop runs.
   window.show();
+  QMetaObject::invokeMethod(&window, &Tfrm_kv1::start_sequence, Qt::QueuedConnection);
   QApplication::exec();
   return window.exit_status();
 }

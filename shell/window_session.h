@@ -7,9 +7,10 @@
 
 namespace kelvane {
 
-// Needs the application object. Builds the main window, runs its unattended
-// sequence, shows it unless that sequence closed it, and runs the event loop
-// until it closes. Returns the window's exit status.
+// Needs the application object. Builds and shows the main window, runs its
+// unattended sequence in the event loop, and runs the loop until the window
+// closes (at the sequence's end where "!" asks for that). Returns the
+// window's exit status.
 int run_window_session(const std::vector<std::string>& arguments);
 
 }  // namespace kelvane

@@ -46,18 +46,22 @@ TEST(WindowLayout, MatchesTheDesign) {
   EXPECT_EQ(window.size(), QSize(383, 576));
   EXPECT_EQ(window.font().pixelSize(), 11);
 
+  // The boxes start empty, with a grey hint of what they take.
   const struct {
     QWidget* control;
     QRect geometry;
     QString text;
+    QString hint;
   } controls[] = {
-      {window.Button3, {48, 416, 289, 25}, "db connect"},
-      {window.Edit5, {82, 8, 265, 21}, "demo_daten_v2.mdb"},
-      {window.DBGrid1, {48, 83, 297, 134}, {}},
-      {window.Edit6, {82, 35, 265, 21}, "Edit6"},
-      {window.Button4, {48, 464, 289, 25}, "go"},
-      {window.DBGrid2, {48, 240, 297, 154}, {}},
-      {window.Button1, {48, 512, 289, 25}, "exit"},
+      {window.Button3, {48, 416, 289, 25}, "db connect", {}},
+      {window.Edit5, {82, 8, 265, 21}, "", "database file: .mdb, .accdb, .sqlite, .csv"},
+      {window.DBGrid1, {48, 83, 297, 134}, {}, {}},
+      {window.Edit6, {82, 35, 265, 21}, "", "table"},
+      {window.Button4, {48, 464, 289, 25}, "go", {}},
+      // Down to the folder and status lines above "go", where the design
+      // left the band of the hidden "db connect" empty.
+      {window.DBGrid2, {48, 240, 297, 178}, {}, {}},
+      {window.Button1, {48, 512, 289, 25}, "exit", {}},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.control->objectName().toStdString());
@@ -69,6 +73,7 @@ TEST(WindowLayout, MatchesTheDesign) {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(c.control)) {
       EXPECT_EQ(edit->text(), c.text);
+      EXPECT_EQ(edit->placeholderText(), c.hint);
     }
   }
   EXPECT_TRUE(window.Button3->isHidden());
@@ -106,6 +111,48 @@ TEST(WindowLayout, MatchesTheDesign) {
   EXPECT_FALSE(window.access_con->Connected());
 }
 
+// Larger, the grids take the room and the band above the buttons stays as
+// designed; smaller, the gaps and then the grids give way, and "go" and
+// "exit" stay the bottom two buttons, in view.
+TEST(WindowLayout, TheGridsTakeTheRoomAndTheButtonsStayInView) {
+  Tfrm_kv1 window;
+  window.show();
+  const int design_band = window.Button4->y() - window.DBGrid2->geometry().bottom();
+  const int design_grids = window.DBGrid1->height() + window.DBGrid2->height();
+  const struct {
+    const char* name;
+    QSize size;
+  } cases[] = {
+      {"larger", {520, 590}},
+      {"design", {383, 576}},
+      {"lower", {383, 420}},
+      {"least", window.minimumSize()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.resize(c.size);
+    ASSERT_EQ(window.size(), c.size);
+    for (QWidget* control : {static_cast<QWidget*>(window.Button4), static_cast<QWidget*>(window.Button1),
+                             static_cast<QWidget*>(window.progress_label()), static_cast<QWidget*>(window.DBGrid2)}) {
+      SCOPED_TRACE(control->objectName().toStdString());
+      EXPECT_TRUE(window.rect().contains(control->geometry()));
+    }
+    EXPECT_LT(window.DBGrid2->geometry().bottom(), window.progress_label()->y());
+    EXPECT_LT(window.progress_label()->geometry().bottom(), window.Button4->y());
+    EXPECT_LT(window.Button4->geometry().bottom(), window.Button1->y());
+    // The grids follow the window's width, keeping their margins.
+    EXPECT_EQ(window.width() - window.DBGrid1->x() - window.DBGrid1->width(), 383 - 345);
+    const int grids = window.DBGrid1->height() + window.DBGrid2->height();
+    if (c.size.height() >= 576) {
+      EXPECT_EQ(grids - design_grids, c.size.height() - 576);
+      EXPECT_EQ(window.Button4->y() - window.DBGrid2->geometry().bottom(), design_band);
+    }
+    EXPECT_GE(window.DBGrid1->height(), 40);
+    EXPECT_GE(window.DBGrid2->height(), 40);
+  }
+  EXPECT_LE(window.minimumSize().height(), 300);
+}
+
 TEST_F(WindowRun, OptionsFillTheBoxesAndStartTheSequence) {
   const std::string db = "DB=" + kParamsMdb;
   const struct {
@@ -118,13 +165,13 @@ TEST_F(WindowRun, OptionsFillTheBoxesAndStartTheSequence) {
     bool ran;
     bool exit_clicked;
   } cases[] = {
-      {"none", {}, "?", "Edit6", "cdypflan", 50, false, false},
-      {"database only", {db}, QString::fromStdString(kParamsMdb), "Edit6", "cdypflan", 50, false, false},
-      {"empty database", {"DB="}, "", "Edit6", "cdypflan", 50, false, false},
-      {"question mark is none", {"DB=?"}, "?", "Edit6", "cdypflan", 50, false, false},
-      {"table and pause", {"cl=empty_changes", "t=0x10"}, "?", "empty_changes", "empty_changes", 16,
+      {"none", {}, "", "", "cdypflan", 50, false, false},
+      {"database only", {db}, QString::fromStdString(kParamsMdb), "", "cdypflan", 50, false, false},
+      {"empty database", {"DB="}, "", "", "cdypflan", 50, false, false},
+      {"question mark is none", {"DB=?"}, "", "", "cdypflan", 50, false, false},
+      {"table and pause", {"cl=empty_changes", "t=0x10"}, "", "empty_changes", "empty_changes", 16,
        false, false},
-      {"! without GO", {db, "!"}, QString::fromStdString(kParamsMdb), "Edit6", "cdypflan", 50, false,
+      {"! without GO", {db, "!"}, QString::fromStdString(kParamsMdb), "", "cdypflan", 50, false,
        false},
       {"GO stays open", {"go", db, "CL=empty_changes", "T=0"}, QString::fromStdString(kParamsMdb),
        "empty_changes", "empty_changes", 0, true, false},
@@ -146,10 +193,10 @@ TEST_F(WindowRun, OptionsFillTheBoxesAndStartTheSequence) {
   }
 }
 
-TEST_F(WindowRun, StartsWithoutOptionsShowingTheUnchosenDatabase) {
+TEST_F(WindowRun, StartsWithoutOptionsWithBothBoxesEmpty) {
   auto window = window_with({});
-  EXPECT_EQ(window->Edit5->text(), "?");
-  EXPECT_EQ(window->Edit6->text(), "Edit6");
+  EXPECT_EQ(window->Edit5->text(), "");
+  EXPECT_EQ(window->Edit6->text(), "");
   EXPECT_EQ(db_name, "?");
   EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
   EXPECT_EQ(window->DBGrid2->model()->rowCount(), 0);
@@ -173,9 +220,11 @@ TEST_F(WindowRun, AppliesAWholeTableAndLeavesTheGridsShowingIt) {
   EXPECT_EQ(names, (std::vector<std::string>{"para1.txt", "para3.txt", "sub/para2.txt"}));
   EXPECT_EQ(marked_row(window->DBGrid1), 2);
   const std::string last_file = column_texts(window->DBGrid1, 0).back();
-  EXPECT_EQ(window->DBGrid2->model()->columnCount(), 3);
+  // The last file's rows, with what each item holds now.
+  EXPECT_EQ(window->DBGrid2->model()->columnCount(), 4);
   EXPECT_EQ(window->DBGrid2->model()->headerData(2, Qt::Horizontal).toString(), "cntnt");
-  EXPECT_EQ(marked_row(window->DBGrid2), window->DBGrid2->model()->rowCount() - 1);
+  EXPECT_EQ(window->DBGrid2->model()->headerData(3, Qt::Horizontal).toString(), "now");
+  EXPECT_EQ(column_texts(window->DBGrid2, 3), column_texts(window->DBGrid2, 2));
   EXPECT_FALSE(window->run_in_progress());
   EXPECT_TRUE(window->Button4->isEnabled());
   EXPECT_FALSE(last_file.empty());
@@ -229,6 +278,15 @@ TEST_F(WindowRun, FailuresAreReportedByNameAndLeaveTheFilesSafe) {
          fs::create_directory(folder / "para1.txt.bak");
        },
        {db, "CL=cdypflan", "T=0", "GO"}, {"para1.txt"}, {{"para1.txt", kPara1Before}}, {}, {}},
+      // Nothing named: the messages say how to name it, and what to choose from.
+      {"no database", cdypflan_files, {"CL=cdypflan", "T=0", "GO"},
+       {"no database given: name one with DB="}, {{"para1.txt", kPara1Before}}, {}, {}},
+      {"no table in a database of several", cdypflan_files, {db, "T=0", "GO"},
+       {"no table given: name one with CL=", "cdypflan", "changes"}, {{"para1.txt", kPara1Before}}, {},
+       [](Tfrm_kv1& window, const fs::path&) {
+         EXPECT_TRUE(window.progress_label()->text().startsWith("error: no table given"))
+             << window.progress_label()->text().toStdString();
+       }},
       {"failed unattended connect keeps the window open", {}, {"DB=missing.mdb", "GO", "!"},
        {"missing.mdb"}, {}, {}, [](Tfrm_kv1& window, const fs::path&) {
          EXPECT_FALSE(window.exit_requested());
@@ -236,9 +294,9 @@ TEST_F(WindowRun, FailuresAreReportedByNameAndLeaveTheFilesSafe) {
       {"bad pause after a database keeps the design box and runs nothing", cdypflan_files,
        {db, "T=1.5", "CL=cdypflan", "GO", "!"}, {"\"1.5\""}, {{"para1.txt", kPara1Before}}, {},
        [](Tfrm_kv1& window, const fs::path&) {
-         EXPECT_EQ(window.Edit5->text(), "demo_daten_v2.mdb");
+         EXPECT_EQ(window.Edit5->text(), "");
          EXPECT_EQ(db_name, kParamsMdb);
-         EXPECT_EQ(window.Edit6->text(), "Edit6");
+         EXPECT_EQ(window.Edit6->text(), "");
          EXPECT_FALSE(window.access_con->Connected());
        }},
   };
@@ -289,7 +347,7 @@ TEST_F(WindowRun, WaitsAnsweringForAnotherRunsTurnOnAFile) {
     EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
     other_run.reset();
   });
-  window->Button4->click();
+  click(*window, "Button4");
   EXPECT_TRUE(said_while_waiting.startsWith("waiting for another run on para"))
       << said_while_waiting.toStdString();
   EXPECT_TRUE(reports_.empty());
@@ -312,14 +370,14 @@ TEST_F(WindowRun, GoAndExitDuringARunLetItFinishThenClose) {
     window->DBGrid1->selectionModel()->setCurrentIndex(
         window->DBGrid1->model()->index(other_row, 0), QItemSelectionModel::ClearAndSelect);
     moved_during_run = window->hq1->current_row() != file_in_work;
-    window->Button1->click();                // "exit" waits for the run
+    click(*window, "Button1");                // "exit" waits for the run
     EXPECT_TRUE(window->isVisible());
     // The close box asks whether to stop; the answer "go on" waits too.
-    when_open<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    when_open<QMessageBox>([](QMessageBox* box) { box->findChild<QPushButton*>("go_on")->click(); });
     window->close();
     EXPECT_TRUE(window->isVisible());
   });
-  window->Button4->click();
+  click(*window, "Button4");
   EXPECT_TRUE(saw_run_in_progress);
   EXPECT_FALSE(moved_during_run);
   EXPECT_TRUE(reports_.empty());

@@ -1,12 +1,15 @@
 // For the window's tests: a scratch folder as the current folder, the error
 // reports recorded instead of shown, a window made from options as the
-// program makes it, and reading and clicking the grids.
+// program makes it, its controls found by name and clicked as a user would,
+// and reading and clicking the grids.
 #pragma once
 
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,10 +38,11 @@ class WindowTest : public ::testing::Test {
 
   std::filesystem::path dir() const { return std::filesystem::path(scratch_.path().toStdString()); }
 
-  // Built and shown as start-up does: the options read, the sequence run.
+  // Built as start-up does, the options read and the sequence run, but not
+  // shown.
   std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
     auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
-    kelvane::run_guarded([&window] { window->FormShow(window.get()); });
+    window->start_sequence();
     return window;
   }
 
@@ -46,6 +50,19 @@ class WindowTest : public ::testing::Test {
   QString previous_dir_;
   std::vector<std::string> reports_;
 };
+
+// The window's control of that object name.
+template <typename Control = QWidget>
+Control* control(const QWidget& window, const char* name) {
+  auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+// A click of the mouse on the button of that name.
+inline void click(const QWidget& window, const char* name) {
+  if (auto* button = control<QPushButton>(window, name)) QTest::mouseClick(button, Qt::LeftButton);
+}
 
 inline std::string cell(QTableView* grid, int row, int column) {
   return grid->model()->index(row, column).data().toString().toStdString();

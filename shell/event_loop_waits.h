@@ -1,0 +1,32 @@
+// The waits of a run in the window: the pacing wait blocks in an event loop
+// until Timer1 has ticked, so the window keeps painting and answering while
+// a run waits between rewrites.
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "rewrite_waits.h"
+
+class EventLoopWaits : public kelvane::RewriteWaits {
+ public:
+  // `timer`: the pacing timer, whose tick sets `semaphore` to 1 before this
+  // class's own connection runs. `announce`: told which file another run
+  // holds while this one waits for its turn.
+  EventLoopWaits(QTimer& timer, std::int32_t& semaphore,
+                 std::function<void(const std::filesystem::path&)> announce);
+
+  // True where a pause spaces the rewrites.
+  bool paced() const { return timer_.interval() > 0; }
+
+  void let_events_run() override;
+  void wait_pacing_tick() override;
+  void wait_for_other_run(const std::filesystem::path& file) override;
+
+ private:
+  QTimer& timer_;
+  std::int32_t& semaphore_;
+  std::function<void(const std::filesystem::path&)> announce_;
+};

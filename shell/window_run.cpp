@@ -1,0 +1,102 @@
+// The window's run controller: the run, dry run and restore over hq1 and
+// hq2, their change report, and the progress the band shows.
+#include "window_run.h"
+
+#include <iostream>
+
+#include "error_report.h"
+#include "restore_run.h"
+#include "run_plan.h"
+
+namespace kelvane {
+
+RunController::RunController(Connection& access_con, Query& hq1, Query& hq2, EventLoopWaits& waits,
+                             WindowSteps steps, QObject* parent)
+    : QObject(parent), access_con_(access_con), hq1_(hq1), hq2_(hq2), waits_(waits), steps_(std::move(steps)) {}
+
+bool RunController::go() {
+  stop_requested_ = false;
+  files_begun_.clear();
+  file_count_ = 0;
+  plan_.clear();
+  if (options_.restore) {
+    const bool list_only = options_.dry_run;
+    session().restore([&](const std::vector<RestoreOutcome>& outcomes) {
+      emit progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
+                              : tr("restore finished: %1 files").arg(outcomes.size()));
+    });
+    return true;
+  }
+  if (options_.dry_run) {
+    session().dry_run([this](const RunRecord& plan) { show_plan(plan); });
+    return true;
+  }
+  session().run();
+  if (stop_requested_ && !every_row_applied(files_begun_, file_count_)) {
+    emit progress(tr("run stopped"));
+    return false;
+  }
+  emit progress(QString::fromStdString(run_done_text(files_begun_)));
+  return true;
+}
+
+// Without a pause each file's rows go in one rewrite. A report that cannot
+// be written after a failed run is reported after the run's own error.
+RunSession RunController::session() {
+  return {{access_con_, hq1_, hq2_}, *this, waits_, options_, !waits_.paced(), std::cout, report_error};
+}
+
+// A dry run only shows: the file names above, the first file's plan below.
+void RunController::show_plan(const RunRecord& plan) {
+  plan_ = plan;
+  hq1_.First();
+  if (!plan_.empty()) {
+    hq2_.open_rows(plan_row_set(plan_.front()));
+    emit rows_shown(QString::fromStdString(plan_.front().fname));
+  }
+  emit progress(tr("dry run: nothing written; %1 problems found").arg(plan_problems(plan_).size()));
+}
+
+RowSet RunController::plan_rows_of_file(std::size_t row, const std::string& fname) {
+  if (row < plan_.size()) return plan_row_set(plan_[row]);
+  return plan_row_set(plan_file_rows(rows_of_file(row, fname), options_.rewrite), PlanView::kNow);
+}
+
+// What the run read once is used again; only where it holds no rows for the
+// file (after a restore, or a run that failed before reading them) is the
+// table read, once, for all files.
+FileRows RunController::rows_of_file(std::size_t row, const std::string& fname) {
+  if (row >= run_files_.size() || run_files_[row].fname != fname) {
+    run_files_ = read_run_rows(access_con_.provider(), run_table_, options_.run_id).files;
+  }
+  for (const FileRows& file : run_files_)
+    if (file.fname == fname) return file;
+  return {fname, {}};
+}
+
+std::string RunController::table_name() {
+  run_table_ = steps_.table_name();
+  return run_table_;
+}
+
+void RunController::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
+                                 std::size_t row_count) {
+  files_begun_.push_back({fname, 0, row_count});
+  file_count_ = file_count;
+  emit rows_shown(QString::fromStdString(fname));
+  progress_file_ = tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(fname));
+  emit progress(progress_file_);
+  // Without a pause the window's turns come once a file's rewrite is built;
+  // it shows the file in work before that.
+  if (!waits_.paced()) waits_.let_events_run();
+}
+
+void RunController::row_started(std::size_t row_number, std::size_t row_count) {
+  emit progress(tr("%1, row %2 of %3").arg(progress_file_).arg(row_number).arg(row_count));
+}
+
+void RunController::file_finished(const std::string&, std::size_t rows_applied) {
+  if (!files_begun_.empty()) files_begun_.back().rows_applied = rows_applied;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,102 @@
+// The run as the window drives it: the run session's run, dry run or restore
+// over the window's data components, with progress and outcome told by
+// signals, so that the window only shows them.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "connection.h"
+#include "event_loop_waits.h"
+#include "query.h"
+#include "run_options.h"
+#include "run_record.h"
+#include "run_rows.h"
+#include "run_session.h"
+#include "run_stop_report.h"
+#include "update_run.h"
+
+namespace kelvane {
+
+class RunController : public QObject, private UpdateRunDriver {
+  Q_OBJECT
+
+ public:
+  // The window's share of a run's first steps.
+  struct WindowSteps {
+    std::function<void()> connect_database;   // "db connect"; throws when it fails
+    std::function<std::string()> table_name;  // the table box's text
+  };
+
+  RunController(Connection& access_con, Query& hq1, Query& hq2, EventLoopWaits& waits, WindowSteps steps,
+                QObject* parent = nullptr);
+
+  // --dry-run, --restore, --backup=, --report= as the command line gave them.
+  void set_options(const RunOptions& options) { options_ = options; }
+  const RunOptions& options() const { return options_; }
+
+  // Runs what the options ask for through a run session: a restore, a dry
+  // run, or the run with its change report written however it ends. Throws
+  // what a step throws. False when a stop left rows undone.
+  bool go();
+  // Ends the run in work after the row in work, where every file is whole.
+  void request_stop() { stop_requested_ = true; }
+  bool stop_requested() override { return stop_requested_; }
+  // What a stopped run did and left undone, in words for the user.
+  std::string stopped_report() const { return stopped_run_report(files_begun_, file_count_); }
+
+  // The change rows of the file on row `row` of the name list, as hq2 shows
+  // them: a dry run's plan as it was made; otherwise planned against the
+  // file as it is now, so that "now" shows each item's text or the row's
+  // problem.
+  RowSet plan_rows_of_file(std::size_t row, const std::string& fname);
+
+ signals:
+  // The name query is open in hq1: the name grid switches to it.
+  void names_ready();
+  // hq2 holds the rows of `fname`.
+  void rows_shown(const QString& fname);
+  // What the band says: the file and row in work, or how the run ended.
+  void progress(const QString& text);
+
+ private:
+  RunSession session();
+  void show_plan(const RunRecord& plan);
+  FileRows rows_of_file(std::size_t row, const std::string& fname);
+
+  // UpdateRunDriver
+  void connect_database() override { steps_.connect_database(); }
+  std::string table_name() override;
+  void file_names_ready() override { emit names_ready(); }
+  void rows_read(const std::vector<FileRows>& files) override { run_files_ = files; }
+  std::optional<std::string> run_id() override { return options_.run_id; }
+  bool follow_symlinks() override { return options_.rewrite.follow_symlinks; }
+  void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
+                    std::size_t row_count) override;
+  void row_started(std::size_t row_number, std::size_t row_count) override;
+  void file_finished(const std::string& fname, std::size_t rows_applied) override;
+
+  Connection& access_con_;
+  Query& hq1_;
+  Query& hq2_;
+  EventLoopWaits& waits_;
+  WindowSteps steps_;
+  RunOptions options_;
+  bool stop_requested_ = false;
+  // The table the last run read.
+  std::string run_table_;
+  // The last run's rows, read once, by file in the name list's order; after
+  // a dry run, its plan.
+  std::vector<FileRows> run_files_;
+  RunRecord plan_;
+  // The files the run in work has begun, for the report when it is stopped.
+  std::vector<FileProgress> files_begun_;
+  std::size_t file_count_ = 0;
+  QString progress_file_;  // the file in work, in words
+};
+
+}  // namespace kelvane
