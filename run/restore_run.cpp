@@ -81,15 +81,14 @@ std::string restore_heading(std::size_t problem_count, std::size_t file_count, b
 
 }  // namespace
 
-RestoreError::RestoreError(std::vector<std::string> problems, std::size_t file_count, bool list_only)
-    // The heading counts the problems before they are handed on.
+RestoreError::RestoreError(const std::vector<std::string>& problems, std::size_t file_count, bool list_only)
     : ProblemListError("", restore_heading(problems.size(), file_count, list_only), problems) {}
 
 void check_restored(const std::vector<RestoreOutcome>& outcomes, bool list_only) {
   std::vector<std::string> problems;
   for (const RestoreOutcome& outcome : outcomes)
     if (!outcome.problem.empty()) problems.push_back(outcome.problem);
-  if (!problems.empty()) throw RestoreError(std::move(problems), outcomes.size(), list_only);
+  if (!problems.empty()) throw RestoreError(problems, outcomes.size(), list_only);
 }
 
 }  // namespace kelvane

@@ -35,7 +35,7 @@ std::string restore_line(const RestoreOutcome& outcome, bool list_only);
 // whether the others were.
 class RestoreError : public ProblemListError {
  public:
-  RestoreError(std::vector<std::string> problems, std::size_t file_count, bool list_only);
+  RestoreError(const std::vector<std::string>& problems, std::size_t file_count, bool list_only);
 };
 
 // Throws RestoreError listing the files that failed, if any did.
