@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@
 #include "dataset.h"
 #include "rewrite_waits.h"
 #include "table.h"
-#include "run_file_work.h"
+#include "run_session.h"
 #include "run_plan.h"
 #include "update_run.h"
 
@@ -62,19 +63,12 @@ struct BenchRun : UpdateRunDriver {
     access_con.Open();
   }
   std::string table_name() override { return table_; }
-  void rows_read(const std::vector<FileRows>& files) override { work.check(files); }
-  bool one_pass() override { return true; }
-  void apply_change(const ChangeRow& row) override { work.apply_change(row); }
-  void apply_rows(const FileRows& file) override { work.apply_rows(file); }
-  void file_started(std::size_t number, std::size_t, const std::string&, std::size_t) override {
-    work.file_started(number);
-  }
+  void go() { RunSession({access_con, hq1, hq2}, *this, waits, {}, true, std::cout, nullptr).run(); }
 
   Connection access_con;
   Query hq1{access_con};
   Query hq2{access_con};
   SleepWaits waits{std::chrono::milliseconds(0)};
-  RunFileWork work{waits};
   std::string database_;
   std::string table_;
 };
@@ -97,7 +91,7 @@ void big_file(const fs::path& dir) {
   const double copy = best_ms(3, [&] { std::system(dd.c_str()); });
   const double run = best_ms(3, [&] {
     BenchRun bench((dir / "big.sqlite").string(), "plan");
-    run_update(bench.access_con, bench.hq1, bench.hq2, bench);
+    bench.go();
   });
   // The backup alone: copied inside the kernel, it should cost no more than dd's copy.
   const double backup = best_ms(3, [&] { make_backup_copy(file.string()); });

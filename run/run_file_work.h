@@ -14,24 +14,26 @@
 #include "rewrite_waits.h"
 #include "run_record.h"
 #include "run_rows.h"
+#include "update_run.h"
 
 namespace kelvane {
 
-class RunFileWork {
+class RunFileWork : public FileWork {
  public:
   explicit RunFileWork(RewriteWaits& waits, RewriteOptions options = {})
       : waits_(waits), options_(options) {}
 
   // Begins a run: plans every file and throws PlanCheckError, with nothing
   // changed, when any row or file would fail.
-  void check(const std::vector<FileRows>& files);
+  void check(const std::vector<FileRows>& files) override;
   // The file the run turns to, counted from 1 in run order.
-  void file_started(std::size_t file_number);
+  void file_started(std::size_t file_number) override;
   // Applies the next row of the file in work with its own rewrite.
-  void apply_change(const ChangeRow& row);
+  void apply_change(const ChangeRow& row) override;
   // Applies all rows of the file in work in one rewrite: the same bytes, and
   // the same outcome on failure, as row by row.
-  void apply_rows(const FileRows& file);
+  void apply_rows(const FileRows& file) override;
+  RewriteWaits& waits() override { return waits_; }
 
   // Every row of the run so far; rows the run has not reached say so.
   const RunRecord& record() const { return record_; }

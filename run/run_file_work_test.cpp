@@ -55,7 +55,7 @@ TEST(OnePass, SameBytesOneRewritePerFile) {
       EXPECT_EQ(testing::read_bytes("crop.par"), c.crop_after);
       EXPECT_EQ(testing::read_bytes("crop.par.bak"), kCrop);
       EXPECT_EQ(run.waits.rewrites, pass ? c.one_pass_rewrites : static_cast<int>(c.rows.size()));
-      EXPECT_EQ(statuses(run.work.record()), std::vector<RowStatus>(c.rows.size(), RowStatus::kApplied));
+      EXPECT_EQ(statuses(run.record), std::vector<RowStatus>(c.rows.size(), RowStatus::kApplied));
     }
   }
 }

@@ -66,7 +66,7 @@ TEST(CheckBeforeChanging, AnyProblemLeavesEveryFileAsItWas) {
     for (const char* name : {"crop.par.bak", "soil.par.bak", "ro.par.bak"})
       EXPECT_FALSE(std::filesystem::exists(name)) << name;
     // The report's record: every row, none applied.
-    for (const FileRecord& file : run.work.record())
+    for (const FileRecord& file : run.record)
       for (const RowRecord& row : file.rows) EXPECT_NE(row.status, RowStatus::kApplied);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,7 +15,7 @@
 #include "connection_string.h"
 #include "dataset.h"
 #include "rewrite_waits.h"
-#include "run_file_work.h"
+#include "run_session.h"
 #include "update_run.h"
 
 namespace kelvane {
@@ -60,36 +61,40 @@ struct CountingWaits : RewriteWaits {
   void wait_pacing_tick() override {}
 };
 
-// Runs the table `plan` of a SQLite file with the program's file work.
+// Runs the table `plan` of a SQLite file as the program does, through a run
+// session.
 struct FileRun : UpdateRunDriver {
   FileRun(std::string database, BackupMode backup = BackupMode::kEachRun, bool pass = true)
-      : database_(std::move(database)), backup_(backup), one_pass_(pass) {}
+      : database_(std::move(database)), one_pass_(pass) {
+    options.backup = backup;
+  }
 
-  void go() { run_update(access_con, hq1, hq2, *this); }
+  void go() {
+    RunSession session({access_con, hq1, hq2}, *this, waits, options, one_pass_, std::cout, nullptr);
+    try {
+      session.run();
+    } catch (...) {
+      record = session.record();
+      throw;
+    }
+    record = session.record();
+  }
 
   void connect_database() override {
     access_con.set_connection_string(build_connection_string(database_));
     access_con.Open();
   }
   std::string table_name() override { return "plan"; }
-  void rows_read(const std::vector<FileRows>& files) override { work.check(files); }
-  BackupMode backup_mode() override { return backup_; }
-  bool one_pass() override { return one_pass_; }
-  void apply_change(const ChangeRow& row) override { work.apply_change(row); }
-  void apply_rows(const FileRows& file) override { work.apply_rows(file); }
-  void file_started(std::size_t number, std::size_t, const std::string&, std::size_t) override {
-    work.file_started(number);
-  }
 
   Connection access_con;
   Query hq1{access_con};
   Query hq2{access_con};
   CountingWaits waits;
-  RunFileWork work{waits};
+  RunOptions options;
+  RunRecord record;  // of the last go(), however it ended
 
  private:
   std::string database_;
-  BackupMode backup_;
   bool one_pass_;
 };
 

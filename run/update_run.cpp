@@ -39,18 +39,19 @@ std::vector<std::string> file_names(Query& hq1) {
   return names;
 }
 
-void apply_file(Query& hq2, const FileRows& file, UpdateRunDriver& driver) {
+void apply_file(Query& hq2, const FileRows& file, UpdateRunDriver& driver, FileWork& work,
+                bool one_pass) {
   const std::size_t row_count = file.rows.size();
   std::size_t rows_applied = 0;
-  if (driver.one_pass() && !driver.stop_requested()) {
-    driver.apply_rows(file);
+  if (one_pass && !driver.stop_requested()) {
+    work.apply_rows(file);
     rows_applied = row_count;
     if (row_count > 0) hq2.move_to(row_count - 1);
   }
   while (rows_applied < row_count && !driver.stop_requested()) {
     driver.row_started(rows_applied + 1, row_count);
     const FileRow& row = file.rows[rows_applied];
-    driver.apply_change({file.fname, row.line, row.item, row.cntnt});
+    work.apply_change({file.fname, row.line, row.item, row.cntnt});
     ++rows_applied;
     hq2.Next();
   }
@@ -59,7 +60,7 @@ void apply_file(Query& hq2, const FileRows& file, UpdateRunDriver& driver) {
 
 }  // namespace
 
-RewriteWaits& UpdateRunDriver::rewrite_waits() {
+RewriteWaits& FileWork::waits() {
   static SleepWaits no_pacing{std::chrono::milliseconds(0)};
   return no_pacing;
 }
@@ -104,23 +105,26 @@ std::vector<FileRows> read_change_table(Connection& access_con, Query& hq1,
   return std::move(run.files);
 }
 
-void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver) {
+void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver,
+                FileWork& work, WalkSettings settings) {
   const std::vector<FileRows> files = read_change_table(access_con, hq1, driver);
+  work.check(files);
   driver.rows_read(files);
   hq1.First();
   for (std::size_t file_number = 1; !hq1.Eof() && !driver.stop_requested(); ++file_number) {
     const FileRows& file = files[file_number - 1];
     // Another run on the same file goes before or after this turn, never into it.
-    const FileTurnLock turn(file.fname, driver.rewrite_waits());
+    const FileTurnLock turn(file.fname, work.waits());
     // Refused before the backup, so that a refused file gains no ".bak".
     check_rewritable(parameter_file_path(file.fname));
-    if (backup_due(file.fname, driver.backup_mode())) make_backup_copy(file.fname);
+    if (backup_due(file.fname, settings.backup)) make_backup_copy(file.fname);
     // The rows read once stand in for a query per file.
     hq2.set_sql_lines(change_row_query(driver.table_name()));
     hq2.set_parameters({file.fname});
     hq2.open_rows(change_row_set(file));
+    work.file_started(file_number);
     driver.file_started(file_number, files.size(), file.fname, file.rows.size());
-    apply_file(hq2, file, driver);
+    apply_file(hq2, file, driver, work, settings.one_pass);
     hq1.Next();
   }
 }

@@ -16,7 +16,9 @@
 
 namespace kelvane {
 
-// What the run needs from whoever drives it: the window, or a run without one.
+// What the run needs from whoever drives it, the window or a run without
+// one: the connect, the table's name, and a place to show progress and ask
+// for a stop. What the run does to the files is the FileWork's.
 class UpdateRunDriver {
  public:
   virtual ~UpdateRunDriver() = default;
@@ -27,18 +29,9 @@ class UpdateRunDriver {
   virtual std::string table_name() = 0;
   // The name query is open: whoever shows the file names switches to it.
   virtual void file_names_ready() {}
-  // The rows of the whole run, read once, before any file is touched: the
-  // check before changing throws here, and then nothing is changed.
+  // The rows of the whole run, read once (and for a run, checked): nothing
+  // is changed yet.
   virtual void rows_read(const std::vector<FileRows>& /*files*/) {}
-  virtual BackupMode backup_mode() { return BackupMode::kEachRun; }
-  // Applies one change row to the file (the rewrite with its waits).
-  virtual void apply_change(const ChangeRow& row) = 0;
-  // True where no pause spaces the rewrites: each file's rows then go to
-  // apply_rows, to be applied in one rewrite.
-  virtual bool one_pass() { return false; }
-  virtual void apply_rows(const FileRows& file) {
-    for (const FileRow& row : file.rows) apply_change({file.fname, row.line, row.item, row.cntnt});
-  }
   // Progress: the file in work (counted from 1) and how many rows it has.
   virtual void file_started(std::size_t /*file_number*/, std::size_t /*file_count*/,
                             const std::string& /*fname*/, std::size_t /*row_count*/) {}
@@ -48,8 +41,33 @@ class UpdateRunDriver {
   // Asked before every row and every file: true ends the run there, between
   // two rows, where every file is whole.
   virtual bool stop_requested() { return false; }
-  // The waits while another run has a file's turn; a plain sleep unless given.
-  virtual RewriteWaits& rewrite_waits();
+};
+
+// The files' side of the run: the program's RunFileWork, or a recorder in
+// tests of the walk alone.
+class FileWork {
+ public:
+  virtual ~FileWork() = default;
+  // The check before changing: throws, with nothing changed, when any row or
+  // file would fail.
+  virtual void check(const std::vector<FileRows>& /*files*/) {}
+  // The file the run turns to, counted from 1 in run order.
+  virtual void file_started(std::size_t /*file_number*/) {}
+  // Applies one change row to its file with its own rewrite.
+  virtual void apply_change(const ChangeRow& row) = 0;
+  // Applies all rows of the file in work in one rewrite.
+  virtual void apply_rows(const FileRows& file) {
+    for (const FileRow& row : file.rows) apply_change({file.fname, row.line, row.item, row.cntnt});
+  }
+  // The waits of the rewrites, and while another run has a file's turn.
+  virtual RewriteWaits& waits();
+};
+
+// How the walk goes: whether an existing backup is kept, and whether each
+// file's rows go in one rewrite (where no pause spaces the rewrites).
+struct WalkSettings {
+  BackupMode backup = BackupMode::kEachRun;
+  bool one_pass = false;
 };
 
 // The name query's text, as the operator's table name makes it.
@@ -69,6 +87,7 @@ std::vector<FileRows> read_change_table(Connection& access_con, Query& hq1,
 // Runs the whole table, or up to where the driver asks it to stop. Throws
 // whatever a step throws; what was done before stays done. Leaves `hq1` on
 // its last row and `hq2` on the last file's rows.
-void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver);
+void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver& driver,
+                FileWork& work, WalkSettings settings = {});
 
 }  // namespace kelvane

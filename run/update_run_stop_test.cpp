@@ -10,7 +10,7 @@ namespace kelvane {
 namespace {
 
 // Asks the run to stop once `rows_before_stop` rows are applied.
-struct StoppingDriver : UpdateRunDriver {
+struct StoppingDriver : UpdateRunDriver, FileWork {
   explicit StoppingDriver(Connection& connection, std::size_t rows_before_stop)
       : connection_(connection), rows_before_stop_(rows_before_stop) {}
 
@@ -64,7 +64,7 @@ TEST(UpdateRunStop, EndsBetweenRowsAndBeginsNoFurtherFile) {
     SCOPED_TRACE(c.rows_before_stop);
     StoppedRun run;
     StoppingDriver driver(run.access_con, c.rows_before_stop);
-    run_update(run.access_con, run.hq1, run.hq2, driver);
+    run_update(run.access_con, run.hq1, run.hq2, driver, driver);
     EXPECT_EQ(driver.applied.size(), std::min<std::size_t>(c.rows_before_stop, 5));
     EXPECT_EQ(driver.started.size(), c.files_started);
     ASSERT_EQ(driver.finished.size(), c.files_started);

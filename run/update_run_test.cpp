@@ -35,11 +35,15 @@ struct RecordingDriver : UpdateRunDriver {
   }
   std::string table_name() override { return table; }
   void file_names_ready() override { names_shown = true; }
+
+  Connection* connection = nullptr;
+};
+
+struct RecordingWork : FileWork {
+  std::vector<Change> changes;
   void apply_change(const ChangeRow& row) override {
     changes.emplace_back(row.fname, row.line, row.item, row.cntnt);
   }
-
-  Connection* connection = nullptr;
 };
 
 struct TableRun {
@@ -47,12 +51,13 @@ struct TableRun {
   Query hq1{access_con};
   Query hq2{access_con};
   RecordingDriver driver;
+  RecordingWork work;
 
   explicit TableRun(std::string table) {
     driver.table = std::move(table);
     driver.connection = &access_con;
   }
-  void go() { run_update(access_con, hq1, hq2, driver); }
+  void go() { run_update(access_con, hq1, hq2, driver, work); }
 };
 
 // The rows of one file, in the order the run applied them.
@@ -68,8 +73,8 @@ TEST(UpdateRun, AppliesEachFilesRowsInOrderOfLineThenItem) {
   run.go();
   EXPECT_EQ(run.driver.connects, 1);
   EXPECT_TRUE(run.driver.names_shown);
-  EXPECT_EQ(run.driver.changes.size(), 5u);
-  EXPECT_EQ(changes_of(run.driver.changes, "para1.txt"),
+  EXPECT_EQ(run.work.changes.size(), 5u);
+  EXPECT_EQ(changes_of(run.work.changes, "para1.txt"),
             (std::vector<Change>{{"para1.txt", 1, 2, "-3"}, {"para1.txt", 2, 1, "7.5"},
                                  {"para1.txt", 2, 3, "100"}}));
   EXPECT_EQ(run.hq1.row_count(), 3u);
@@ -77,14 +82,14 @@ TEST(UpdateRun, AppliesEachFilesRowsInOrderOfLineThenItem) {
 
   run.go();  // a second run connects no more and applies everything again
   EXPECT_EQ(run.driver.connects, 1);
-  EXPECT_EQ(run.driver.changes.size(), 10u);
+  EXPECT_EQ(run.work.changes.size(), 10u);
 }
 
 TEST(UpdateRun, BindsNamesThatMeanSomethingInSql) {
   TableRun run("[special names]");
   run.go();
-  std::sort(run.driver.changes.begin(), run.driver.changes.end());
-  EXPECT_EQ(run.driver.changes,
+  std::sort(run.work.changes.begin(), run.work.changes.end());
+  EXPECT_EQ(run.work.changes,
             (std::vector<Change>{{"Pflanzen_\xC3\xA4\xC3\xB6\xC3\xBC.txt", 3, 2, "\xCF\x80\xE2\x89\x88" "3.14"},
                                  {"o'brien.txt", 1, 1, "1"},
                                  {"quote\"d.txt", 2, 1, "2"},
@@ -94,10 +99,10 @@ TEST(UpdateRun, BindsNamesThatMeanSomethingInSql) {
 TEST(UpdateRun, NullsReadAsZeroAndEmptyText) {
   TableRun run("changes");
   run.go();
-  const std::vector<Change> a = changes_of(run.driver.changes, "a.txt");
+  const std::vector<Change> a = changes_of(run.work.changes, "a.txt");
   ASSERT_EQ(a.size(), 3u);
   EXPECT_EQ(a[0], (Change{"a.txt", 0, 2, "5"}));
-  EXPECT_EQ(changes_of(run.driver.changes, "b.txt"),
+  EXPECT_EQ(changes_of(run.work.changes, "b.txt"),
             (std::vector<Change>{{"b.txt", 1, 2, "-1.5"}, {"b.txt", 2, 0, "6"}, {"b.txt", 3, 1, ""}}));
 }
 
@@ -105,7 +110,7 @@ TEST(UpdateRun, EmptyTableAppliesNothing) {
   TableRun run("empty_changes");
   run.go();
   EXPECT_TRUE(run.driver.names_shown);
-  EXPECT_TRUE(run.driver.changes.empty());
+  EXPECT_TRUE(run.work.changes.empty());
 }
 
 TEST(UpdateRun, TableErrorsEndTheRunBeforeAnyChange) {
@@ -115,7 +120,7 @@ TEST(UpdateRun, TableErrorsEndTheRunBeforeAnyChange) {
     EXPECT_ANY_THROW(run.go());
     // The rows are read, and converted, before any is applied: a line "x"
     // ends the run before the rows " 3" and "2" are applied.
-    EXPECT_TRUE(run.driver.changes.empty());
+    EXPECT_TRUE(run.work.changes.empty());
   }
 }
 
@@ -139,7 +144,7 @@ TEST(UpdateRun, RefusedFileGetsNoBackup) {
     TableRun run(table);
     run.driver.database = dir.file("plan.sqlite");
     EXPECT_THROW(run.go(), RefusedFileError);
-    EXPECT_TRUE(run.driver.changes.empty());
+    EXPECT_TRUE(run.work.changes.empty());
     EXPECT_FALSE(std::filesystem::exists(fname + ".bak"));
   }
   EXPECT_EQ(testing::read_bytes(read_only), "1\r\n");

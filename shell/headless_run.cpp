@@ -8,19 +8,14 @@
 #include <iostream>
 #include <optional>
 
-#include "change_report.h"
-#include "change_row.h"
 #include "command_line.h"
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
-#include "plan_check_error.h"
 #include "printable_text.h"
-#include "restore_run.h"
-#include "run_file_work.h"
 #include "run_plan.h"
+#include "run_session.h"
 #include "table_box_default.h"
-#include "update_run.h"
 
 namespace kelvane {
 namespace {
@@ -65,61 +60,43 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
   // The run, and its report whichever way it ends.
   bool go() {
-    RunFileWork work(waits_, options_.rewrite);
-    work_ = &work;
-    const bool ran = run_guarded([&] { run_update(access_con_, hq1_, hq2_, *this); });
-    work_ = nullptr;
-    return write_report(work.record()) && ran;
+    return run_guarded([&] { session(waits_).run(); });
   }
 
   // Plans and prints; fails as the run would, having written nothing.
   bool dry_run() {
-    RunRecord record;
-    const bool read = run_guarded([&] { record = plan_run(read_change_table(access_con_, hq1_, *this), options_.rewrite); });
-    // With the report on standard output, the report is the dry run's output.
-    if (options_.report_path != "-")
-      for (const FileRecord& file : record)
-        for (const RowRecord& row : file.rows) std::cout << plan_line(file, row) << '\n';
-    std::cout.flush();
-    if (!write_report(record) || !read) return false;
     return run_guarded([&] {
-      std::vector<std::string> problems = plan_problems(record);
-      if (!problems.empty()) throw PlanCheckError(std::move(problems), record);
+      session(waits_).dry_run([&](const RunRecord& record) {
+        // With the report on standard output, the report is the dry run's output.
+        if (options_.report_path != "-")
+          for (const FileRecord& file : record)
+            for (const RowRecord& row : file.rows) std::cout << plan_line(file, row) << '\n';
+        std::cout.flush();
+      });
     });
   }
 
   bool restore() {
     HeadlessWaits no_pause(std::chrono::milliseconds(0));
     return run_guarded([&] {
-      const auto outcomes = restore_files(read_file_names(access_con_, hq1_, *this), options_.dry_run, no_pause);
-      for (const RestoreOutcome& outcome : outcomes)
-        if (outcome.problem.empty())
-          (options_.dry_run ? std::cout : std::cerr) << restore_line(outcome, options_.dry_run) << std::endl;
-      check_restored(outcomes);
+      session(no_pause).restore([&](const std::vector<RestoreOutcome>& outcomes) {
+        for (const RestoreOutcome& outcome : outcomes)
+          if (outcome.problem.empty())
+            (options_.dry_run ? std::cout : std::cerr) << restore_line(outcome, options_.dry_run) << std::endl;
+      });
     });
   }
 
  private:
+  RunSession session(RewriteWaits& waits) {
+    return RunSession({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
+                      report_error);
+  }
+
   std::string table_name() override { return table_box_; }
-  void rows_read(const std::vector<FileRows>& files) override { work_->check(files); }
-  BackupMode backup_mode() override { return options_.backup; }
-  bool one_pass() override { return pause_.count() == 0; }
-  void apply_change(const ChangeRow& row) override {
-    work_->apply_change(row);
-  }
-  void apply_rows(const FileRows& file) override { work_->apply_rows(file); }
-  void file_started(std::size_t file_number, std::size_t, const std::string&, std::size_t) override {
-    work_->file_started(file_number);
-  }
-  RewriteWaits& rewrite_waits() override { return waits_; }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
               << " applied" << std::endl;
-  }
-
-  bool write_report(const RunRecord& record) {
-    if (options_.report_path.empty()) return true;
-    return run_guarded([&] { write_change_report(record, options_.report_path, std::cout); });
   }
 
   std::string db_name_ = "?";
@@ -129,7 +106,6 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
   HeadlessWaits waits_{pause_};
   RunOptions options_;
-  RunFileWork* work_ = nullptr;  // during go()
   Connection access_con_;
   Table table1_;
   Query hq1_;

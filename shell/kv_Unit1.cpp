@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <iostream>
 
-#include "change_report.h"
 #include "database_choice.h"
 #include "db_connect.h"
 #include "design_values.h"
@@ -300,49 +299,34 @@ void Tfrm_kv1::Button4Click(QObject*) {
 }
 
 // The run, with its change report written however it ends.
-void Tfrm_kv1::run_files() {
-  kelvane::RunFileWork work(*this, run_options_.rewrite);
-  work_ = &work;
-  try {
-    kelvane::run_update(*access_con, *hq1, *hq2, *this);
-  } catch (...) {
-    work_ = nullptr;
-    write_report(work.record());
-    throw;
-  }
-  work_ = nullptr;
-  write_report(work.record());
-}
+void Tfrm_kv1::run_files() { session().run(); }
 
 // A dry run only shows: the file names above, the chosen file's plan below.
 void Tfrm_kv1::show_plan() {
-  run_files_ = kelvane::read_change_table(*access_con, *hq1, *this);
-  plan_ = kelvane::plan_run(run_files_, run_options_.rewrite);
-  write_report(plan_);
-  hq1->First();
-  if (!plan_.empty()) {
-    hq2->open_rows(kelvane::plan_row_set(plan_.front()));
-    rows_shown_for_ = plan_.front().fname;
-  }
-  std::vector<std::string> problems = kelvane::plan_problems(plan_);
-  show_progress(tr("dry run: nothing written; %1 problems found").arg(problems.size()));
-  if (!problems.empty()) throw kelvane::PlanCheckError(std::move(problems), plan_);
+  session().dry_run([this](const kelvane::RunRecord& plan) {
+    plan_ = plan;
+    hq1->First();
+    if (!plan_.empty()) {
+      hq2->open_rows(kelvane::plan_row_set(plan_.front()));
+      rows_shown_for_ = plan_.front().fname;
+    }
+    show_progress(tr("dry run: nothing written; %1 problems found").arg(kelvane::plan_problems(plan_).size()));
+  });
   exit_status_ = kelvane::kExitSuccess;
 }
 
 void Tfrm_kv1::restore_files() {
   const bool list_only = run_options_.dry_run;
-  const auto outcomes =
-      kelvane::restore_files(kelvane::read_file_names(*access_con, *hq1, *this), list_only, *this);
-  show_progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
-                          : tr("restore finished: %1 files").arg(outcomes.size()));
-  kelvane::check_restored(outcomes);
+  session().restore([&](const std::vector<kelvane::RestoreOutcome>& outcomes) {
+    show_progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
+                            : tr("restore finished: %1 files").arg(outcomes.size()));
+  });
   exit_status_ = kelvane::kExitSuccess;
 }
 
-void Tfrm_kv1::write_report(const kelvane::RunRecord& record) {
-  if (run_options_.report_path.empty()) return;
-  kelvane::run_guarded([&] { kelvane::write_change_report(record, run_options_.report_path, std::cout); });
+kelvane::RunSession Tfrm_kv1::session() {
+  return kelvane::RunSession({*access_con, *hq1, *hq2}, *this, *this, run_options_, Timer1->interval() == 0,
+                             std::cout, kelvane::report_error);
 }
 
 void Tfrm_kv1::Button1Click(QObject*) {
@@ -532,24 +516,11 @@ std::string Tfrm_kv1::table_name() {
 
 void Tfrm_kv1::file_names_ready() { DataSource1->setDataSet(hq1.get()); }
 
-void Tfrm_kv1::rows_read(const std::vector<kelvane::FileRows>& files) {
-  run_files_ = files;
-  work_->check(files);
-}
-
-void Tfrm_kv1::apply_change(const kelvane::ChangeRow& row) {
-  work_->apply_change(row);
-}
-
-// The pause exists to space the rewrites; without one, a file's rows go in one.
-bool Tfrm_kv1::one_pass() { return Timer1->interval() == 0; }
-
-void Tfrm_kv1::apply_rows(const kelvane::FileRows& file) { work_->apply_rows(file); }
+void Tfrm_kv1::rows_read(const std::vector<kelvane::FileRows>& files) { run_files_ = files; }
 
 void Tfrm_kv1::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                             std::size_t row_count) {
   rows_shown_for_ = fname;
-  work_->file_started(file_number);
   files_begun_.push_back({fname, 0, row_count});
   file_count_ = file_count;
   progress_file_ = tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(fname));

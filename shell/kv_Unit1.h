@@ -18,7 +18,7 @@
 #include "exit_status.h"
 #include "query.h"
 #include "rewrite_waits.h"
-#include "run_file_work.h"
+#include "run_session.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "run_stop_report.h"
@@ -120,7 +120,7 @@ class Tfrm_kv1 : public QWidget,
   void run_files();
   void show_plan();
   void restore_files();
-  void write_report(const kelvane::RunRecord& record);
+  kelvane::RunSession session();
   bool take_dropped_database(QEvent* event);
   void offer_table_names(const QStringList& names);
 
@@ -134,16 +134,11 @@ class Tfrm_kv1 : public QWidget,
   std::string table_name() override;
   void file_names_ready() override;
   void rows_read(const std::vector<kelvane::FileRows>& files) override;
-  kelvane::BackupMode backup_mode() override { return run_options_.backup; }
-  void apply_change(const kelvane::ChangeRow& row) override;
-  bool one_pass() override;
-  void apply_rows(const kelvane::FileRows& file) override;
   void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
                     std::size_t row_count) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;
   void file_finished(const std::string& fname, std::size_t rows_applied) override;
   bool stop_requested() override { return stop_requested_; }
-  kelvane::RewriteWaits& rewrite_waits() override { return *this; }
 
   // OptionTarget
   void set_db_name(const std::string& path) override;
@@ -168,7 +163,6 @@ class Tfrm_kv1 : public QWidget,
   std::string rows_shown_for_;
   // --dry-run, --restore, --backup=, --report= as the command line gave them.
   kelvane::RunOptions run_options_;
-  kelvane::RunFileWork* work_ = nullptr;  // during a run
   // The last run's rows, read once, by file in the name list's order; after
   // a dry run, its plan.
   std::vector<kelvane::FileRows> run_files_;

@@ -1,0 +1,67 @@
+// The run, the dry run and the restore, each ending with its report.
+#include "run_session.h"
+
+#include <utility>
+
+#include "change_report.h"
+#include "plan_check_error.h"
+#include "run_plan.h"
+
+namespace kelvane {
+
+RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& waits, RunOptions options,
+                       bool one_pass, std::ostream& standard_output, SideError side_error)
+    : data_(data),
+      driver_(driver),
+      waits_(waits),
+      options_(std::move(options)),
+      one_pass_(one_pass),
+      standard_output_(standard_output),
+      side_error_(std::move(side_error)) {}
+
+void RunSession::run() {
+  RunFileWork work(waits_, options_.rewrite);
+  std::exception_ptr failure;
+  try {
+    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, work, {options_.backup, one_pass_});
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  record_ = work.record();
+  finish(failure);
+}
+
+void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
+  const std::vector<FileRows> files = read_change_table(data_.access_con, data_.hq1, driver_);
+  driver_.rows_read(files);
+  record_ = plan_run(files, options_.rewrite);
+  shown(record_);
+  write_report();
+  std::vector<std::string> problems = plan_problems(record_);
+  if (!problems.empty()) throw PlanCheckError(std::move(problems), record_);
+}
+
+void RunSession::restore(const std::function<void(const std::vector<RestoreOutcome>&)>& shown) {
+  const std::vector<RestoreOutcome> outcomes =
+      restore_files(read_file_names(data_.access_con, data_.hq1, driver_), options_.dry_run, waits_);
+  shown(outcomes);
+  check_restored(outcomes);
+}
+
+void RunSession::finish(std::exception_ptr failure) {
+  try {
+    write_report();
+  } catch (...) {
+    // The run's own failure is what the user must see first; the report's
+    // comes second, or alone when the run went through.
+    if (!failure) throw;
+    if (side_error_) side_error_(std::current_exception());
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void RunSession::write_report() {
+  if (!options_.report_path.empty()) write_change_report(record_, options_.report_path, standard_output_);
+}
+
+}  // namespace kelvane
