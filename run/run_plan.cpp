@@ -76,7 +76,8 @@ std::optional<std::string> file_problem(std::string_view fname) {
   struct stat status {};
   if (fname.empty()) return unreadable(fname, ENOENT);
   if (::stat(path.c_str(), &status) != 0) return unreadable(fname, errno);
-  return rewrite_refusal(status, write_access_error(path));
+  if (auto refusal = rewrite_refusal(status, write_access_error(path))) return refusal;
+  return turn_refusal(path, rewritten_file_path(fname), backup_file_path(fname));
 }
 
 FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {

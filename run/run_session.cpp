@@ -5,6 +5,7 @@
 
 #include "change_report.h"
 #include "plan_check_error.h"
+#include "report_path_check.h"
 #include "run_plan.h"
 
 namespace kelvane {
@@ -20,7 +21,11 @@ RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& 
       side_error_(std::move(side_error)) {}
 
 void RunSession::run() {
-  RunFileWork work(waits_, options_.rewrite);
+  RunFileWork work(waits_, options_.rewrite, [this](const std::vector<FileRows>& files) {
+    std::vector<std::string> fnames;
+    for (const FileRows& file : files) fnames.push_back(file.fname);
+    check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
+  });
   std::exception_ptr failure;
   try {
     run_update(data_.access_con, data_.hq1, data_.hq2, driver_, work, {options_.backup, one_pass_});
@@ -50,6 +55,12 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
 
 void RunSession::finish(std::exception_ptr failure) {
   try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const ReportPathError&) {
+    throw;  // no report where it was refused
+  } catch (...) {
+  }
+  try {
     write_report();
   } catch (...) {
     // The run's own failure is what the user must see first; the report's
@@ -61,7 +72,11 @@ void RunSession::finish(std::exception_ptr failure) {
 }
 
 void RunSession::write_report() {
-  if (!options_.report_path.empty()) write_change_report(record_, options_.report_path, standard_output_);
+  if (options_.report_path.empty()) return;
+  std::vector<std::string> fnames;
+  for (const FileRecord& file : record_) fnames.push_back(file.fname);
+  check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
+  write_change_report(record_, options_.report_path, standard_output_);
 }
 
 }  // namespace kelvane
