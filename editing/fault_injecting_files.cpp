@@ -299,6 +299,14 @@ int FaultInjectingFiles::link_status(const std::filesystem::path& path, struct s
   return 0;
 }
 
+int FaultInjectingFiles::list_folder(const std::filesystem::path& folder,
+                                     std::vector<std::string>& names) {
+  if (const int error = step("list " + folder.string())) return error;
+  if (!folders_.count(folder)) return ENOENT;
+  for (const std::string& name : names_in(folder)) names.push_back(name);
+  return 0;
+}
+
 int FaultInjectingFiles::try_lock(const std::filesystem::path& path,
                                   std::unique_ptr<HeldLock>& lock) {
   if (const int error = step("lock " + path.string())) return error;

@@ -70,6 +70,7 @@ class FaultInjectingFiles : public FileSystem {
   int sync_folder(const std::filesystem::path& folder) override;
   int status(const std::filesystem::path& path, struct stat& out) override;
   int link_status(const std::filesystem::path& path, struct stat& out) override;
+  int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
   int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override;
 
   struct Inode {

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -91,6 +93,9 @@ class FileSystem {
   // stat(2) and lstat(2).
   [[nodiscard]] virtual int status(const std::filesystem::path& path, struct stat& out) = 0;
   [[nodiscard]] virtual int link_status(const std::filesystem::path& path, struct stat& out) = 0;
+  // The names in a folder, "." and ".." left out.
+  [[nodiscard]] virtual int list_folder(const std::filesystem::path& folder,
+                                        std::vector<std::string>& names) = 0;
   // An exclusive lock on an existing file or folder without waiting for it:
   // EWOULDBLOCK while another holder has it.
   [[nodiscard]] virtual int try_lock(const std::filesystem::path& path,

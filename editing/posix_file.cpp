@@ -2,6 +2,7 @@
 // them.
 #include "posix_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -214,6 +215,18 @@ class SystemFiles : public FileSystem {
   }
   int link_status(const std::filesystem::path& path, struct stat& out) override {
     return result_of(::lstat(path.c_str(), &out));
+  }
+  int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override {
+    DIR* stream = ::opendir(folder_name(folder).c_str());
+    if (!stream) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(stream);
+    return error;
   }
   int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override {
     UniqueFd fd(::open(folder_name(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -47,9 +47,8 @@ RowRecord planned_record(const FileRow& row, const PlannedRow& planned) {
       break;
     case RowOutcome::kNoRoom:
       record.status = RowStatus::kFailed;
-      record.problem = "\"" + row.cntnt + "\" needs " +
-                       std::to_string(utf8_to_utf16(row.cntnt).size()) + " columns, the field has " +
-                       std::to_string(planned.room);
+      record.problem = "\"" + row.cntnt + "\" " +
+                       no_room_words(static_cast<std::int64_t>(utf8_to_utf16(row.cntnt).size()), planned.room);
       break;
     case RowOutcome::kMissingItem:
       record.status = RowStatus::kFailed;
