@@ -23,6 +23,7 @@ RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& 
 void RunSession::run() {
   RunFileWork work(waits_, options_.rewrite, [this](const std::vector<FileRows>& files) {
     std::vector<std::string> fnames;
+    fnames.reserve(files.size());
     for (const FileRows& file : files) fnames.push_back(file.fname);
     check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
   });
@@ -53,7 +54,7 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
   check_restored(outcomes);
 }
 
-void RunSession::finish(std::exception_ptr failure) {
+void RunSession::finish(const std::exception_ptr& failure) {
   try {
     if (failure) std::rethrow_exception(failure);
   } catch (const ReportPathError&) {
@@ -74,6 +75,7 @@ void RunSession::finish(std::exception_ptr failure) {
 void RunSession::write_report() {
   if (options_.report_path.empty()) return;
   std::vector<std::string> fnames;
+  fnames.reserve(record_.size());
   for (const FileRecord& file : record_) fnames.push_back(file.fname);
   check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
   write_change_report(record_, options_.report_path, standard_output_);

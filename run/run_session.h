@@ -57,7 +57,7 @@ class RunSession {
 
  private:
   // Writes the report, then throws `failure` if there was one.
-  void finish(std::exception_ptr failure);
+  void finish(const std::exception_ptr& failure);
   void write_report();
 
   SessionData data_;
