@@ -90,8 +90,10 @@ TEST(Restore, BackupThatIsALinkOrNoRegularFileIsRefusedAndNamed) {
       SleepWaits waits(std::chrono::milliseconds(0));
       const auto outcomes = restore_files({s}, list_only, waits);
       ASSERT_EQ(outcomes.size(), 1u);
-      EXPECT_EQ(outcomes[0].problem, "backup copy \"" + s + ".bak\" " + c.said +
-                                         "; it is not read, and \"" + s + "\" is left unchanged");
+      std::string said = "backup copy \"" + s + ".bak\" ";
+      said += c.said;
+      said += "; it is not read, and \"" + s + "\" is left unchanged";
+      EXPECT_EQ(outcomes[0].problem, said);
       EXPECT_EQ(testing::read_bytes(s), "mine 1\r\n");
       EXPECT_THROW(check_restored(outcomes), RestoreError);
     }
