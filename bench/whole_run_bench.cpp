@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_copy.h"
 #include "connection_string.h"
 #include "dataset.h"
 #include "rewrite_waits.h"
@@ -92,8 +93,11 @@ void big_file(const fs::path& dir) {
     BenchRun bench((dir / "big.sqlite").string(), "plan");
     bench.go();
   });
+  // The backup alone: copied inside the kernel, it should cost no more than dd's copy.
+  const double backup = best_ms(3, [&] { make_backup_copy(file.string()); });
   std::printf("1 000 rows on a 50 MiB file, T=0, backup included: %.0f ms; dd conv=fsync %.0f ms; "
-              "ratio %.2f (goal 3)\n", run, copy, run / copy);
+              "ratio %.2f (goal 3); the backup alone %.0f ms, ratio %.2f\n",
+              run, copy, run / copy, backup, backup / copy);
 }
 
 void queries(const fs::path& dir) {

@@ -1,6 +1,7 @@
 // A file's turn (its backup and three rows) on the fault-injecting file
-// system: a power loss at every operation, and a failure of every operation,
-// must leave the parameter file whole and a backup worth having.
+// system, with and without files that have no name until they are linked:
+// a power loss at every operation, and a failure of every operation, must
+// leave the parameter file whole and a backup worth having.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -35,8 +36,12 @@ const Row kRows[] = {{1, 1, u"10"}, {2, 2, u"40"}, {1, 2, u"20"}};
 const std::string kStates[] = {"a 1 2\r\nb 3 4\r\n", "a 10 2\r\nb 3 4\r\n",
                                "a 10 2\r\nb 3 40\r\n", "a 10 20\r\nb 3 40\r\n"};
 
+// Whether the file system can make files without a name (O_TMPFILE).
+bool g_unnamed_files = true;
+
 FaultInjectingFiles files_before_the_turn() {
   FaultInjectingFiles files;
+  files.allow_unnamed_files(g_unnamed_files);
   files.add_folder(kFolder);
   files.put_file(kFile, kStates[0]);
   files.put_file(kBackup, kOlderBackup);
@@ -89,7 +94,15 @@ std::size_t operations_of_a_whole_turn() {
   return files.operations().size();
 }
 
-TEST(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
+class CrashConsistency : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { g_unnamed_files = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(NewFiles, CrashConsistency, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST_P(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
   const std::size_t count = operations_of_a_whole_turn();
   std::vector<std::string> operations;
   {
@@ -130,7 +143,7 @@ TEST(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
   }
 }
 
-TEST(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWhatFailed) {
+TEST_P(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWhatFailed) {
   std::size_t count = 0;
   {
     FaultInjectingFiles files = files_before_the_turn();
@@ -153,38 +166,34 @@ TEST(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWhatF
       const std::string operation = files.operations().at(failing - 1);
       SCOPED_TRACE(::testing::Message() << operation << " failed with " << std::strerror(error)
                                         << "; message: " << message);
-      if (message.empty()) {
-        // Only the flush of the folder after the rewrite's rename may fail
-        // quietly: the change is made and cannot be taken back.
-        EXPECT_EQ(operation, "sync folder " + kFolder.string());
-        EXPECT_EQ(files.bytes_of(kFile), kStates[1]);
-        continue;
-      }
+      // Every failure is told, naming the file and the system's words.
       EXPECT_NE(message.find(std::strerror(error)), std::string::npos);
       EXPECT_NE(message.find(kFile.filename().string()), std::string::npos);
-      EXPECT_EQ(files.bytes_of(kFile), kStates[0]);
       const std::optional<std::string> backup = files.bytes_of(kBackup);
-      if (!progress.backup_done && operation.rfind("sync folder", 0) != 0) {
-        EXPECT_EQ(backup, kOlderBackup);
-      } else {
+      if (message.find("a power loss may undo that") != std::string::npos) {
+        // Only the flush of a folder comes after a rename: what it renamed stays.
+        EXPECT_EQ(operation, "sync folder " + kFolder.string());
+        EXPECT_TRUE(files.bytes_of(kFile) == kStates[0] || files.bytes_of(kFile) == kStates[1]);
         EXPECT_EQ(backup, kStates[0]);
+      } else {
+        EXPECT_EQ(files.bytes_of(kFile), kStates[0]);
+        EXPECT_EQ(backup, progress.backup_done ? kStates[0] : kOlderBackup);
       }
-      // Nothing is left behind but what the message points to.
-      std::set<std::string> expected{"crop.par", "crop.par.bak"};
-      if (message.find("is kept in") != std::string::npos) expected.insert("newcrop.par");
-      EXPECT_EQ(files.names_in(kFolder), expected);
+      // Nothing is left behind.
+      EXPECT_EQ(files.names_in(kFolder), (std::set<std::string>{"crop.par", "crop.par.bak"}));
     }
   }
 }
 
-TEST(CrashConsistency, FullDiskDuringTheBackupIsReportedInItsOwnWords) {
+TEST_P(CrashConsistency, FullDiskDuringTheBackupIsReportedInItsOwnWords) {
   FaultInjectingFiles files = files_before_the_turn();
   std::size_t first_write = 0;
   {
     FaultInjectingFiles counting = files_before_the_turn();
     make_backup_copy(kFile.string(), counting);
     const std::vector<std::string>& operations = counting.operations();
-    while (operations.at(first_write).rfind("write", 0) != 0) ++first_write;
+    // The bytes go over in the kernel: one copy, not reads and writes.
+    while (operations.at(first_write).rfind("copy", 0) != 0) ++first_write;
     ++first_write;  // counted from 1
   }
   files.fail_operation(first_write, ENOSPC);
@@ -194,12 +203,10 @@ TEST(CrashConsistency, FullDiskDuringTheBackupIsReportedInItsOwnWords) {
   } catch (const FileIoError& error) {
     const std::string message = error.what();
     EXPECT_EQ(message.rfind("cannot make the backup copy \"" + kBackup.string() + "\" of \"" +
-                                kFile.string() + "\": cannot write \"/models/.kvbak",
+                                kFile.string() + "\": cannot copy into \"" + kBackup.string() +
+                                "\": No space left on device; the file was not changed",
                             0),
               0u)
-        << message;
-    EXPECT_NE(message.find("No space left on device; the file was not changed"),
-              std::string::npos)
         << message;
   }
   EXPECT_EQ(files.bytes_of(kBackup), kOlderBackup);

@@ -1,8 +1,10 @@
 // The in-memory file system of the crash and failure tests.
 #include "fault_injecting_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace kelvane::testing {
 namespace {
@@ -38,6 +40,14 @@ class FakeReadableFile : public ReadableFile {
     out.st_nlink = 1;
     return 0;
   }
+  // The next bytes from the reading position, as read() would give them.
+  std::string take(std::size_t size) {
+    const std::size_t from = std::min(offset_, inode_->data.size());
+    std::string bytes = inode_->data.substr(from, size);
+    offset_ = from + bytes.size();
+    return bytes;
+  }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   FaultInjectingFiles& files_;
@@ -69,6 +79,13 @@ class FakeWritableFile : public WritableFile {
     inode_->mode = mode;
     return 0;
   }
+  int link_as(const std::filesystem::path& path) override {
+    if (const int error = files_.step("link " + path_.string() + " as " + path.string()))
+      return error;
+    return files_.link(inode_, path);
+  }
+  void append(const std::string& bytes) { inode_->data += bytes; }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   FaultInjectingFiles& files_;
@@ -140,7 +157,17 @@ void FaultInjectingFiles::restore_power(const PowerLoss& loss) {
   cut_at_ = fail_at_ = 0;
 }
 
+void FaultInjectingFiles::before_operation(std::size_t number, std::function<void()> action) {
+  action_at_ = number;
+  action_ = std::move(action);
+}
+
 int FaultInjectingFiles::step(const std::string& description) {
+  if (action_ && operations_.size() + 1 == action_at_) {
+    // Taken first, so that the action's own operations do not start it again.
+    const std::function<void()> action = std::exchange(action_, nullptr);
+    action();
+  }
   operations_.push_back(description);
   if (power_off_) return EIO;
   if (operations_.size() == cut_at_) {
@@ -176,6 +203,46 @@ int FaultInjectingFiles::create_exclusive(const std::filesystem::path& path, mod
   inode->number = next_inode_++;
   names_[path] = inode;
   file = std::make_unique<FakeWritableFile>(*this, path, inode);
+  return 0;
+}
+
+int FaultInjectingFiles::create_unnamed(const std::filesystem::path& folder, mode_t mode,
+                                        std::unique_ptr<WritableFile>& file) {
+  if (const int error = step("create unnamed in " + folder.string())) return error;
+  if (!unnamed_files_) return EOPNOTSUPP;
+  if (!folders_.count(folder)) return ENOENT;
+  auto inode = std::make_shared<Inode>();
+  inode->mode = mode;
+  inode->number = next_inode_++;
+  file = std::make_unique<FakeWritableFile>(*this, folder / "(unnamed)", inode);
+  return 0;
+}
+
+int FaultInjectingFiles::link(const std::shared_ptr<Inode>& inode,
+                              const std::filesystem::path& path) {
+  if (!folders_.count(path.parent_path())) return ENOENT;
+  if (names_.count(path) || folders_.count(path)) return EEXIST;
+  names_[path] = inode;
+  return 0;
+}
+
+int FaultInjectingFiles::open_not_following(const std::filesystem::path& path,
+                                            std::unique_ptr<ReadableFile>& file) {
+  // No symbolic links here: only the real file system has them.
+  return open_for_reading(path, file);
+}
+
+int FaultInjectingFiles::copy_range(ReadableFile& from, WritableFile& to, std::size_t size,
+                                    std::size_t& copied) {
+  auto* reader = dynamic_cast<FakeReadableFile*>(&from);
+  auto* writer = dynamic_cast<FakeWritableFile*>(&to);
+  if (!reader || !writer) return EINVAL;
+  if (const int error =
+          step("copy " + reader->path().string() + " -> " + writer->path().string()))
+    return error;
+  const std::string bytes = reader->take(size);
+  writer->append(bytes);
+  copied = bytes.size();
   return 0;
 }
 
@@ -229,6 +296,14 @@ int FaultInjectingFiles::link_status(const std::filesystem::path& path, struct s
   if (const int error = step("lstat " + path.string())) return error;
   if (!folders_.count(path) && !names_.count(path)) return ENOENT;
   fill_status(path, out);
+  return 0;
+}
+
+int FaultInjectingFiles::list_folder(const std::filesystem::path& folder,
+                                     std::vector<std::string>& names) {
+  if (const int error = step("list " + folder.string())) return error;
+  if (!folders_.count(folder)) return ENOENT;
+  for (const std::string& name : names_in(folder)) names.push_back(name);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,16 +48,29 @@ class FaultInjectingFiles : public FileSystem {
   void cut_power_at(std::size_t number);
   // The power is back: the files as the disk kept them.
   void restore_power(const PowerLoss& loss);
+  // Just before operation `number` is made, `action` runs (another run
+  // reaching the same files, say); its own operations are counted too.
+  void before_operation(std::size_t number, std::function<void()> action);
+  // Whether files without a name (O_TMPFILE) can be made; they can unless
+  // told otherwise.
+  void allow_unnamed_files(bool allowed) { unnamed_files_ = allowed; }
 
   int open_for_reading(const std::filesystem::path& path,
                        std::unique_ptr<ReadableFile>& file) override;
   int create_exclusive(const std::filesystem::path& path, mode_t mode,
                        std::unique_ptr<WritableFile>& file) override;
+  int create_unnamed(const std::filesystem::path& folder, mode_t mode,
+                     std::unique_ptr<WritableFile>& file) override;
+  int open_not_following(const std::filesystem::path& path,
+                         std::unique_ptr<ReadableFile>& file) override;
+  int copy_range(ReadableFile& from, WritableFile& to, std::size_t size,
+                 std::size_t& copied) override;
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int remove(const std::filesystem::path& path) override;
   int sync_folder(const std::filesystem::path& folder) override;
   int status(const std::filesystem::path& path, struct stat& out) override;
   int link_status(const std::filesystem::path& path, struct stat& out) override;
+  int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
   int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override;
 
   struct Inode {
@@ -68,6 +82,8 @@ class FaultInjectingFiles : public FileSystem {
   // Records the operation; 0, or the error it is to fail with.
   int step(const std::string& description);
   void unlock(const std::filesystem::path& path);
+  // Names `inode` as link(2) would: EEXIST where the name is taken.
+  int link(const std::shared_ptr<Inode>& inode, const std::filesystem::path& path);
   void fill_status(const std::filesystem::path& path, struct stat& out) const;
 
  private:
@@ -81,6 +97,9 @@ class FaultInjectingFiles : public FileSystem {
   std::size_t fail_at_ = 0;
   int fail_error_ = 0;
   std::size_t cut_at_ = 0;
+  std::size_t action_at_ = 0;
+  std::function<void()> action_;
+  bool unnamed_files_ = true;
   bool power_off_ = false;
   ino_t next_inode_ = 1;
 };

@@ -60,6 +60,11 @@ class RefusedFileError : public std::runtime_error {
 
 namespace kelvane {
 
+// Why a new text of `width` columns does not fit a field of `room`
+// columns: "needs 7 columns, the field has 5", or for a shorter text
+// between tabs or other non-blanks, that these give no room.
+std::string no_room_words(std::int64_t width, std::int64_t room);
+
 // With --keep-columns: the new text does not fit in the columns the item and
 // the blanks beside it can give.
 class NoRoomError : public std::runtime_error {

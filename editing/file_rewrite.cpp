@@ -1,6 +1,6 @@
-// The rewrite of one parameter file: copy it line by line into a temporary
-// file beside it, changing what the rows ask on the way, flush that to disk,
-// and after the pacing wait rename it over the file. The file is never
+// The rewrite of one parameter file: copy it line by line into a new file
+// beside it, changing what the rows ask on the way, and after the pacing
+// wait put that in its place with the durable replace. The file is never
 // missing and never half-written, whatever fails.
 #include "file_rewrite.h"
 
@@ -13,6 +13,7 @@
 
 #include "column_copy.h"
 #include "control_text.h"
+#include "durable_replace.h"
 #include "encoding_guess.h"
 #include "file_errors.h"
 #include "file_system.h"
@@ -23,63 +24,57 @@
 #include "parameter_path.h"
 #include "posix_file.h"
 #include "rewrite_checks.h"
-#include "temporary_file.h"
 
 namespace kelvane {
 
 namespace {
 
 const std::string kParameterFile = "parameter file";
-const std::string kTemporaryFile = "temporary file";
-
-std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
-  return path.parent_path() / ("new" + path.filename().string());
-}
+const std::string kNewFile = "new copy of the parameter file";
 
 // Gives the new file what the parameter file keeps besides its content. On
 // real files that is owner, mode, ACLs and extended attributes; a file system
 // without descriptors (the tests' fake) has owner and mode alone.
 void give_metadata(WritableFile& file, const std::filesystem::path& path, int source_handle,
-                   const struct stat& model, const std::filesystem::path& source_path) {
+                   const struct stat& model) {
   if (source_handle >= 0 && file.native_handle() >= 0) {
-    copy_metadata(source_handle, model, source_path, file.native_handle(), path);
+    copy_metadata(source_handle, model, path, file.native_handle(), path);
     return;
   }
   // Owner first: it clears set-id bits, and only the rwx bits are copied.
   // Only a privileged process can give a file away; elsewhere it stays ours.
   int error = file.set_owner(model.st_uid, model.st_gid);
   if (error != 0 && error != EPERM)
-    throw_file_error(error, path, "cannot set the owner of " + kTemporaryFile);
+    throw_file_error(error, path, "cannot set the owner of the " + kNewFile);
   if ((error = file.set_mode(model.st_mode & 0777)))
-    throw_file_error(error, path, "cannot set the permissions of " + kTemporaryFile);
+    throw_file_error(error, path, "cannot set the permissions of the " + kNewFile);
 }
 
-// The temporary file, with the metadata of the parameter file. A leftover of
-// that name is removed first rather than written through.
-std::unique_ptr<WritableFile> create_temporary(FileSystem& files, TemporaryFile& temporary,
-                                               int source_handle, const struct stat& model,
-                                               const std::filesystem::path& source_path) {
-  const std::filesystem::path& path = temporary.path();
-  std::unique_ptr<WritableFile> file;
-  const int removed = files.remove(path);
-  const int error = removed == 0 || removed == ENOENT ? temporary.create(file) : removed;
-  if (error) throw_file_error(error, path, "cannot create " + kTemporaryFile);
-  give_metadata(*file, path, source_handle, model, source_path);
-  return file;
-}
+// Writes the new content into `out` from the parameter file `source`;
+// returns `out` with every byte handed to it.
+using FillNewFile = std::function<std::unique_ptr<WritableFile>(
+    std::unique_ptr<ReadableFile> source, std::unique_ptr<WritableFile> out,
+    const std::filesystem::path& path)>;
 
-void rename_over(FileSystem& files, TemporaryFile& temporary, const std::filesystem::path& target) {
-  // After a failed rename the new content stays there for the user to recover.
-  temporary.renamed();
-  const std::filesystem::path& from = temporary.path();
-  if (const int error = files.rename(from, target)) {
-    throw FileIoError(error, target,
-                      "cannot replace parameter file \"" + target.string() + "\" by \"" +
-                          from.string() + "\": " + std::system_category().message(error) +
-                          "; the new content is kept in \"" + from.string() + "\"");
-  }
-  // The rename is done; a folder that cannot be flushed cannot undo it.
-  (void)files.sync_folder(target.parent_path());
+// The rewrite around its content: the checks, the new file with the
+// parameter file's metadata, the waits, and the durable replace.
+void rewrite_through(std::string_view fn, RewriteWaits& waits, FileSystem& files, bool follow_symlinks,
+                     const FillNewFile& fill) {
+  // Without following, the new file goes beside a link and the rename
+  // replaces the link; the content and metadata still come from its target.
+  const std::filesystem::path path = rewritten_file_path(fn, follow_symlinks);
+  // Before opening too: opening a FIFO for reading could wait for a writer.
+  check_rewritable(path);
+  std::unique_ptr<ReadableFile> source = open_for_reading(files, path, kParameterFile);
+  const struct stat status = status_of(*source, path);
+  check_rewritable(status, path);
+  DurableReplace replace(files, path, kRewritePrefix, kParameterFile);
+  std::unique_ptr<WritableFile> out = replace.take_file();
+  give_metadata(*out, path, source->native_handle(), status);
+  replace.finish_writing(fill(std::move(source), std::move(out), path));
+  waits.let_events_run();
+  waits.wait_pacing_tick();
+  replace.put_in_place();
 }
 
 struct Change {
@@ -143,27 +138,26 @@ LineEnd line_end_for(LineReader& in, const RewriteOptions& options) {
 
 void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
                   const RewriteOptions& options, FileSystem& files) {
-  // Without following, the temporary file goes beside a link and the rename
-  // replaces the link; the content and metadata still come from its target.
-  const std::filesystem::path path = rewritten_file_path(fn, options.follow_symlinks);
-  TemporaryFile temporary(files, temporary_path_for(path));
-  {
-    // Before opening too: opening a FIFO for reading could wait for a writer.
-    check_rewritable(path);
-    std::unique_ptr<ReadableFile> source = open_for_reading(files, path, kParameterFile);
-    const struct stat status = status_of(*source, path);
-    check_rewritable(status, path);
-    const int source_handle = source->native_handle();
-    LineReader in(std::move(source), path, kParameterFile);
-    LineWriter out(create_temporary(files, temporary, source_handle, status, path),
-                   temporary.path(), kTemporaryFile);
-    out.set_line_end(line_end_for(in, options));
-    write_copy(in, out, path);
-    out.commit();
-  }
-  waits.let_events_run();
-  waits.wait_pacing_tick();
-  rename_over(files, temporary, path);
+  rewrite_through(fn, waits, files, options.follow_symlinks,
+                  [&](std::unique_ptr<ReadableFile> source, std::unique_ptr<WritableFile> out,
+                      const std::filesystem::path& path) {
+                    LineReader in(std::move(source), path, kParameterFile);
+                    LineWriter writer(std::move(out), path, kNewFile);
+                    writer.set_line_end(line_end_for(in, options));
+                    write_copy(in, writer, path);
+                    return writer.finish();
+                  });
+}
+
+void rewrite_with_content(std::string_view fn, RewriteWaits& waits, ReadableFile& content,
+                          const std::filesystem::path& content_path, FileSystem& files) {
+  // A restore puts the content where the name leads, as the backup was taken.
+  rewrite_through(fn, waits, files, true,
+                  [&](std::unique_ptr<ReadableFile>, std::unique_ptr<WritableFile> out,
+                      const std::filesystem::path& path) {
+                    copy_all(files, content, content_path, *out, path);
+                    return out;
+                  });
 }
 
 }  // namespace kelvane

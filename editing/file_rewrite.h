@@ -20,9 +20,8 @@ namespace kelvane {
 
 // Replaces item `a_item` of line `a_line` (0 and below count as 1) of the file
 // `fn` by `new_info`, encoded as `options` and the file's bytes say. The new
-// content goes to "new" + the file's own name in the same folder, is flushed
-// to disk, and after the pacing wait replaces the file in one rename, whose
-// folder is then flushed. With
+// content goes to a new file beside it, is flushed to disk, and after the
+// pacing wait replaces the file through the durable replace. With
 // `options.keep_columns` the line's other characters keep their columns (see
 // fit_columns). Throws FileIoError, RefusedFileError, MissingItemError or
 // NoRoomError; on any error the parameter file is unchanged. `files` does the
@@ -39,11 +38,17 @@ using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
                                      const std::filesystem::path& path)>;
 
 // The rewrite that file_update makes, with the new content written by
-// `write_copy`: it goes to the temporary file, is flushed to disk, and after
-// the waits replaces the file in one rename. Whatever `write_copy` throws
+// `write_copy`: it goes to the new file, is flushed to disk, and after the
+// waits replaces the file in one rename. Whatever `write_copy` throws
 // leaves the parameter file unchanged.
 void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
                   const RewriteOptions& options = {}, FileSystem& files = system_files());
+
+// The same rewrite with all that is left of `content` as the new content
+// (what a restore puts back), copied as the backup is copied.
+void rewrite_with_content(std::string_view fn, RewriteWaits& waits, ReadableFile& content,
+                          const std::filesystem::path& content_path,
+                          FileSystem& files = system_files());
 
 // The line end a rewrite of the file that `in` reads writes: CR LF with
 // --crlf, else the file's own, as its first line break shows.

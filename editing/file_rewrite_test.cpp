@@ -152,30 +152,51 @@ TEST_F(FileUpdateTest, MissingFileIsErrorTwoAndLeavesNothing) {
   EXPECT_TRUE(names_in(dir_.path()).empty());
 }
 
-TEST_F(FileUpdateTest, UnwritableTemporaryNameLeavesTheFileAsItWas) {
-  write_bytes(file_, "1\r\n");
-  std::filesystem::create_directories(temporary_ / "inside");
-  try {
+TEST_F(FileUpdateTest, FilesOfAnyNameBesideItAreNeverTouched) {
+  // Once the rewrite wrote to "new" + the name, and removed what was there.
+  write_bytes(dir_ / "other.txt", "keep me");
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"a user's file", [](const auto& path) { write_bytes(path, "the user's own"); }},
+      {"a folder", [](const auto& path) { std::filesystem::create_directories(path / "inside"); }},
+      {"a link", [&](const auto& path) { std::filesystem::create_symlink(dir_ / "other.txt", path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(file_, "1\r\n");
+    c.make(temporary_);
+    const std::set<std::string> before = names_in(dir_.path());
     update(1, 1, u"9");
-    ADD_FAILURE() << "no error";
-  } catch (const FileIoError& error) {
-    EXPECT_EQ(error.code(), EISDIR);
-    EXPECT_EQ(error.path(), temporary_);
-    EXPECT_NE(std::string(error.what()).find("newpara.txt"), std::string::npos) << error.what();
+    EXPECT_EQ(read_bytes(file_), "9\r\n");
+    EXPECT_EQ(names_in(dir_.path()), before);
+    if (std::filesystem::is_symlink(temporary_)) {
+      EXPECT_EQ(read_bytes(dir_ / "other.txt"), "keep me");
+    } else if (std::filesystem::is_regular_file(temporary_)) {
+      EXPECT_EQ(read_bytes(temporary_), "the user's own");
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(temporary_ / "inside"));
+    }
+    std::filesystem::remove_all(temporary_);
   }
-  EXPECT_EQ(read_bytes(file_), "1\r\n");
-  EXPECT_TRUE(std::filesystem::is_directory(temporary_ / "inside"));
 }
 
-TEST_F(FileUpdateTest, TemporaryFileBesideTheFileIsCompleteBeforeTheRename) {
+TEST_F(FileUpdateTest, LongestNameTheSystemAllowsCanBeRewritten) {
+  // The new file's name is short and of its own, so it sets no limit.
+  file_ = dir_ / std::string(255, 'p');
+  write_bytes(file_, "1\r\n");
+  update(1, 1, u"9");
+  EXPECT_EQ(read_bytes(file_), "9\r\n");
+  EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{file_.filename().string()});
+}
+
+TEST_F(FileUpdateTest, NewFileIsCompleteBeforeTheRenameAndLeavesNoName) {
   const std::filesystem::path folder = dir_ / "sub";
   std::filesystem::create_directory(folder);
   file_ = folder / "para.txt";
   write_bytes(file_, "1\r\n2\n");
-  waits_.during_wait = [&] {
-    EXPECT_EQ(read_bytes(folder / "newpara.txt"), "1\r\n9\r\n");
-    EXPECT_EQ(read_bytes(file_), "1\r\n2\n");
-  };
+  waits_.during_wait = [&] { EXPECT_EQ(read_bytes(file_), "1\r\n2\n"); };
   update(2, 1, u"9");
   EXPECT_EQ(waits_.calls, (std::vector<std::string>{"events", "tick"}));
   EXPECT_EQ(read_bytes(file_), "1\r\n9\r\n");
@@ -213,7 +234,7 @@ TEST_F(FileUpdateTest, KeepsPermissionsAndOwner) {
   }
 }
 
-TEST_F(FileUpdateTest, FailedRenameKeepsTheNewContent) {
+TEST_F(FileUpdateTest, FailedRenameLeavesNothingBehindAndSaysSo) {
   write_bytes(file_, "1\r\n");
   // A folder of the file's name, with something in it, cannot be renamed over.
   waits_.during_wait = [&] {
@@ -227,25 +248,10 @@ TEST_F(FileUpdateTest, FailedRenameKeepsTheNewContent) {
     EXPECT_NE(error.code(), 0);
     EXPECT_EQ(error.path(), file_);
     const std::string message = error.what();
-    EXPECT_NE(message.find("\"" + file_.string() + "\""), std::string::npos) << message;
-    EXPECT_NE(message.find("\"" + temporary_.string() + "\""), std::string::npos) << message;
+    EXPECT_EQ(message.rfind("cannot replace the parameter file \"" + file_.string() + "\"", 0), 0u)
+        << message;
   }
-  EXPECT_EQ(read_bytes(temporary_), "9\r\n");
-}
-
-TEST_F(FileUpdateTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
-  write_bytes(file_, "1\r\n");
-  write_bytes(temporary_, std::string(10000, 'x'));
-  update(1, 1, u"2");
-  EXPECT_EQ(read_bytes(file_), "2\r\n");
-
-  // A link of the temporary name must not lead the rewrite into another file.
-  write_bytes(dir_ / "other.txt", "keep me");
-  std::filesystem::create_symlink(dir_ / "other.txt", temporary_);
-  update(1, 1, u"3");
-  EXPECT_EQ(read_bytes(file_), "3\r\n");
-  EXPECT_EQ(read_bytes(dir_ / "other.txt"), "keep me");
-  EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"other.txt", "para.txt"}));
+  EXPECT_EQ(names_in(dir_.path()), std::set<std::string>{"para.txt"});
 }
 
 TEST_F(FileUpdateTest, LinkIsReplacedByAFileOfItsOwnUnlessFollowed) {

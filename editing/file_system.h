@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -43,6 +45,9 @@ class WritableFile {
   [[nodiscard]] virtual int close() = 0;
   [[nodiscard]] virtual int set_owner(uid_t owner, gid_t group) = 0;
   [[nodiscard]] virtual int set_mode(mode_t mode) = 0;
+  // Gives a file made by FileSystem::create_unnamed its name: EEXIST where
+  // the name is taken, so that nothing there is ever replaced.
+  [[nodiscard]] virtual int link_as(const std::filesystem::path& path) = 0;
   virtual int native_handle() const { return -1; }
 };
 
@@ -62,6 +67,22 @@ class FileSystem {
   // EEXIST, so nothing is ever written through a link.
   [[nodiscard]] virtual int create_exclusive(const std::filesystem::path& path, mode_t mode,
                                              std::unique_ptr<WritableFile>& file) = 0;
+  // Creates a file without a name in `folder` (O_TMPFILE), which vanishes
+  // if the process dies before WritableFile::link_as names it.
+  // EOPNOTSUPP (or EISDIR, EINVAL) where the file system cannot.
+  [[nodiscard]] virtual int create_unnamed(const std::filesystem::path& folder, mode_t mode,
+                                           std::unique_ptr<WritableFile>& file) = 0;
+  // Opens for reading as open_for_reading does, but a symbolic link is ELOOP
+  // rather than followed.
+  [[nodiscard]] virtual int open_not_following(const std::filesystem::path& path,
+                                               std::unique_ptr<ReadableFile>& file) = 0;
+  // Copies up to `size` bytes from the reading position of `from` to the end
+  // of `to` inside the kernel (copy_file_range, which shares the blocks
+  // where the file system offers it); `copied` is 0 at the end of `from`.
+  // EXDEV, ENOSYS, EOPNOTSUPP or EINVAL where no such copy can be made:
+  // the caller then copies through its own buffer.
+  [[nodiscard]] virtual int copy_range(ReadableFile& from, WritableFile& to, std::size_t size,
+                                       std::size_t& copied) = 0;
   // Replaces `to` in one step; a link at `to` is replaced, not followed.
   [[nodiscard]] virtual int rename(const std::filesystem::path& from,
                                    const std::filesystem::path& to) = 0;
@@ -72,6 +93,9 @@ class FileSystem {
   // stat(2) and lstat(2).
   [[nodiscard]] virtual int status(const std::filesystem::path& path, struct stat& out) = 0;
   [[nodiscard]] virtual int link_status(const std::filesystem::path& path, struct stat& out) = 0;
+  // The names in a folder, "." and ".." left out.
+  [[nodiscard]] virtual int list_folder(const std::filesystem::path& folder,
+                                        std::vector<std::string>& names) = 0;
   // An exclusive lock on an existing file or folder without waiting for it:
   // EWOULDBLOCK while another holder has it.
   [[nodiscard]] virtual int try_lock(const std::filesystem::path& path,

@@ -21,6 +21,8 @@ namespace kelvane {
 // replaced, and no lock file is left behind. Runs on other files of the same
 // folder wait for each other's turns too, which costs time, never a change.
 // A file whose folder does not exist takes no lock: its rewrite reports it.
+// Once the lock is held, the new files that a killed run left in the
+// folder (names of the forms the backup and the rewrite make) are removed.
 class FileTurnLock {
  public:
   FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files = system_files());

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +87,31 @@ TEST(FileTurnLockTest, TurnsOnFilesOfOtherFoldersDoNotWait) {
   EXPECT_TRUE(second.held());
   EXPECT_FALSE(missing.held());
   EXPECT_TRUE(waits.waited_for().empty());
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST(FileTurnLockTest, LeftoversOfAKilledRunGoOnlyNamesOfTheExactForm) {
+  const testing::ScratchDir dir;
+  const std::vector<std::string> leftovers = {".kvbakAb3xY9", ".kvnew000000"};
+  const std::vector<std::string> kept = {"a.par",          ".kvbakAb3xY",   ".kvbakAb3xY90",
+                                         "x.kvbakAb3xY9",  ".kvrepAb3xY9",  ".kvbak-b3xY9",
+                                         "newa.par",       ".kvbak"};
+  for (const std::string& name : leftovers) testing::write_bytes(dir / name, std::string(4096, 'x'));
+  for (const std::string& name : kept) testing::write_bytes(dir / name, "mine");
+  SleepWaits waits(std::chrono::milliseconds(0));
+  {
+    const FileTurnLock turn((dir / "a.par").string(), waits);
+    ASSERT_TRUE(turn.held());
+  }
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>(kept.begin(), kept.end()));
 }
 
 }  // namespace

@@ -195,6 +195,24 @@ TEST(KeepColumnsTest, NoRoomNamesFileLineItemTextAndRoomAndChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "newcrop.par"));
 }
 
+TEST(KeepColumnsTest, ShorterTextBetweenTabsIsToldThatTabsGiveNoRoom) {
+  const ShmDir dir;
+  write_bytes(dir / "t.par", "a\t12345\tb\r\n");
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  try {
+    file_update((dir / "t.par").string(), 1, 1, u"1", num_chars, no_pause,
+                CodePage::windows_1252(), kKeepColumns);
+    ADD_FAILURE() << "no error";
+  } catch (const NoRoomError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("item 1: \"1\" is 1 columns, the field 5, and no blank beside it can "
+                           "take the rest: a tab or any other character there gives no room"),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(read_bytes(dir / "t.par"), "a\t12345\tb\r\n");
+}
+
 TEST(KeepColumnsTest, ThePlanShowsTheTextAsWritten) {
   const ShmDir dir;
   write_bytes(dir / "para.txt", "RUE     1.25    radiation\r\n");

@@ -32,6 +32,11 @@ void LineWriter::put(std::string_view bytes) {
   }
 }
 
+std::unique_ptr<WritableFile> LineWriter::finish() {
+  flush();
+  return std::move(file_);
+}
+
 void LineWriter::commit() {
   flush();
   if (const int error = file_->sync()) fail(error, "cannot flush");

@@ -49,6 +49,9 @@ class LineWriter : private BufferedFile<WritableFile> {
   // Writes what is buffered, flushes the file to disk and closes it; until
   // this returns, the file may be incomplete.
   void commit();
+  // Writes what is buffered and hands the file back, for a durable replace
+  // to flush and put in place.
+  std::unique_ptr<WritableFile> finish();
 
  private:
   static constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;

@@ -2,6 +2,7 @@
 // them.
 #include "posix_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -125,6 +126,12 @@ class SystemWritableFile : public WritableFile {
     return result_of(::fchown(fd_.get(), owner, group));
   }
   int set_mode(mode_t mode) override { return result_of(::fchmod(fd_.get(), mode)); }
+  int link_as(const std::filesystem::path& path) override {
+    // linkat with AT_EMPTY_PATH needs a privilege; the descriptor's entry in
+    // /proc does not, and create_unnamed made sure that /proc is there.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    return result_of(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+  }
   int native_handle() const override { return fd_.get(); }
 
  private:
@@ -158,6 +165,40 @@ class SystemFiles : public FileSystem {
     file = std::make_unique<SystemWritableFile>(std::move(fd));
     return 0;
   }
+  int create_unnamed(const std::filesystem::path& folder, mode_t mode,
+                     std::unique_ptr<WritableFile>& file) override {
+#ifdef O_TMPFILE
+    // Without /proc the file could never be given its name.
+    if (::access("/proc/self/fd", X_OK) != 0) return EOPNOTSUPP;
+    UniqueFd fd(::open(folder_name(folder).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+    if (fd.get() < 0) return errno;
+    file = std::make_unique<SystemWritableFile>(std::move(fd));
+    return 0;
+#else
+    (void)folder, (void)mode, (void)file;
+    return EOPNOTSUPP;
+#endif
+  }
+  int open_not_following(const std::filesystem::path& path,
+                         std::unique_ptr<ReadableFile>& file) override {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (fd.get() < 0) return errno;
+    file = std::make_unique<SystemReadableFile>(std::move(fd));
+    return 0;
+  }
+  int copy_range(ReadableFile& from, WritableFile& to, std::size_t size,
+                 std::size_t& copied) override {
+    if (from.native_handle() < 0 || to.native_handle() < 0) return EINVAL;
+    for (;;) {
+      const ssize_t result =
+          ::copy_file_range(from.native_handle(), nullptr, to.native_handle(), nullptr, size, 0);
+      if (result >= 0) {
+        copied = static_cast<std::size_t>(result);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return result_of(::rename(from.c_str(), to.c_str()));
   }
@@ -174,6 +215,18 @@ class SystemFiles : public FileSystem {
   }
   int link_status(const std::filesystem::path& path, struct stat& out) override {
     return result_of(::lstat(path.c_str(), &out));
+  }
+  int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override {
+    DIR* stream = ::opendir(folder_name(folder).c_str());
+    if (!stream) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(stream);
+    return error;
   }
   int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override {
     UniqueFd fd(::open(folder_name(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <system_error>
 
 #include "file_errors.h"
 #include "posix_file.h"
@@ -48,7 +50,46 @@ std::optional<std::string> access_refusal(int write_access_error) {
   }
 }
 
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+bool under_system_folder(const std::filesystem::path& name) {
+  std::error_code error;
+  const std::string full = std::filesystem::absolute(name, error).lexically_normal().string();
+  for (const std::string_view folder : {"/dev/", "/proc/", "/sys/"})
+    if (full.starts_with(folder)) return true;
+  return false;
+}
+
+// The new file and the rename need write and search permission on the folder.
+std::optional<std::string> folder_refusal(const std::filesystem::path& folder, std::string_view what) {
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno == ENOENT)
+    return std::nullopt;
+  return "cannot be changed: the running user may not make " + std::string(what) + " in the folder \"" +
+         folder.string() + "\" (" + std::system_category().message(errno) + ")";
+}
+
 }  // namespace
+
+std::optional<std::string> turn_refusal(const std::filesystem::path& name,
+                                        const std::filesystem::path& rewritten,
+                                        const std::filesystem::path& backup) {
+  if (under_system_folder(name))
+    return "names a file of the system (under /dev, /proc or /sys), not a parameter file";
+  if (auto refusal = folder_refusal(folder_of(rewritten), "the new file")) return refusal;
+  if (auto refusal = folder_refusal(folder_of(backup), "the backup copy")) return refusal;
+  const long longest = ::pathconf(folder_of(backup).c_str(), _PC_NAME_MAX);
+  const std::string backup_name = backup.filename().string();
+  if (longest > 0 && backup_name.size() > static_cast<std::size_t>(longest))
+    return "cannot have its backup copy: the name \"" + backup_name + "\" is " +
+           std::to_string(backup_name.size()) + " bytes, longer than the " + std::to_string(longest) +
+           " the file system allows";
+  struct stat status {};
+  if (::stat(backup.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return "cannot have its backup copy: a folder has the name \"" + backup.string() + "\"";
+  return std::nullopt;
+}
 
 std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error) {
   if (!S_ISREG(status.st_mode)) return "is not a regular file (it is " + kind_name(status.st_mode) + ")";

@@ -17,6 +17,16 @@ namespace kelvane {
 // the errno that access(2) gave for writing it.
 std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error);
 
+// What a file's turn needs besides the file, as far as it can be known
+// without writing: a name that is not one of the system's own (/dev, /proc,
+// /sys), folders where the new file (beside `rewritten`) and the backup
+// copy (`backup`) can be made and renamed by the running user, a backup
+// name that fits the file system, and no folder under that name. Worded to
+// follow the file's name; nothing when all is there.
+std::optional<std::string> turn_refusal(const std::filesystem::path& name,
+                                        const std::filesystem::path& rewritten,
+                                        const std::filesystem::path& backup);
+
 // 0 when the running user (effective ids) may write `path`, else the errno.
 int write_access_error(const std::filesystem::path& path);
 

@@ -160,3 +160,71 @@ TEST_F(RefusedFileTest, AnotherUsersFileInAWorldWritableFolder) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// The answer of turn_refusal for `file` as user nobody, in a child process:
+// a refusal holding `said` (0), none (1), another refusal (2).
+int turn_refusal_as_nobody(const std::filesystem::path& file, const std::string& said) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(testing::kNobody) != 0 ||
+        ::setuid(testing::kNobody) != 0)
+      ::_exit(3);
+    const auto refusal = turn_refusal(file, file, file.string() + ".bak");
+    ::_exit(!refusal ? 1 : refusal->find(said) != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TurnRefusalTest, WhatTheTurnWillNeedIsCheckedBeforeAnythingIsWritten) {
+  const ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  for (const char* folder : {"open", "shut"}) {
+    std::filesystem::create_directory(dir / folder);
+    write_bytes(dir / folder / "g.par", "1\r\n");
+    ASSERT_EQ(::chmod((dir / folder / "g.par").c_str(), 0666), 0);
+  }
+  ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((dir / "shut").c_str(), 0555), 0);
+  const std::string long_name(252, 'p');  // the file fits; its ".bak" does not
+  write_bytes(dir / long_name, "1\r\n");
+  write_bytes(dir / "b.par", "1\r\n");
+  std::filesystem::create_directory(dir / "b.par.bak");
+  const struct {
+    std::filesystem::path file;
+    const char* said;  // nullptr: nothing refused
+  } cases[] = {
+      {dir / "open" / "g.par", nullptr},
+      {dir / long_name, "bytes, longer than the 255 the file system allows"},
+      {dir / "b.par", "a folder has the name"},
+      {"/dev/stdin", "names a file of the system"},
+      {"/proc/self/fd/0", "names a file of the system"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const auto refusal = turn_refusal(c.file, c.file, c.file.string() + ".bak");
+    if (!c.said) {
+      EXPECT_FALSE(refusal.has_value()) << *refusal;
+    } else {
+      ASSERT_TRUE(refusal.has_value());
+      EXPECT_NE(refusal->find(c.said), std::string::npos) << *refusal;
+    }
+  }
+  // Root may write any folder; another user may not write a 0555 one.
+  // Asking as user nobody (65534) needs root.
+  if (::geteuid() == 0) {
+    EXPECT_EQ(turn_refusal_as_nobody(dir / "open" / "g.par", ""), 1);
+    EXPECT_EQ(turn_refusal_as_nobody(dir / "shut" / "g.par",
+                                     "may not make the new file in the folder \"" +
+                                         (dir / "shut").string() + "\" (Permission denied)"),
+              0);
+  }
+  ASSERT_EQ(::chmod((dir / "shut").c_str(), 0755), 0);
+}
+
+}  // namespace
+}  // namespace kelvane

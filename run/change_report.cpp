@@ -7,13 +7,12 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
-#include <system_error>
+#include <string_view>
 
+#include "durable_replace.h"
 #include "file_errors.h"
 #include "file_system.h"
-#include "line_writer.h"
 #include "posix_file.h"
-#include "temporary_file.h"
 
 namespace kelvane {
 namespace {
@@ -30,7 +29,35 @@ mode_t report_mode() {
 
 }  // namespace
 
+bool is_plain_number(std::string_view text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
 std::string csv_field(std::string_view text) {
+  // A spreadsheet takes a field that begins so for a formula; a quote in
+  // front makes it text there. Numbers stay as they are: programs read the
+  // report too.
+  const bool formula_like = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) !=
+                                                 std::string_view::npos;
+  if (formula_like && !is_plain_number(text)) return csv_field("'" + std::string(text));
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string quoted = "\"";
   for (const char c : text) {
@@ -51,31 +78,38 @@ void write_report_csv(std::ostream& out, const RunRecord& record) {
   }
 }
 
+void check_report_target(const std::string& path, FileSystem& files) {
+  if (path == "-") return;
+  struct stat status {};
+  // Through a link: /dev/stdout is one, and what it leads to is no file to replace.
+  const int error = files.status(path, status);
+  if (error == ENOENT) return;
+  if (error) throw_file_error(error, path, "cannot examine the place of the " + kReport);
+  if (!S_ISREG(status.st_mode))
+    throw ReportPathError(path, "is there and is not a regular file; the report replaces only "
+                                "a report (give \"-\" for standard output)");
+}
+
 void write_change_report(const RunRecord& record, const std::string& path,
-                         std::ostream& standard_output) {
+                         std::ostream& standard_output, FileSystem& files) {
   if (path == "-") {
     write_report_csv(standard_output, record);
     standard_output.flush();
     return;
   }
-  const std::filesystem::path target(path);
+  check_report_target(path, files);
   std::ostringstream text;
   write_report_csv(text, record);
-  FileSystem& files = system_files();
-  TemporaryFile temporary(files, target.parent_path() / ("new" + target.filename().string()));
-  std::unique_ptr<WritableFile> file;
-  // A leftover of that name is replaced, never written through.
-  const int removed = files.remove(temporary.path());
-  int error = removed == 0 || removed == ENOENT ? temporary.create(file) : removed;
-  if (error == 0) error = file->set_mode(report_mode());
-  if (error) throw_file_error(error, temporary.path(), "cannot create the " + kReport);
-  LineWriter out(std::move(file), target, kReport);
-  out.write(text.view());
-  out.commit();
-  if ((error = files.rename(temporary.path(), target)))
-    throw_file_error(error, target, "cannot write the " + kReport);
-  temporary.renamed();
-  (void)files.sync_folder(target.parent_path().empty() ? "." : target.parent_path());
+  DurableReplace replace(files, path, kReportPrefix, kReport);
+  std::unique_ptr<WritableFile> file = replace.take_file();
+  if (const int error = file->set_mode(report_mode()))
+    throw_file_error(error, path, "cannot set the permissions of the new " + kReport);
+  if (const int error = file->write(text.view().data(), text.view().size()))
+    throw_file_error(error, path, "cannot write the new " + kReport);
+  replace.commit(std::move(file));
 }
+
+ReportPathError::ReportPathError(const std::string& path, const std::string& reason)
+    : std::runtime_error("change report \"" + path + "\" " + reason + "; nothing was changed") {}
 
 }  // namespace kelvane

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "file_system.h"
 #include "run_record.h"
 
 namespace kelvane {
@@ -14,16 +16,34 @@ namespace kelvane {
 inline constexpr std::string_view kReportHeader = "fname,line,item,old,new,outcome";
 
 // One field: quoted, with quotes doubled, when it holds a comma, a quote,
-// CR or LF; as it is otherwise.
+// CR or LF; as it is otherwise. A field that begins with = + - @, TAB or CR
+// and is not a number gets a ' in front, so that a spreadsheet shows it as
+// text rather than run it as a formula.
 std::string csv_field(std::string_view text);
+
+// "-2", "+1.5", "3e-4", ".5": a decimal number as the report may hold one.
+bool is_plain_number(std::string_view text);
 
 // The header and one record per row, each ended by CR LF.
 void write_report_csv(std::ostream& out, const RunRecord& record);
 
+// A report path that must not be written: something there that is not a
+// regular file, or a file the run reads or changes.
+class ReportPathError : public std::runtime_error {
+ public:
+  ReportPathError(const std::string& path, const std::string& reason);
+};
+
+// Throws ReportPathError when something is at `path` that is not a regular
+// file (after links: /dev/stdout, /dev/null, a folder, a FIFO). "-" and a
+// path where nothing is pass.
+void check_report_target(const std::string& path, FileSystem& files = system_files());
+
 // Writes the report to `path`, or to `standard_output` for "-". A file is
-// replaced in one rename once it is complete and flushed to disk, so that a
-// reader never sees half a report. Throws FileIoError naming the file.
+// replaced through the durable replace once it is complete and flushed to
+// disk, so that a reader never sees half a report; the path is checked as
+// check_report_target does first. Throws FileIoError naming the file.
 void write_change_report(const RunRecord& record, const std::string& path,
-                         std::ostream& standard_output);
+                         std::ostream& standard_output, FileSystem& files = system_files());
 
 }  // namespace kelvane

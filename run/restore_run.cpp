@@ -2,11 +2,14 @@
 // gets the rewrite's safety: the file is never missing or half-written.
 #include "restore_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "file_errors.h"
+#include "file_rewrite.h"
 #include "file_system.h"
 #include "file_turn_lock.h"
-#include "file_rewrite.h"
-#include "line_writer.h"
 #include "parameter_path.h"
 #include "posix_file.h"
 #include "printable_text.h"
@@ -17,46 +20,68 @@ namespace {
 
 const std::string kBackup = "backup copy";
 
-void copy_bytes(ReadableFile& from, const std::filesystem::path& path, LineWriter& out) {
-  std::string buffer(std::size_t{1} << 20, '\0');
-  for (;;) {
-    std::size_t got = 0;
-    if (const int error = from.read(buffer.data(), buffer.size(), got))
-      throw_file_error(error, path, "cannot read the backup copy");
-    if (got == 0) return;
-    out.write(std::string_view(buffer.data(), got));
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+[[noreturn]] void refuse(const std::filesystem::path& backup, std::string_view fname,
+                         const std::string& reason) {
+  throw BackupRefusedError("backup copy \"" + backup.string() + "\" " + reason +
+                           "; it is not read, and \"" + std::string(fname) +
+                           "\" is left unchanged");
+}
+
+// The backup as it is at its own name: a link is not followed (it could
+// lead to a secret or to /dev/zero), a FIFO cannot hold the run, and only a
+// regular file is read.
+std::unique_ptr<ReadableFile> open_backup(std::string_view fname, FileSystem& files) {
+  const std::filesystem::path backup = backup_file_path(fname);
+  std::unique_ptr<ReadableFile> from;
+  if (const int error = files.open_not_following(backup, from)) {
+    if (error == ELOOP) refuse(backup, fname, "is a symbolic link");
+    throw_file_error(error, backup, "cannot open " + kBackup);
   }
+  const struct stat status = status_of(*from, backup);
+  if (!S_ISREG(status.st_mode)) refuse(backup, fname, "is " + kind_of(status.st_mode) + ", not a regular file");
+  return from;
 }
 
 }  // namespace
 
-void restore_file(std::string_view fname, RewriteWaits& waits) {
-  const std::filesystem::path backup = backup_file_path(fname);
+BackupRefusedError::BackupRefusedError(const std::string& message) : std::runtime_error(message) {}
+
+void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files) {
   // No other run may change the file between the backup's read and the rename.
-  const FileTurnLock turn(fname, waits);
+  const FileTurnLock turn(fname, waits, files);
   // Opened before the rewrite begins, so that a missing backup leaves no trace.
-  const std::unique_ptr<ReadableFile> from = open_for_reading(system_files(), backup, kBackup);
-  rewrite_file(fname, waits, [&](LineReader&, LineWriter& out, const std::filesystem::path&) {
-    copy_bytes(*from, backup, out);
-  });
+  const std::unique_ptr<ReadableFile> from = open_backup(fname, files);
+  rewrite_with_content(fname, waits, *from, backup_file_path(fname), files);
 }
 
 std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_names,
-                                          bool list_only, RewriteWaits& waits) {
+                                          bool list_only, RewriteWaits& waits,
+                                          FileSystem& files) {
   std::vector<RestoreOutcome> outcomes;
   for (const std::string& fname : file_names) {
     RestoreOutcome& outcome = outcomes.emplace_back(RestoreOutcome{fname, {}});
     try {
       if (list_only) {
-        open_for_reading(system_files(), backup_file_path(fname), kBackup);
+        open_backup(fname, files);
         check_rewritable(parameter_file_path(fname));
-        open_for_reading(system_files(), parameter_file_path(fname), "parameter file");
+        open_for_reading(files, parameter_file_path(fname), "parameter file");
       } else {
-        restore_file(fname, waits);
+        restore_file(fname, waits, files);
       }
     } catch (const FileIoError& error) {
       outcome.problem = error.what();
     } catch (const RefusedFileError& error) {
+      outcome.problem = error.what();
+    } catch (const BackupRefusedError& error) {
       outcome.problem = error.what();
     }
   }

@@ -1,10 +1,12 @@
 // Putting parameter files back from their ".bak" copies: the undo of a run.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_system.h"
 #include "problem_list_error.h"
 #include "rewrite_waits.h"
 
@@ -15,17 +17,25 @@ struct RestoreOutcome {
   std::string problem;  // empty when the file was (or would be) restored
 };
 
-// Replaces the file `fname` by the bytes of its ".bak" copy, through the
-// same safe replacement as a rewrite (temporary file beside it, flushed to
-// disk, one rename, the folder flushed; the file keeps its permissions).
-// Throws FileIoError when the backup cannot be read, RefusedFileError as a
-// rewrite would; the file is then unchanged.
-void restore_file(std::string_view fname, RewriteWaits& waits);
+// A ".bak" that is a symbolic link or not a regular file: a restore does
+// not read it.
+class BackupRefusedError : public std::runtime_error {
+ public:
+  explicit BackupRefusedError(const std::string& message);
+};
+
+// Replaces the file `fname` by the bytes of its ".bak" copy, in the file's
+// turn, through the same durable replace as a rewrite (the file keeps its
+// permissions). Throws BackupRefusedError for a backup that is a link or
+// not a regular file, FileIoError when it cannot be read, RefusedFileError
+// as a rewrite would; the file is then unchanged.
+void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files = system_files());
 
 // Restores each file (or, with `list_only`, only looks whether it could be),
 // going on after a file that fails. One outcome per file, in order.
 std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_names,
-                                          bool list_only, RewriteWaits& waits);
+                                          bool list_only, RewriteWaits& waits,
+                                          FileSystem& files = system_files());
 
 // The line that tells what became of a file: "crop.par: restored from
 // crop.par.bak", or the problem. Control characters are written out.

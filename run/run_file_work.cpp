@@ -35,6 +35,7 @@ std::size_t failing_row(const FileRows& file, const MissingItemError& error) {
 void RunFileWork::check(const std::vector<FileRows>& files) {
   file_ = 0;
   row_ = 0;
+  if (extra_check_) extra_check_(files);
   try {
     record_ = check_run(files, options_);
   } catch (const PlanCheckError& error) {

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "change_row.h"
@@ -20,11 +22,14 @@ namespace kelvane {
 
 class RunFileWork : public FileWork {
  public:
-  explicit RunFileWork(RewriteWaits& waits, RewriteOptions options = {})
-      : waits_(waits), options_(options) {}
+  // Checks the caller adds to the check before changing (the report's path).
+  using ExtraCheck = std::function<void(const std::vector<FileRows>& files)>;
 
-  // Begins a run: plans every file and throws PlanCheckError, with nothing
-  // changed, when any row or file would fail.
+  explicit RunFileWork(RewriteWaits& waits, RewriteOptions options = {}, ExtraCheck extra_check = {})
+      : waits_(waits), options_(options), extra_check_(std::move(extra_check)) {}
+
+  // Begins a run: the extra check, then plans every file and throws
+  // PlanCheckError, with nothing changed, when any row or file would fail.
   void check(const std::vector<FileRows>& files) override;
   // The file the run turns to, counted from 1 in run order.
   void file_started(std::size_t file_number) override;
@@ -44,6 +49,7 @@ class RunFileWork : public FileWork {
 
   RewriteWaits& waits_;
   RewriteOptions options_;
+  ExtraCheck extra_check_;
   RunRecord record_;
   std::size_t file_ = 0;  // counted from 1; 0 before the first file
   std::size_t row_ = 0;   // the next row of the file in work

@@ -56,9 +56,8 @@ RowRecord planned_record(const FileRow& row, const PlannedRow& planned) {
       break;
     case RowOutcome::kNoRoom:
       record.status = RowStatus::kFailed;
-      record.problem = "\"" + row.cntnt + "\" needs " +
-                       std::to_string(utf8_to_utf16(row.cntnt).size()) + " columns, the field has " +
-                       std::to_string(planned.room);
+      record.problem = "\"" + row.cntnt + "\" " +
+                       no_room_words(static_cast<std::int64_t>(utf8_to_utf16(row.cntnt).size()), planned.room);
       break;
     case RowOutcome::kMissingItem:
       record.status = RowStatus::kFailed;
@@ -113,7 +112,8 @@ std::optional<std::string> file_problem(std::string_view fname) {
   struct stat status {};
   if (fname.empty()) return unreadable(fname, ENOENT);
   if (::stat(path.c_str(), &status) != 0) return unreadable(fname, errno);
-  return rewrite_refusal(status, write_access_error(path));
+  if (auto refusal = rewrite_refusal(status, write_access_error(path))) return refusal;
+  return turn_refusal(path, rewritten_file_path(fname), backup_file_path(fname));
 }
 
 FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {

@@ -7,6 +7,7 @@
 #include "change_report.h"
 #include "checked_file_work.h"
 #include "plan_check_error.h"
+#include "report_path_check.h"
 #include "run_folder_run.h"
 #include "run_plan.h"
 
@@ -24,7 +25,12 @@ RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& 
       warnings_(&std::cerr) {}
 
 void RunSession::run() {
-  RunFileWork work(waits_, options_.rewrite);
+  RunFileWork work(waits_, options_.rewrite, [this](const std::vector<FileRows>& files) {
+    std::vector<std::string> fnames;
+    fnames.reserve(files.size());
+    for (const FileRows& file : files) fnames.push_back(file.fname);
+    check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
+  });
   CheckedFileWork checked(work, options_, driver_, *warnings_, standard_output_);
   ManifestRecorder manifest(manifest_origin_.version, manifest_origin_.arguments);
   ManifestFileWork recorded_work(checked, manifest);
@@ -93,6 +99,12 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
 
 void RunSession::finish(const std::exception_ptr& failure) {
   try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const ReportPathError&) {
+    throw;  // no report where it was refused
+  } catch (...) {
+  }
+  try {
     write_report();
   } catch (...) {
     // The run's own failure is what the user must see first; the report's
@@ -104,7 +116,12 @@ void RunSession::finish(const std::exception_ptr& failure) {
 }
 
 void RunSession::write_report() {
-  if (!options_.report_path.empty()) write_change_report(record_, options_.report_path, standard_output_);
+  if (options_.report_path.empty()) return;
+  std::vector<std::string> fnames;
+  fnames.reserve(record_.size());
+  for (const FileRecord& file : record_) fnames.push_back(file.fname);
+  check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
+  write_change_report(record_, options_.report_path, standard_output_);
 }
 
 }  // namespace kelvane
