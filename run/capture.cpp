@@ -9,10 +9,10 @@
 
 #include "file_errors.h"
 #include "file_system.h"
+#include "text_file_write.h"
 #include "line_writer.h"
 #include "posix_file.h"
 #include "printable_text.h"
-#include "temporary_file.h"
 
 namespace kelvane {
 namespace {
@@ -35,31 +35,6 @@ std::string field(std::string_view text) {
 // every such row reads "not reached" until the run applies it.
 bool captured(const RowRecord& row) {
   return row.status != RowStatus::kFailed && !row.text_before_run.empty();
-}
-
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// The whole text to `target`, in one rename once it is flushed: the change
-// report's way of replacing a file, kept in this one place.
-void replace_whole_file(const std::filesystem::path& target, std::string_view text) {
-  FileSystem& files = system_files();
-  TemporaryFile temporary(files, target.parent_path() / ("new" + target.filename().string()));
-  std::unique_ptr<WritableFile> file;
-  const int removed = files.remove(temporary.path());
-  int error = removed == 0 || removed == ENOENT ? temporary.create(file) : removed;
-  if (error == 0) error = file->set_mode(new_file_mode());
-  if (error) throw_file_error(error, temporary.path(), "cannot create the " + kCapture);
-  LineWriter out(std::move(file), target, kCapture);
-  out.write(text);
-  out.commit();
-  if ((error = files.rename(temporary.path(), target)))
-    throw_file_error(error, target, "cannot write the " + kCapture);
-  temporary.renamed();
-  (void)files.sync_folder(target.parent_path().empty() ? "." : target.parent_path());
 }
 
 }  // namespace
@@ -88,7 +63,7 @@ void write_capture(const RunRecord& record, const std::string& path,
     standard_output.flush();
     return;
   }
-  replace_whole_file(path, text);
+  replace_with_text(system_files(), path, text, kCapture);
 }
 
 }  // namespace kelvane

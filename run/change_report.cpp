@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "durable_replace.h"
+#include "text_file_write.h"
 #include "file_errors.h"
 #include "file_system.h"
 #include "posix_file.h"
@@ -21,12 +21,6 @@ const std::string kReport = "change report";
 
 // A report has no model to take permissions from: the umask decides, as for
 // any file a user's program writes.
-mode_t report_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 bool is_plain_number(std::string_view text) {
@@ -100,13 +94,7 @@ void write_change_report(const RunRecord& record, const std::string& path,
   check_report_target(path, files);
   std::ostringstream text;
   write_report_csv(text, record);
-  DurableReplace replace(files, path, kReportPrefix, kReport);
-  std::unique_ptr<WritableFile> file = replace.take_file();
-  if (const int error = file->set_mode(report_mode()))
-    throw_file_error(error, path, "cannot set the permissions of the new " + kReport);
-  if (const int error = file->write(text.view().data(), text.view().size()))
-    throw_file_error(error, path, "cannot write the new " + kReport);
-  replace.commit(std::move(file));
+  replace_with_text(files, path, text.view(), kReport);
 }
 
 ReportPathError::ReportPathError(const std::string& path, const std::string& reason)

@@ -13,7 +13,7 @@
 #include "manifest_json.h"
 #include "posix_file.h"
 #include "sha256.h"
-#include "temporary_file.h"
+#include "text_file_write.h"
 
 namespace kelvane {
 namespace {
@@ -62,34 +62,6 @@ Json manifest_json(const Manifest& manifest) {
             {"rows_sha256", manifest.table.rows_sha256},
             {"run", optional_text(manifest.table.run_id)}}},
           {"version", manifest.version}};
-}
-
-// A manifest has no model to take permissions from: the umask decides, as
-// for any file a user's program writes.
-mode_t manifest_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// The whole text in place of `target` in one rename, once it is on disk.
-void replace_file_text(const std::filesystem::path& target, std::string_view text,
-                       const std::string& what) {
-  FileSystem& files = system_files();
-  TemporaryFile temporary(files, target.parent_path() / ("new" + target.filename().string()));
-  std::unique_ptr<WritableFile> file;
-  // A leftover of that name is replaced, never written through.
-  const int removed = files.remove(temporary.path());
-  int error = removed == 0 || removed == ENOENT ? temporary.create(file) : removed;
-  if (error == 0) error = file->set_mode(manifest_mode());
-  if (error) throw_file_error(error, temporary.path(), "cannot create the " + what);
-  LineWriter out(std::move(file), target, what);
-  out.write(text);
-  out.commit();
-  if ((error = files.rename(temporary.path(), target)))
-    throw_file_error(error, target, "cannot write the " + what);
-  temporary.renamed();
-  (void)files.sync_folder(target.parent_path().empty() ? "." : target.parent_path());
 }
 
 }  // namespace
@@ -142,7 +114,7 @@ std::string manifest_text(const Manifest& manifest) {
 }
 
 void write_manifest(const Manifest& manifest, const std::filesystem::path& path) {
-  replace_file_text(path, manifest_text(manifest), kManifest);
+  replace_with_text(system_files(), path, manifest_text(manifest), kManifest);
 }
 
 }  // namespace kelvane
