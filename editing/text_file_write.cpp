@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "durable_replace.h"
-#include "file_errors.h"
+#include "posix_file.h"
 
 namespace kelvane {
 namespace {
