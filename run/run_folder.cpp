@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "file_errors.h"
-#include "manifest_stub.h"
+#include "manifest.h"
 #include "parameter_path.h"
 #include "posix_file.h"
 #include "printable_text.h"

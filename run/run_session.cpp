@@ -22,18 +22,25 @@ RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& 
 
 void RunSession::run() {
   RunFileWork work(waits_, options_.rewrite);
+  ManifestRecorder manifest(manifest_origin_.version, manifest_origin_.arguments);
+  ManifestFileWork recorded_work(work, manifest);
+  // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
+  FileWork& recorded = manifest_targets(options_).empty() ? static_cast<FileWork&>(work) : recorded_work;
+  // With --from, the run goes inside its run folder, which it builds or finds
+  // done before anything else; the folder lasts until its manifest is written.
+  RunFolderRun walked(options_, recorded);
   std::exception_ptr failure;
   try {
-    RunFolderRun files(options_, work);  // with --from, the run goes inside its run folder
-    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, files, {files.backup_mode(options_.backup), one_pass_});
-    files.place();
+    run_update(data_.access_con, data_.hq1, data_.hq2, driver_, walked, {walked.backup_mode(options_.backup), one_pass_});
   } catch (const RunFolderDone& done) {
     standard_output_ << done.what() << std::endl;
+    return;
   } catch (...) {
     failure = std::current_exception();
   }
   record_ = work.record();
-  finish(failure);
+  finish(failure, &manifest);
+  walked.place();
 }
 
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
@@ -53,9 +60,15 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
   check_restored(outcomes);
 }
 
-void RunSession::finish(std::exception_ptr failure) {
+void RunSession::finish(std::exception_ptr failure, const ManifestRecorder* manifest) {
   try {
     write_report();
+    if (manifest) {
+      ManifestTable table;
+      table.path = database_path(data_.access_con.connection_string());
+      table.name = driver_.table_name();
+      write_run_manifests(*manifest, record_, std::move(table), options_);
+    }
   } catch (...) {
     // The run's own failure is what the user must see first; the report's
     // comes second, or alone when the run went through.

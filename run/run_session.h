@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "connection.h"
+#include "manifest_run.h"
 #include "query.h"
 #include "restore_run.h"
 #include "rewrite_waits.h"
@@ -38,6 +39,9 @@ class RunSession {
   RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& waits, RunOptions options,
              bool one_pass, std::ostream& standard_output, SideError side_error);
 
+  // The version and arguments a run's manifest records.
+  void set_manifest_origin(ManifestOrigin origin) { manifest_origin_ = std::move(origin); }
+
   // The run: the check, then each file's turn. Throws what a step throws;
   // what was done before stays done, and the report says so.
   void run();
@@ -57,7 +61,7 @@ class RunSession {
 
  private:
   // Writes the report, then throws `failure` if there was one.
-  void finish(std::exception_ptr failure);
+  void finish(std::exception_ptr failure, const ManifestRecorder* manifest = nullptr);
   void write_report();
 
   SessionData data_;
@@ -68,6 +72,7 @@ class RunSession {
   std::ostream& standard_output_;
   SideError side_error_;
   RunRecord record_;
+  ManifestOrigin manifest_origin_;
 };
 
 }  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "run_plan.h"
 #include "run_session.h"
 #include "table_box_default.h"
+#include "usage.h"
+#include "verify_command.h"
 
 namespace kelvane {
 namespace {
@@ -51,7 +53,15 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     table1_.set_table_name(name);
   }
   void show_db_name() { database_box_ = db_name_; }
+  // A run folder is entered once the table is read; the database's path,
+  // taken from the starting folder, is made whole first, for what the run
+  // reads or records of it later.
+  void hold_database_path() {
+    if (db_name_ != "?") db_name_ = std::filesystem::absolute(db_name_).string();
+    database_box_ = std::filesystem::absolute(database_box_).string();
+  }
   void set_run_options(const RunOptions& options) { options_ = options; }
+  void set_arguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
 
   void connect_database() override {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
@@ -89,8 +99,10 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
  private:
   RunSession session(RewriteWaits& waits) {
-    return RunSession({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
-                      report_error);
+    RunSession session({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
+                       report_error);
+    session.set_manifest_origin({kVersion, arguments_});
+    return session;
   }
 
   std::string table_name() override { return table_box_; }
@@ -108,6 +120,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
   HeadlessWaits waits_{pause_};
   RunOptions options_;
+  std::vector<std::string> arguments_;
   Connection access_con_;
   Table table1_;
   Query hq1_;
@@ -122,8 +135,13 @@ int run_without_window(const std::vector<std::string>& arguments,
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
-  if (run_folder) flags.run.run_folder = run_folder->string();
+  if (run_folder) {
+    run.hold_database_path();
+    flags.run.run_folder = run_folder->string();
+  }
   run.set_run_options(flags.run);
+  run.set_arguments(arguments);
+  if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);
   if (run_folder && (flags.run.dry_run || flags.run.restore)) {
     std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;
     return kExitBadOption;

@@ -1,0 +1,29 @@
+// --verify on the command line.
+#include "verify_command.h"
+
+#include <exception>
+
+#include "exit_status.h"
+#include "manifest.h"
+#include "manifest_verify.h"
+
+namespace kelvane {
+
+int verify_command(const std::string& manifest_path, std::ostream& out, std::ostream& err) {
+  const std::string manifest = manifest_path.empty() ? std::string(kManifestFileName) : manifest_path;
+  VerifyResult result;
+  try {
+    result = verify_manifest(manifest);
+  } catch (const std::exception& error) {
+    err << "kelvane: " << error.what() << std::endl;
+    return kExitRunFailed;
+  }
+  for (const VerifyMismatch& mismatch : result.mismatches) out << mismatch_line(mismatch) << '\n';
+  out.flush();
+  const std::size_t matching = result.files - result.mismatches.size();
+  err << "kelvane: " << matching << " of " << result.files << (result.files == 1 ? " file" : " files")
+      << " match " << manifest << std::endl;
+  return result.mismatches.empty() ? kExitSuccess : kExitRunFailed;
+}
+
+}  // namespace kelvane

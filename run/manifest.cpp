@@ -1,0 +1,148 @@
+// The manifest as JSON, through nlohmann-json: its std::map objects keep the
+// keys sorted, and an indented dump puts one item on each line.
+#include "manifest.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "line_writer.h"
+#include "manifest_json.h"
+#include "posix_file.h"
+#include "sha256.h"
+#include "temporary_file.h"
+
+namespace kelvane {
+namespace {
+
+using Json = nlohmann::json;
+
+const std::string kManifest = "manifest";
+
+// Each field with its length before it, so that no name or text, whatever
+// bytes it holds, can run into the next.
+void add_field(Sha256& digest, std::string_view text) {
+  digest.add(std::to_string(text.size()));
+  digest.add(":");
+  digest.add(text);
+  digest.add(",");
+}
+
+Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Json row_json(const RowRecord& row) {
+  return {{"item", row.item},
+          {"line", row.line},
+          {"new", row.new_text},
+          {"old", row.old_text},
+          {"outcome", outcome_text(row)}};
+}
+
+Json file_json(const ManifestFile& file) {
+  Json rows = Json::array();
+  for (const RowRecord& row : file.record.rows) rows.push_back(row_json(row));
+  return {{"after_sha256", optional_text(file.after_sha256)},
+          {"before_sha256", optional_text(file.before_sha256)},
+          {"fname", file.record.fname},
+          {"outcome", file_outcome(file.record)},
+          {"rows", std::move(rows)}};
+}
+
+Json manifest_json(const Manifest& manifest) {
+  Json files = Json::array();
+  for (const ManifestFile& file : manifest.files) files.push_back(file_json(file));
+  return {{"arguments", manifest.arguments},
+          {"files", std::move(files)},
+          {"table",
+           {{"name", manifest.table.name},
+            {"path", manifest.table.path},
+            {"rows_sha256", manifest.table.rows_sha256},
+            {"run", optional_text(manifest.table.run_id)}}},
+          {"version", manifest.version}};
+}
+
+// A manifest has no model to take permissions from: the umask decides, as
+// for any file a user's program writes.
+mode_t manifest_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The whole text in place of `target` in one rename, once it is on disk.
+void replace_file_text(const std::filesystem::path& target, std::string_view text,
+                       const std::string& what) {
+  FileSystem& files = system_files();
+  TemporaryFile temporary(files, target.parent_path() / ("new" + target.filename().string()));
+  std::unique_ptr<WritableFile> file;
+  // A leftover of that name is replaced, never written through.
+  const int removed = files.remove(temporary.path());
+  int error = removed == 0 || removed == ENOENT ? temporary.create(file) : removed;
+  if (error == 0) error = file->set_mode(manifest_mode());
+  if (error) throw_file_error(error, temporary.path(), "cannot create the " + what);
+  LineWriter out(std::move(file), target, what);
+  out.write(text);
+  out.commit();
+  if ((error = files.rename(temporary.path(), target)))
+    throw_file_error(error, target, "cannot write the " + what);
+  temporary.renamed();
+  (void)files.sync_folder(target.parent_path().empty() ? "." : target.parent_path());
+}
+
+}  // namespace
+
+std::string rows_digest(const std::vector<FileRows>& files) {
+  Sha256 digest;
+  for (const FileRows& file : files) {
+    digest.add("F");
+    add_field(digest, file.fname);
+    for (const FileRow& row : file.rows) {
+      digest.add("R");
+      add_field(digest, std::to_string(row.line));
+      add_field(digest, std::to_string(row.item));
+      add_field(digest, row.cntnt);
+    }
+  }
+  return digest.hex();
+}
+
+std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manifest) {
+  try {
+    const Json json = read_manifest_json(manifest);
+    const Json& table = json.at("table");
+    ManifestRun run;
+    if (!table.at("run").is_null()) run.run_id = table.at("run").get<std::string>();
+    run.rows_sha256 = table.at("rows_sha256").get<std::string>();
+    return run;
+  } catch (const std::exception&) {
+    // Whatever is there, unreadable or not a manifest, records no run.
+    return std::nullopt;
+  }
+}
+
+std::string file_outcome(const FileRecord& file) {
+  if (!file.problem.empty()) return file.problem;
+  bool applied = true;
+  bool would_apply = true;
+  for (const RowRecord& row : file.rows) {
+    if (row.status == RowStatus::kFailed) return "failed";
+    applied = applied && row.status == RowStatus::kApplied;
+    would_apply = would_apply && row.status == RowStatus::kWouldApply;
+  }
+  if (applied) return "applied";
+  return would_apply ? "would apply" : "not reached";
+}
+
+std::string manifest_text(const Manifest& manifest) {
+  // A name or argument in another encoding must not cost the manifest.
+  return manifest_json(manifest).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+void write_manifest(const Manifest& manifest, const std::filesystem::path& path) {
+  replace_file_text(path, manifest_text(manifest), kManifest);
+}
+
+}  // namespace kelvane

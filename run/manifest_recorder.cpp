@@ -1,0 +1,68 @@
+// Gathering a run's manifest.
+#include "manifest_recorder.h"
+
+#include <utility>
+
+#include "parameter_path.h"
+#include "sha256.h"
+
+namespace kelvane {
+namespace {
+
+// A file that cannot be read now has no digest; the check before changing,
+// or the rewrite, says what is wrong with it.
+std::optional<std::string> digest_of(const std::string& fname) {
+  try {
+    return file_sha256(parameter_file_path(fname), "parameter file");
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The record of `fname`, or rows the run did not reach where the run's
+// record lacks it (it ended before the check).
+FileRecord record_of(const FileRecord& planned, const RunRecord& record) {
+  for (const FileRecord& file : record)
+    if (file.fname == planned.fname) return file;
+  return planned;
+}
+
+}  // namespace
+
+ManifestRecorder::ManifestRecorder(std::string version, std::vector<std::string> arguments) {
+  manifest_.version = std::move(version);
+  manifest_.arguments = std::move(arguments);
+}
+
+void ManifestRecorder::rows_read(const std::vector<FileRows>& files) {
+  manifest_.table.rows_sha256 = rows_digest(files);
+  manifest_.files.clear();
+  for (const FileRows& rows : files) {
+    ManifestFile file;
+    file.record.fname = rows.fname;
+    for (const FileRow& row : rows.rows) {
+      RowRecord planned;
+      planned.line = row.line;
+      planned.item = row.item;
+      planned.new_text = row.cntnt;
+      file.record.rows.push_back(std::move(planned));
+    }
+    file.before_sha256 = digest_of(rows.fname);
+    manifest_.files.push_back(std::move(file));
+  }
+  rows_read_ = true;
+}
+
+std::optional<Manifest> ManifestRecorder::finish(const RunRecord& record, ManifestTable table) const {
+  if (!rows_read_) return std::nullopt;
+  Manifest manifest = manifest_;
+  table.rows_sha256 = manifest_.table.rows_sha256;
+  manifest.table = std::move(table);
+  for (ManifestFile& file : manifest.files) {
+    file.record = record_of(file.record, record);
+    file.after_sha256 = digest_of(file.record.fname);
+  }
+  return manifest;
+}
+
+}  // namespace kelvane

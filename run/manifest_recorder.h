@@ -1,0 +1,33 @@
+// Gathers a run's manifest as the run goes: the rows and each file's digest
+// before anything is touched, then, however the run ends, each file's digest
+// after and what became of its rows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "manifest.h"
+#include "run_record.h"
+#include "run_rows.h"
+
+namespace kelvane {
+
+class ManifestRecorder {
+ public:
+  ManifestRecorder(std::string version, std::vector<std::string> arguments);
+
+  // The rows of the run, read and not yet applied: their digest, and each
+  // file's as it is now.
+  void rows_read(const std::vector<FileRows>& files);
+  // The manifest with each file as it is now and its record from the run,
+  // and `table` with the rows' digest; nothing when the run ended before it
+  // read its rows.
+  std::optional<Manifest> finish(const RunRecord& record, ManifestTable table) const;
+
+ private:
+  Manifest manifest_;
+  bool rows_read_ = false;
+};
+
+}  // namespace kelvane
