@@ -12,6 +12,7 @@
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
+#include "file_identity.h"
 #include "printable_text.h"
 #include "run_plan.h"
 #include "run_session.h"
@@ -108,9 +109,16 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string table_name() override { return table_box_; }
   std::optional<std::string> run_id() override { return options_.run_id; }
   bool follow_symlinks() override { return options_.rewrite.follow_symlinks; }
+  void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t) override {
+    link_replaced_ = replaces_link(fname, options_.rewrite.follow_symlinks);
+  }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
-              << " applied" << std::endl;
+              << " applied"
+              << (link_replaced_ && rows_applied > 0
+                      ? " (the symbolic link is replaced by a file of its own; the file it named is unchanged)"
+                      : "")
+              << std::endl;
   }
 
   std::string db_name_ = "?";
@@ -120,6 +128,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
   HeadlessWaits waits_{pause_};
   RunOptions options_;
+  bool link_replaced_ = false;  // the file in work is a link the rewrite replaces
   std::vector<std::string> arguments_;
   Connection access_con_;
   Table table1_;
