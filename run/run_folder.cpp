@@ -26,7 +26,7 @@ std::string quoted(const std::filesystem::path& path) { return "\"" + escape_con
 
 std::filesystem::path template_of(const std::filesystem::path& given) {
   std::error_code error;
-  const std::filesystem::path found = std::filesystem::canonical(given, error);
+  std::filesystem::path found = std::filesystem::canonical(given, error);
   if (error)
     throw RunFolderError("--from=" + escape_control_bytes(given.string()) +
                          ": the template folder cannot be found: " + error.message());

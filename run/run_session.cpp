@@ -60,7 +60,7 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
   check_restored(outcomes);
 }
 
-void RunSession::finish(std::exception_ptr failure, const ManifestRecorder* manifest) {
+void RunSession::finish(const std::exception_ptr& failure, const ManifestRecorder* manifest) {
   try {
     write_report();
     if (manifest) {

@@ -61,7 +61,7 @@ class RunSession {
 
  private:
   // Writes the report, then throws `failure` if there was one.
-  void finish(std::exception_ptr failure, const ManifestRecorder* manifest = nullptr);
+  void finish(const std::exception_ptr& failure, const ManifestRecorder* manifest = nullptr);
   void write_report();
 
   SessionData data_;
