@@ -60,10 +60,12 @@ Options (the prefixes in any case; the values keep theirs):
                 fname,line,item,cntnt) holding every row's item as it is now;
                 applied after the run, it puts every changed item back
   --run=ID      take the rows whose run column is ID, and the rows whose run
-                is empty (shared by every run)
+                is empty (shared by every run); a table with a run column
+                needs it
   --from=TEMPLATE  with -C DIR: build the run folder DIR from the template
                 folder (the files the rows name copied, the rest linked),
-                run there, and keep DIR only when the run succeeded
+                run there, and keep DIR only when the run succeeded; a DIR
+                that holds this run already is left alone ("already done")
   --manifest=FILE  write what the run did as JSON: the table, the rows'
                 digest and every file's SHA-256 before and after
   --verify      with -C DIR or --manifest=FILE: hash the files again and list

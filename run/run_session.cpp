@@ -43,7 +43,9 @@ void RunSession::run() {
     keep_manifests(manifest, work.record(), manifests, start_folder, failure);
     if (!failure) files.place();
   } catch (const RunFolderDone& done) {
+    // Nothing ran: no report replaces the one the finished run wrote.
     standard_output_ << done.what() << std::endl;
+    return;
   } catch (...) {
     failure = std::current_exception();
   }

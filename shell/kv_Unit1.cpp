@@ -442,7 +442,7 @@ kelvane::FileRows Tfrm_kv1::rows_of_file(std::size_t row, const std::string& fna
   }
   for (const kelvane::FileRows& file : run_files_)
     if (file.fname == fname) return file;
-  return {fname, {}};
+  return {fname, {}, {}};
 }
 
 void Tfrm_kv1::choose_database(const QString& path) {

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   for (const std::string& warning : kelvane::ignored_option_warnings(arguments)) {
     std::cerr << "kelvane: " << warning << std::endl;
   }
-  // --verify checks files and has nothing to show.
+  // --verify checks files and has nothing to show; a run folder is a batch job's.
   if (run_folder || has_argument(arguments, "--no-window") || has_argument(arguments, "--verify") ||
       !display_available()) {
     return kelvane::run_without_window(arguments, run_folder);
