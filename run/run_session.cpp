@@ -72,7 +72,7 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
 
 void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
                                 const std::vector<std::filesystem::path>& targets,
-                                const std::filesystem::path& start_folder, std::exception_ptr failure) {
+                                const std::filesystem::path& start_folder, const std::exception_ptr& failure) {
   if (targets.empty()) return;
   ManifestTable table;
   table.path = database_path(data_.access_con.connection_string(), start_folder);
@@ -87,7 +87,7 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
   }
 }
 
-void RunSession::finish(std::exception_ptr failure) {
+void RunSession::finish(const std::exception_ptr& failure) {
   try {
     write_report();
   } catch (...) {

@@ -62,12 +62,12 @@ class RunSession {
 
  private:
   // Writes the report, then throws `failure` if there was one.
-  void finish(std::exception_ptr failure);
+  void finish(const std::exception_ptr& failure);
   // Writes the run's manifests; a failure to is thrown unless the run
   // failed already, then it comes second.
   void keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
                       const std::vector<std::filesystem::path>& targets,
-                      const std::filesystem::path& start_folder, std::exception_ptr failure);
+                      const std::filesystem::path& start_folder, const std::exception_ptr& failure);
   void write_report();
 
   SessionData data_;
