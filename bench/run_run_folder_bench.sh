@@ -15,7 +15,7 @@ if [[ -n "${KELVANE:-}" ]]; then
   trap 'rm -rf "$work"' EXIT
 else
   bench_setup kelvane run-folder "$@"
-  kelvane="$(pwd)/$build/shell/kelvane"
+  kelvane="$(pwd)/$build/kelvane"
 fi
 cd "$work"
 runs=200

@@ -18,6 +18,7 @@
 #include "database_errors.h"
 #include "db_connect.h"
 #include "design_values.h"
+#include "file_identity.h"
 #include "path_text.h"
 #include "plain_error_report.h"
 #include "printable_text.h"
@@ -97,6 +98,13 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     table1_.set_table_name(name);
   }
   void show_db_name() { database_box_ = db_name_; }
+  // A run folder is entered once the table is read; the database's path,
+  // taken from the starting folder, is made whole first, for what the run
+  // reads or records of it later.
+  void hold_database_path() {
+    if (db_name_ != "?") db_name_ = std::filesystem::absolute(db_name_).string();
+    database_box_ = std::filesystem::absolute(database_box_).string();
+  }
   void set_run_options(const RunOptions& options) { options_ = options; }
   void set_arguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
 
@@ -186,11 +194,16 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   bool stop_requested() override { return signals_.count() > 0; }
   void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t row_count) override {
     progress_.push_back({escape_control_bytes(fname), 0, row_count});
+    link_replaced_ = replaces_link(fname, options_.rewrite.follow_symlinks);
   }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     if (!progress_.empty()) progress_.back().rows_applied = rows_applied;
     std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
-              << " applied" << std::endl;
+              << " applied"
+              << (link_replaced_ && rows_applied > 0
+                      ? " (the symbolic link is replaced by a file of its own; the file it named is unchanged)"
+                      : "")
+              << std::endl;
   }
 
   StopSignals& signals_;
@@ -201,6 +214,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   std::string con_string_;
   std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
   RunOptions options_;
+  bool link_replaced_ = false;  // the file in work is a link the rewrite replaces
   std::vector<std::string> arguments_;
   std::vector<FileProgress> progress_;
   std::size_t file_count_ = 0;
@@ -219,7 +233,10 @@ int run_without_window(const std::vector<std::string>& arguments,
   SequenceFlags flags;
   if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
   run.show_db_name();
-  if (run_folder) flags.run.run_folder = run_folder->string();
+  if (run_folder) {
+    run.hold_database_path();
+    flags.run.run_folder = run_folder->string();
+  }
   run.set_run_options(flags.run);
   run.set_arguments(arguments);
   if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   for (const std::string& warning : kelvane::ignored_option_warnings(arguments)) {
     std::cerr << "kelvane: " << warning << std::endl;
   }
-  // --verify checks files and has nothing to show.
+  // --verify checks files and has nothing to show; a run folder is a batch job's.
   if (run_folder || kelvane::has_option(options, "--no-window") || kelvane::has_option(options, "--verify") ||
       !display_available()) {
     return with_output_checked(kelvane::run_without_window(arguments, run_folder));

@@ -65,14 +65,18 @@ Options (the prefixes in any case; the values keep theirs):
                 it puts every changed item back. With --dry-run it is written
                 and nothing is changed
   --run=ID      take the rows whose run column is ID, and the rows whose run
-                is empty (shared by every run)
+                is empty (shared by every run); a table with a run column
+                needs it
   --from=TEMPLATE  with -C DIR: build the run folder DIR from the template
                 folder (the files the rows name copied, the rest linked),
-                run there, and keep DIR only when the run succeeded
+                run there, and keep DIR only when the run succeeded; a DIR
+                that holds this run already is left alone ("already done")
   --manifest=FILE  write what the run did as JSON: the table, the rows'
-                digest and every file's SHA-256 before and after
+                digest and every file's SHA-256 before and after (a run
+                folder built with --from holds its own, kelvane-run.json)
   --verify      with -C DIR or --manifest=FILE: hash the files again and list
-                every one that no longer matches the manifest
+                every one that no longer matches the manifest; exit status 1
+                if any
   --follow-symlinks  change the file a symbolic link points to; without it a
                 linked parameter file is replaced by a file of its own
   --in-database-folder  take relative fname paths from the database's folder

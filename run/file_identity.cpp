@@ -48,6 +48,12 @@ std::optional<FileIdentity> identity_of(const std::string& fname, bool follow_sy
   return identity_of_path(parameter_file_path(fname), follow_symlinks);
 }
 
+bool replaces_link(const std::string& fname, bool follow_symlinks) {
+  struct stat status {};
+  return !follow_symlinks && !fname.empty() && ::lstat(parameter_file_path(fname).c_str(), &status) == 0 &&
+         S_ISLNK(status.st_mode);
+}
+
 void merge_names_of_one_file(RunRows& run, bool follow_symlinks) {
   std::map<FileIdentity, std::size_t> kept_files;  // identity -> its place in `kept`
   std::vector<FileRows> kept;

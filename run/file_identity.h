@@ -26,6 +26,10 @@ struct FileIdentity {
 // by a file of its own, unless `follow_symlinks`: then the file it names.
 std::optional<FileIdentity> identity_of(const std::string& fname, bool follow_symlinks);
 
+// Whether the rewrite of `fname` replaces a symbolic link by a file of its
+// own (the link's target left as it is): the per-file line says so.
+bool replaces_link(const std::string& fname, bool follow_symlinks);
+
 // Gives the rows of every name of one file to its first name, in order of
 // line and item, and drops the later names from the files and the name list.
 void merge_names_of_one_file(RunRows& run, bool follow_symlinks);

@@ -81,7 +81,9 @@ void expect_keys_sorted(const nlohmann::json& json, const std::string& where) {
   for (const auto& [key, value] : json.items()) {
     EXPECT_LT(previous, key) << where;
     previous = key;
-    expect_keys_sorted(value, where + "." + key);
+    std::string inner = where;
+    inner.append(".").append(key);
+    expect_keys_sorted(value, inner);
   }
 }
 

@@ -26,7 +26,7 @@ std::string quoted(const std::filesystem::path& path) { return "\"" + escape_con
 
 std::filesystem::path template_of(const std::filesystem::path& given) {
   std::error_code error;
-  const std::filesystem::path found = std::filesystem::canonical(given, error);
+  std::filesystem::path found = std::filesystem::canonical(given, error);
   if (error)
     throw RunFolderError("--from=" + escape_control_bytes(given.string()) +
                          ": the template folder cannot be found: " + error.message());
@@ -85,7 +85,7 @@ std::vector<std::filesystem::path> names_inside_run_folder(const std::vector<Fil
 }
 
 RunFolderBuild::RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder)
-    : template_folder_(template_of(template_folder)), run_folder_(run_folder_of(run_folder)) {
+    : template_folder_(template_of(template_folder)), given_(run_folder), run_folder_(run_folder_of(run_folder)) {
   if (inside(parent_of(run_folder_) / run_folder_.filename(), template_folder_) ||
       run_folder_ == template_folder_)
     throw RunFolderError("run folder " + quoted(run_folder_) + " is inside the template " +

@@ -47,10 +47,12 @@ class RunFolderBuild {
   // run folder appeared meanwhile (another run of the same folder).
   void place();
 
-  const std::filesystem::path& run_folder() const { return run_folder_; }
+  // The run folder as given (-C DIR), for the messages.
+  const std::filesystem::path& run_folder() const { return given_; }
 
  private:
   std::filesystem::path template_folder_;  // absolute, links resolved
+  std::filesystem::path given_;
   std::filesystem::path run_folder_;       // absolute
   std::filesystem::path temporary_;        // empty until built
   int start_folder_ = -1;                  // open while the build lasts

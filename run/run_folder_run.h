@@ -38,8 +38,9 @@ class RunFolderRun : public FileWork {
   void apply_rows(const FileRows& file) override { work_.apply_rows(file); }
   RewriteWaits& waits() override { return work_.waits(); }
 
-  // After the run has succeeded (and its manifest is written): the folder
-  // renamed into place. Nothing without --from.
+  // After the run has succeeded and its manifest is written: the folder
+  // renamed into place, so that a folder in place is always a finished run.
+  // Nothing without --from.
   void place();
 
  private:

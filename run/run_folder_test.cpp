@@ -125,6 +125,29 @@ TEST(RunFolder, FailingRunLeavesNoFolderAndTheTemplateAsItWas) {
   }
 }
 
+TEST(RunFolder, FinishedFolderIsLeftAloneAnyOtherIsAnError) {
+  Model dir;
+  InFolder in(dir.path().string());
+  write_change_table(dir.file("plan.sqlite"), {{"top.par", 1, 1, "4"}});
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  const fs::path done = dir / "runs" / "1";
+  ASSERT_TRUE(fs::exists(done / "kelvane-run.json"));
+  const auto before = contents(done);
+  const auto changed_at = fs::last_write_time(done / "top.par");
+  // Submitted again with the same rows: done, nothing touched.
+  ::testing::internal::CaptureStdout();
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "runs/1: already done\n");
+  EXPECT_EQ(contents(done), before);
+  EXPECT_EQ(fs::last_write_time(done / "top.par"), changed_at);
+  // Other rows for the same folder: an error naming it, and the folder stays.
+  write_change_table(dir.file("other.sqlite"), {{"top.par", 1, 1, "5"}});
+  testing::expect_throws_naming<RunFolderError>(
+      [&] { FolderRun(dir.file("other.sqlite"), "model", "runs/1").go(); }, {"runs/1", "other rows", "left as it is"});
+  EXPECT_EQ(contents(done), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "runs"), fs::directory_iterator()), 1);
+}
+
 TEST(RunFolder, RefusesNamesOutsideAndFoldersInTheWay) {
   Model dir;
   InFolder in(dir.path().string());

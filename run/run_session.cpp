@@ -53,7 +53,9 @@ void RunSession::run() {
     keep_manifests(manifest, work.record(), manifests, start_folder, failure);
     if (!failure) files.place();
   } catch (const RunFolderDone& done) {
+    // Nothing ran: no report replaces the one the finished run wrote.
     standard_output_ << done.what() << std::endl;
+    return;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -82,7 +84,7 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
 
 void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
                                 const std::vector<std::filesystem::path>& targets,
-                                const std::filesystem::path& start_folder, std::exception_ptr failure) {
+                                const std::filesystem::path& start_folder, const std::exception_ptr& failure) {
   if (targets.empty()) return;
   ManifestTable table;
   table.path = database_path(data_.access_con.connection_string(), start_folder);

@@ -71,7 +71,7 @@ class RunSession {
   // failed already, then it comes second.
   void keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
                       const std::vector<std::filesystem::path>& targets,
-                      const std::filesystem::path& start_folder, std::exception_ptr failure);
+                      const std::filesystem::path& start_folder, const std::exception_ptr& failure);
   void write_report();
 
   SessionData data_;

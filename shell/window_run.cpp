@@ -71,7 +71,7 @@ FileRows RunController::rows_of_file(std::size_t row, const std::string& fname) 
   }
   for (const FileRows& file : run_files_)
     if (file.fname == fname) return file;
-  return {fname, {}};
+  return {fname, {}, {}};
 }
 
 std::string RunController::table_name() {
