@@ -66,7 +66,7 @@ TEST(OnePass, FailureWhileWritingAsRowByRow) {
     testing::ScratchDir dir;
     const InFolder in_folder(dir.file(""));
     dir.write("crop.par", kCrop);
-    FileRows file{"crop.par", {{2, 1, "9"}, {3, 2, "7"}, {3, 1, "1"}}};
+    FileRows file{"crop.par", {{2, 1, "9"}, {3, 2, "7"}, {3, 1, "1"}}, {}};
     CountingWaits waits;
     RunFileWork work(waits);
     work.check({file});

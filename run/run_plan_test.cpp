@@ -102,7 +102,7 @@ TEST(CheckBeforeChanging, MessageListsTwentyProblemsThenCounts) {
 TEST(RunPlan, EachRowsOldTextOrProblem) {
   testing::ScratchDir dir;
   const std::string crop = dir.write("crop.par", kCrop);
-  const FileRows file{crop, {{2, 1, "9.5"}, {3, 1, "1.5 2"}, {3, 3, "0.7"}, {3, 9, "1"}, {1, 1, "3"}}};
+  const FileRows file{crop, {{2, 1, "9.5"}, {3, 1, "1.5 2"}, {3, 3, "0.7"}, {3, 9, "1"}, {1, 1, "3"}}, {}};
   const FileRecord record = plan_file_rows(file);
   ASSERT_EQ(record.rows.size(), 5u);
   const struct {
