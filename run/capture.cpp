@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "file_errors.h"
+#include "change_report.h"
 #include "file_system.h"
 #include "text_file_write.h"
 #include "line_writer.h"
@@ -18,18 +19,6 @@ namespace kelvane {
 namespace {
 
 const std::string kCapture = "capture";
-
-// Plain RFC 4180: the report's spreadsheet guard would change texts that
-// the capture must give back exactly.
-std::string field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
 
 // A row the plan found its item for; an item is never empty. After a check
 // every such row reads "not reached" until the run applies it.
@@ -48,8 +37,8 @@ std::string capture_csv(const RunRecord& record) {
         throw CaptureError("cannot capture " + escape_control_bytes(file.fname) + " line " +
                            std::to_string(row.line) + " item " + std::to_string(row.item) +
                            ": the item is too long to be held whole; nothing was changed");
-      text += field(file.fname) + ',' + std::to_string(row.line) + ',' + std::to_string(row.item) +
-              ',' + field(row.text_before_run) + "\r\n";
+      text += rfc4180_field(file.fname) + ',' + std::to_string(row.line) + ',' + std::to_string(row.item) +
+              ',' + rfc4180_field(row.text_before_run) + "\r\n";
     }
   }
   return text;

@@ -51,7 +51,11 @@ std::string csv_field(std::string_view text) {
   // report too.
   const bool formula_like = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) !=
                                                  std::string_view::npos;
-  if (formula_like && !is_plain_number(text)) return csv_field("'" + std::string(text));
+  if (formula_like && !is_plain_number(text)) return rfc4180_field("'" + std::string(text));
+  return rfc4180_field(text);
+}
+
+std::string rfc4180_field(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string quoted = "\"";
   for (const char c : text) {

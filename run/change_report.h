@@ -21,6 +21,10 @@ inline constexpr std::string_view kReportHeader = "fname,line,item,old,new,outco
 // text rather than run it as a formula.
 std::string csv_field(std::string_view text);
 
+// The same without the spreadsheet guard, for files whose texts must come
+// back exactly as they were (the capture).
+std::string rfc4180_field(std::string_view text);
+
 // "-2", "+1.5", "3e-4", ".5": a decimal number as the report may hold one.
 bool is_plain_number(std::string_view text);
 
