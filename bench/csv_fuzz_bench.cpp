@@ -5,7 +5,6 @@
 //   csv_fuzz_bench KELVANE [cases] [seed]
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -174,18 +173,24 @@ Outcome run_case(const std::string& kelvane, const fs::path& folder, const std::
   argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   const auto start = Clock::now();
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+  // fork, not posix_spawn: a child that shares this process's memory until
+  // its exec takes this process's peak as its own, and the peak of a run
+  // would read as the benchmark's.
+  const pid_t pid = ::fork();
+  if (pid < 0) {
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
     std::exit(1);
   }
-  posix_spawn_file_actions_destroy(&actions);
+  if (pid == 0) {
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    const int null_out = ::open("/dev/null", O_WRONLY);
+    ::dup2(null_in, 0);
+    ::dup2(null_out, 1);
+    ::dup2(null_out, 2);
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
+  }
   Outcome outcome;
   int status = 0;
   struct rusage usage {};
