@@ -99,7 +99,7 @@ TEST(SplitNumbers, OnlyLaterRowsOfTheSameLineCount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::size_t> failing;
-    for (const auto& [index, problem] : split_number_problems({"p.par", c.rows})) failing.push_back(index);
+    for (const auto& [index, problem] : split_number_problems({"p.par", c.rows, {}})) failing.push_back(index);
     EXPECT_EQ(failing, c.failing);
   }
 }
