@@ -195,9 +195,12 @@ TEST(CsvTable, ValuesAcrossPiecesAreWhole) {
   for (; bytes.size() < 300000; ++rows) {
     const std::string number = std::to_string(rows);
     const std::string text = std::string(rows % 97, 'x') + "\"\"\r\n" + number;
-    bytes += "f" + number + ".par," + std::to_string(rows + 1) + ",1,\"" + text + "\"\r\n";
-    expected.push_back("f" + number + ".par|" + std::to_string(rows + 1) + "|1|" + std::string(rows % 97, 'x') +
-                       "\"\r\n" + number);
+    bytes.append("f").append(number).append(".par,").append(std::to_string(rows + 1));
+    bytes.append(",1,\"").append(text).append("\"\r\n");
+    std::string row = "f" + number;
+    row.append(".par|").append(std::to_string(rows + 1)).append("|1|").append(rows % 97, 'x');
+    row.append("\"\r\n").append(number);
+    expected.push_back(std::move(row));
   }
   EXPECT_EQ(rows_of(*open_path(temp.write("pieces.csv", bytes)), "pieces"), expected);
   // Each row takes two lines, one inside its quoted value.

@@ -36,7 +36,7 @@ struct SeenBox {
 // Clicks a button of the next message box, noting what it said: a standard
 // one, or one found by its object name ("stop", "go_on").
 void answer_box(std::vector<SeenBox>& seen, const Tfrm_kv1* window,
-                std::function<QAbstractButton*(QMessageBox*)> button, const std::function<void()>& then = {}) {
+                const std::function<QAbstractButton*(QMessageBox*)>& button, const std::function<void()>& then = {}) {
   when_open<QMessageBox>([&seen, window, button, then](QMessageBox* box) {
     seen.push_back({box->text(), window && window->isVisible()});
     QAbstractButton* chosen = button(box);
