@@ -1,8 +1,7 @@
 // Keeping a run's manifest.
 #include "manifest_run.h"
 
-#include "connection_string.h"
-#include "name_compare.h"
+#include "report_path_check.h"
 
 namespace kelvane {
 
@@ -15,13 +14,9 @@ std::vector<std::filesystem::path> manifest_targets(const RunOptions& options) {
 
 std::string database_path(const std::string& connection_string, const std::filesystem::path& start_folder) {
   try {
-    for (const ConnectionProperty& property : parse_connection_string(connection_string))
-      if (same_name(property.keyword, "Data Source")) {
-        // As the provider opens it: trailing blanks dropped, and the path
-        // made whole, so that the manifest names the file wherever it is read.
-        const std::string path = property.value.substr(0, property.value.find_last_not_of(' ') + 1);
-        return path.empty() ? path : (start_folder / path).lexically_normal().string();
-      }
+    // Made whole, so that the manifest names the file wherever it is read.
+    const std::string path = database_file_of(connection_string);
+    return path.empty() ? path : (start_folder / path).lexically_normal().string();
   } catch (const std::exception&) {
     // A string the connect refused names no file the run read.
   }
