@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "control_text.h"
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
 #include "file_update_rows.h"

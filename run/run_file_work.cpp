@@ -5,6 +5,7 @@
 
 #include "change_row.h"
 #include "charset.h"
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
 #include "file_update_rows.h"

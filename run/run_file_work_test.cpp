@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "run_test_kit.h"
 #include "file_bytes.h"

@@ -8,6 +8,7 @@
 
 #include "charset.h"
 #include "control_text.h"
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "file_plan.h"
 #include "parameter_path.h"

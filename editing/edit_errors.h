@@ -1,5 +1,5 @@
-// The two kinds of rewrite failure: a file operation (with the OS error code
-// and the path) and a row naming an item its line lacks.
+// The rewrite's own failures: a row naming an item its line lacks, and a new
+// text with no room in its columns (--keep-columns).
 #pragma once
 
 #include <cstdint>
@@ -9,20 +9,6 @@
 #include <string_view>
 
 namespace kelvane {
-
-// A failed file operation: carries the OS error code (2 for a missing file)
-// and the path, and says in words which file failed and why.
-class FileIoError : public std::runtime_error {
- public:
-  FileIoError(int code, std::filesystem::path path, const std::string& message);
-
-  int code() const { return code_; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  int code_;
-  std::filesystem::path path_;
-};
 
 // The change row names an item that its line does not have.
 class MissingItemError : public std::runtime_error {
@@ -38,27 +24,6 @@ class MissingItemError : public std::runtime_error {
   std::int32_t line_;
   std::int32_t item_;
 };
-
-}  // namespace kelvane
-
-namespace kelvane {
-
-// A file that the rewrite must not replace (not a regular file, not
-// writable, hard-linked, or with metadata that cannot be kept). Thrown before
-// anything is written; the message names the file and says what is wrong.
-class RefusedFileError : public std::runtime_error {
- public:
-  RefusedFileError(std::filesystem::path path, const std::string& reason);
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace kelvane
-
-namespace kelvane {
 
 // Why a new text of `width` columns does not fit a field of `room`
 // columns: "needs 7 columns, the field has 5", or for a shorter text

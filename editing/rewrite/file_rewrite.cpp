@@ -15,6 +15,7 @@
 #include "control_text.h"
 #include "durable_replace.h"
 #include "encoding_guess.h"
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "file_system.h"
 #include "item_stream.h"

@@ -1,6 +1,6 @@
 // The rewrite's errors: a missing item's message names the file, the line and
-// the item and says the file is unchanged; a file error keeps its thrower's.
-#include "file_errors.h"
+// the item and says the file is unchanged.
+#include "edit_errors.h"
 
 #include <utility>
 
@@ -8,9 +8,6 @@
 #include "utf.h"
 
 namespace kelvane {
-
-FileIoError::FileIoError(int code, std::filesystem::path path, const std::string& message)
-    : std::runtime_error(message), code_(code), path_(std::move(path)) {}
 
 namespace {
 
@@ -28,23 +25,6 @@ MissingItemError::MissingItemError(std::filesystem::path path, std::int32_t line
       path_(std::move(path)),
       line_(line),
       item_(item) {}
-
-}  // namespace kelvane
-
-namespace kelvane {
-
-RefusedFileError::RefusedFileError(std::filesystem::path path, const std::string& reason)
-    : std::runtime_error("parameter file \"" + path.string() + "\" " + reason +
-                         "; the file is left unchanged"),
-      path_(std::move(path)) {}
-
-}  // namespace kelvane
-
-namespace kelvane {
-
-namespace {
-
-}  // namespace
 
 std::string no_room_words(std::int64_t width, std::int64_t room) {
   if (width >= room)

@@ -3,6 +3,7 @@
 #include "file_update_rows.h"
 
 #include "control_text.h"
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "scratch_dir.h"
 

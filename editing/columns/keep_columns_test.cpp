@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "edit_errors.h"
 #include "file_errors.h"
 #include "file_plan.h"
 #include "file_rewrite.h"
