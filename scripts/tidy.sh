@@ -74,11 +74,11 @@ fi
 # of the file: "tidy.sh: 37 of 192 files done; run/report.cpp passed (14 s)".
 # Files taken from the cache count silently, as they take no time.
 progress() {
-  local verdict="$1" file="$2" started="$3" done
-  done="$(flock "$work/done" bash -c 'n=$(($(cat "$1") + 1)); echo "$n" >"$1"; echo "$n"' _ "$work/done")"
+  local verdict="$1" file="$2" started="$3" finished
+  finished="$(flock "$work/done" bash -c 'n=$(($(cat "$1") + 1)); echo "$n" >"$1"; echo "$n"' _ "$work/done")"
   [ "$verdict" = cached ] && return 0
   printf 'tidy.sh: %d of %d files done; %s %s (%d s)\n' \
-    "$done" "$total" "${file#"$root"/}" "$verdict" "$((SECONDS - started))"
+    "$finished" "$total" "${file#"$root"/}" "$verdict" "$((SECONDS - started))"
 }
 
 # Checks one file: prints its findings and exits non-zero when it has any.
