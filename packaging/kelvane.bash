@@ -29,27 +29,26 @@ _kelvane_program() {
   fi
 }
 
-# Every option name --help lists (aliases included), cut after "=" where it
-# takes a value; once per program and shell.
-_kelvane_options() {
+# Sets _kelvane_option_list to every option name --help lists (aliases
+# included), cut after "=" where it takes a value; asks once per program and
+# shell.
+_kelvane_load_options() {
   local program=$1
-  if [[ ${_kelvane_options_of-} != "$program" ]]; then
-    _kelvane_option_list=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help 2>/dev/null </dev/null | awk '
-      /^Options/ { inside = 1; next }
-      inside && /^$/ { exit }
-      inside && /^  [^ ]/ {
-        n = split(substr($0, 3), pieces, ", ")
-        for (i = 1; i <= n; i++) {
-          split(pieces[i], words, " ")
-          if (i > 1 && words[1] !~ /^-/) break
-          name = words[1]
-          sub(/=.*/, "=", name)
-          if (name != "database") print name
-        }
-      }')
-    _kelvane_options_of=$program
-  fi
-  printf '%s\n' "$_kelvane_option_list"
+  [[ ${_kelvane_options_of-} == "$program" ]] && return
+  _kelvane_option_list=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help 2>/dev/null </dev/null | awk '
+    /^Options/ { inside = 1; next }
+    inside && /^$/ { exit }
+    inside && /^  [^ ]/ {
+      n = split(substr($0, 3), pieces, ", ")
+      for (i = 1; i <= n; i++) {
+        split(pieces[i], words, " ")
+        if (i > 1 && words[1] !~ /^-/) break
+        name = words[1]
+        sub(/=.*/, "=", name)
+        if (name != "database") print name
+      }
+    }')
+  _kelvane_options_of=$program
 }
 
 # The tables of database $2, taken from folder $3 (-C), by program $1. A CSV
@@ -187,9 +186,10 @@ _kelvane() {
   fi
 
   # An option, or the database named alone.
+  _kelvane_load_options "$program"
   while IFS= read -r candidate; do
     [[ -n $candidate && ${candidate,,} == "${word,,}"* ]] && COMPREPLY+=("$candidate")
-  done < <(_kelvane_options "$program")
+  done <<<"$_kelvane_option_list"
   if [[ $word != -* ]]; then
     compopt -o filenames
     mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -- "$word")
