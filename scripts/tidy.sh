@@ -56,8 +56,9 @@ trap 'rm -rf "$work"' EXIT
   cat .clang-tidy
 } >"$work/common"
 
-# The project's own folders; generated files live under build/ and never match.
-pattern="^${root}/(editing|database|run|cli|shell|test_support|bench)/[^/]+\\.cpp\$"
+# The project's own folders, with their sub-folders (run/ by theme,
+# */testing/); generated files live under build/ and never match.
+pattern="^${root}/(editing|database|run|cli|front|files|shell|test_support|bench)/.+\\.cpp\$"
 jq -r --arg pattern "$pattern" \
   '[.[] | select(.file | test($pattern))] | unique_by(.file) | .[] | .file' \
   "$database" >"$work/files"
