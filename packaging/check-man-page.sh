@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Test: the man page and `kelvane --help` list the same options, and the man
-# page carries the program's version and renders without groff warnings.
+# Test: the man page and `kelvane --help` list the same options, its
+# synopsis shows every option (one spelling of each), its examples hold a
+# batch, and it carries the program's version and renders without groff
+# warnings.
 # Usage: check-man-page.sh KELVANE_EXECUTABLE MAN_PAGE
 set -euo pipefail
 kelvane="$1"
@@ -31,7 +33,57 @@ man_keys() {
     option_keys
 }
 
+# Each option line of --help as its spellings, joined by blanks
+# ("-n --dry-run", "-C --directory="): aliases are joined by ", ", and the
+# description starts where a piece does not start with "-".
+help_spellings() {
+  local text
+  text="$(env -u DISPLAY -u WAYLAND_DISPLAY "$kelvane" --help)"
+  awk '/^Options/ { inside = 1; next }
+       inside && /^$/ { exit }
+       inside && /^  [^ ]/ {
+         n = split(substr($0, 3), pieces, ", ")
+         line = ""
+         for (i = 1; i <= n; i++) {
+           split(pieces[i], words, " ")
+           if (i > 1 && words[1] !~ /^-/) break
+           key = words[1]
+           sub(/=.*/, "=", key)
+           line = line (i > 1 ? " " : "") key
+         }
+         print line
+       }' <<<"$text"
+}
+
+# The words of a section of the page's source, escapes and fonts dropped,
+# split at blanks, brackets and bars, each cut after "=" as keys are.
+section_words() {
+  awk -v section="$1" '/^\.SH / { inside = ($2 == section); next }
+       inside { sub(/^\.[A-Z]+ */, ""); print }' "$man_page" |
+    sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/\\[&%c]//g' -e 's/"//g' |
+    tr ' []|' '\n\n\n\n' | awk 'NF { key = $1; sub(/=.*/, "=", key); print key }' | sort -u
+}
+
 failed=0
+synopsis="$(section_words SYNOPSIS)"
+while read -r spellings; do
+  found=0
+  for key in $spellings; do
+    grep -q -x -F -e "$key" <<<"$synopsis" && found=1
+  done
+  if [ "$found" = 0 ]; then
+    echo "check-man-page: the SYNOPSIS of $man_page shows none of: $spellings" >&2
+    failed=1
+  fi
+done < <(help_spellings)
+examples="$(section_words EXAMPLES)"
+for key in --run= --from= -C; do
+  if ! grep -q -x -F -e "$key" <<<"$examples"; then
+    echo "check-man-page: the EXAMPLES of $man_page show no batch (no $key)" >&2
+    failed=1
+  fi
+done
+
 help="$(help_keys)"
 man="$(man_keys)"
 if [ -z "$help" ]; then

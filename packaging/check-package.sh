@@ -2,13 +2,15 @@
 # Test: builds the Debian package from the build folder and checks it as a
 # user's machine would see it: its name, file list and computed dependencies,
 # the unpacked program's version, that `kelvane` needs no Qt and finds its
-# window program, and lintian, desktop-file-validate and appstreamcli on what
-# it installs.
-# Usage: check-package.sh BUILD_DIR VERSION APP_ID
+# window program, that the licence, the ids and the maintainer are the real
+# ones, and lintian, desktop-file-validate and appstreamcli on what it
+# installs.
+# Usage: check-package.sh BUILD_DIR VERSION APP_ID LICENSE
 set -euo pipefail
 build="$1"
 version="$2"
 app_id="$3"
+license="$4"
 
 for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli; do
   if ! command -v "$tool" >/dev/null; then
@@ -32,6 +34,7 @@ expected="$(sort <<EOF_FILES
 ./usr/bin/kelvane
 ./usr/libexec/kelvane/kelvane-window
 ./usr/share/applications/$app_id.desktop
+./usr/share/bash-completion/completions/kelvane
 ./usr/share/doc/kelvane/changelog.gz
 ./usr/share/doc/kelvane/copyright
 ./usr/share/icons/hicolor/128x128/apps/kelvane.png
@@ -63,11 +66,14 @@ said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH "$root/usr/bin/kelv
 [ "$said" = "kelvane $version" ] || fail "the unpacked kelvane --version says \"$said\""
 
 # The command line stands without Qt; only the window program needs it.
-if ldd "$root/usr/bin/kelvane" | grep -q 'libQt'; then
-  fail "kelvane links Qt: $(ldd "$root/usr/bin/kelvane" | grep libQt | tr -s ' \t' ' ')"
+# ldd's output is read whole first: grep -q stops at the first match, and
+# an ldd still writing would then die of SIGPIPE and, under pipefail, fail.
+libraries="$(ldd "$root/usr/bin/kelvane")"
+if grep -q 'libQt' <<<"$libraries"; then
+  fail "kelvane links Qt: $(grep libQt <<<"$libraries" | tr -s ' \t' ' ')"
 fi
-ldd "$root/usr/libexec/kelvane/kelvane-window" | grep -q 'libQt6Widgets' ||
-  fail "kelvane-window does not link Qt Widgets"
+libraries="$(ldd "$root/usr/libexec/kelvane/kelvane-window")"
+grep -q 'libQt6Widgets' <<<"$libraries" || fail "kelvane-window does not link Qt Widgets"
 
 # The unpacked kelvane finds the window program beside itself, wherever the
 # package's tree lies, and runs a table in it (drawn offscreen).
@@ -79,6 +85,30 @@ printf 'fname,line,item,cntnt\np.par,1,1,2\n' >"$run/plan.csv"
   timeout 120 "$root/usr/bin/kelvane" DB=plan.csv T=0 GO '!') >"$scratch/window.log" 2>&1 ||
   { cat "$scratch/window.log" >&2; fail "the unpacked kelvane did not run a table in its window"; }
 [ "$(cat "$run/p.par")" = "v 2" ] || fail "the window's run left p.par as: $(cat "$run/p.par")"
+
+# The licence of the project's own code, the same in the copyright file (its
+# "Files: *" paragraph), the metainfo and the source's LICENSE; ids and
+# addresses that are no placeholders.
+copyright="$root/usr/share/doc/kelvane/copyright"
+own_license="$(awk '/^Files: \*$/ { own = 1; next } own && /^License:/ { print $2; exit }' "$copyright")"
+[ "$own_license" = "$license" ] || fail "the copyright file gives the project's files \"$own_license\", not $license"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+grep -q -x "  <project_license>$license</project_license>" "$metainfo" ||
+  fail "the metainfo's project_license is not $license"
+grep -q -x "  <id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+source_dir="$(dirname "$(dirname "$(realpath "$0")")")"
+grep -q "Apache License" "$source_dir/LICENSE" && grep -q "Version 2.0" "$source_dir/LICENSE" ||
+  fail "LICENSE is not the Apache License 2.0 that $license names"
+maintainer="$(dpkg-deb --field "$deb" Maintainer)"
+for field in "$maintainer" "$app_id" "$(dpkg-deb --field "$deb" Homepage)"; do
+  if grep -q -i -E 'example\.(org|com|net)|\.example\b|placeholder|proprietary' <<<"$field"; then
+    fail "a placeholder in the package: $field"
+  fi
+done
+grep -q -F "<$(sed 's/.*<\(.*\)>.*/\1/' <<<"$maintainer")>" "$source_dir/packaging/changelog" ||
+  fail "the changelog is not signed by the maintainer, $maintainer"
+cmp -s "$root/usr/share/bash-completion/completions/kelvane" "$source_dir/packaging/kelvane.bash" ||
+  fail "the packaged bash completion is not packaging/kelvane.bash"
 
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" >"$scratch/desktop.log" 2>&1 || true
 if [ -s "$scratch/desktop.log" ]; then

@@ -6,6 +6,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Kelvane developers")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/kelvane/kelvane)
+# Apache-2.0 for Kelvane's own code. A .deb has no licence field: Debian
+# reads the licence from /usr/share/doc/kelvane/copyright (packaging/
+# copyright, machine-readable, "License: Apache-2.0" with SPDX ids), which
+# also lists what the programs link. The package test checks that it, the
+# metainfo and LICENSE agree.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "apply parameter changes from a database table to parameter files")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -15,18 +22,23 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kelvane developers <kelvane@example.org>"
+# The project's list, which reaches every maintainer (docs/DEVELOPING.md says
+# why); whoever builds a package for others names themselves with
+# -DKELVANE_DEB_MAINTAINER=. A plain variable, so that it shadows the
+# placeholder an older build folder keeps in its cache under CPack's name.
+set(KELVANE_DEB_MAINTAINER "Kelvane developers <kelvane@groups.io>"
     CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVANE_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary above this as the synopsis line and indents the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Kelvane applies parameter changes to the plain-text input files of
 simulation models. The changes are rows of one table in an Access database
-(.mdb, .accdb) or a SQLite file: which file, which line, which number on
-that line, and the new text. For every file named in the table it makes a
-backup copy, then replaces just those numbers and leaves every other byte
-of the file as it was.
+(.mdb, .accdb), a SQLite file or a CSV file: which file, which line, which
+number on that line, and the new text. For every file named in the table it
+makes a backup copy, then replaces just those numbers and leaves every
+other byte of the file as it was.
 .
 It has a small window and runs unattended from the command line, also on
 machines without a display; the command line does not load the GUI

@@ -21,6 +21,7 @@ test_and_package=(
   clang-tidy
   xvfb xauth fonts-dejavu-core fonts-liberation2
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db librsvg2-bin
+  bash-completion python3 iproute2
 )
 
 case "${1:-}" in

@@ -51,6 +51,8 @@ step_done() {
 bash scripts/install-deps.sh
 step_done "installing packages"
 
+echo "test.sh: building; the first build takes about 10 minutes on 2 cores, later ones only what changed"
+
 # CI builds a fresh clone, often in a new folder: ccache keys on paths
 # relative to the clone, and not on the build folder, so the compiled objects
 # of an earlier clone serve this one (CMakeLists.txt uses ccache where it is
@@ -72,6 +74,7 @@ if [ "$others" = 0 ]; then
 elif [ ${#labels[@]} -gt 0 ]; then
   selection=(-LE "^($(IFS='|'; echo "${labels[*]}"))\$")
 fi
+echo "test.sh: running the tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" "${selection[@]}"
 step_done "running the tests"
 
@@ -80,6 +83,8 @@ if [ "$others" = 1 ]; then
   step_done "running the README's examples"
 fi
 if [ "$tidy" = 1 ]; then
+  echo "test.sh: clang-tidy over every source file: about 15 minutes the first time on 2 cores, then only" \
+    "the files changed since they passed (--no-tidy leaves it out)"
   bash scripts/tidy.sh
   step_done "clang-tidy"
 fi

@@ -8,7 +8,9 @@
 # hash of its preprocessed text, its compile flags, .clang-tidy and
 # clang-tidy's version, so an unchanged file is not checked again on this
 # machine, also from a fresh clone in another folder. Files with findings are
-# never cached: their findings show on every run.
+# never cached: their findings show on every run. Each file checked prints
+# how many of all are done, so a first run over every file (many minutes)
+# shows how far it is.
 # Usage: tidy.sh [--no-cache] [FILE.cpp...]   (no file: every project file)
 #   KELVANE_TIDY_CACHE  the cache folder
 #                       (default ${XDG_CACHE_HOME:-$HOME/.cache}/kelvane-tidy)
@@ -54,8 +56,9 @@ trap 'rm -rf "$work"' EXIT
   cat .clang-tidy
 } >"$work/common"
 
-# The project's own folders; generated files live under build/ and never match.
-pattern="^${root}/(editing|database|run|cli|shell|test_support|bench)/[^/]+\\.cpp\$"
+# The project's own folders, with their sub-folders (run/ by theme,
+# */testing/); generated files live under build/ and never match.
+pattern="^${root}/(editing|database|run|cli|front|files|shell|test_support|bench)/.+\\.cpp\$"
 jq -r --arg pattern "$pattern" \
   '[.[] | select(.file | test($pattern))] | unique_by(.file) | .[] | .file' \
   "$database" >"$work/files"
@@ -68,11 +71,22 @@ if [ ! -s "$work/files" ]; then
   exit 2
 fi
 
+# Counts one more file done and prints how far the run is, with what became
+# of the file: "tidy.sh: 37 of 192 files done; run/report.cpp passed (14 s)".
+# Files taken from the cache count silently, as they take no time.
+progress() {
+  local verdict="$1" file="$2" started="$3" finished
+  finished="$(flock "$work/done" bash -c 'n=$(($(cat "$1") + 1)); echo "$n" >"$1"; echo "$n"' _ "$work/done")"
+  [ "$verdict" = cached ] && return 0
+  printf 'tidy.sh: %d of %d files done; %s %s (%d s)\n' \
+    "$finished" "$total" "${file#"$root"/}" "$verdict" "$((SECONDS - started))"
+}
+
 # Checks one file: prints its findings and exits non-zero when it has any.
 # Writes "cached", "passed" or "failed" to $work/verdicts/<n>.
 tidy_one() {
   local number="$1" file="$2"
-  local directory command key="" output status
+  local directory command key="" output status started=$SECONDS
   directory="$(jq -r --arg f "$file" 'first(.[] | select(.file == $f)) | .directory' "$database")"
   command="$(jq -r --arg f "$file" 'first(.[] | select(.file == $f)) | .command' "$database")"
 
@@ -82,6 +96,7 @@ tidy_one() {
       touch "$cache/$key"
       cat "$cache/$key"
       echo cached >"$work/verdicts/$number"
+      progress cached "$file" "$started"
       return 0
     fi
   fi
@@ -93,6 +108,7 @@ tidy_one() {
   [ -n "$output" ] && printf '%s\n' "$output"
   if [ "$status" -ne 0 ]; then
     echo failed >"$work/verdicts/$number"
+    progress "has findings" "$file" "$started"
     return 1
   fi
   if [ "$use_cache" = 1 ] && [ -n "$key" ]; then
@@ -100,6 +116,7 @@ tidy_one() {
     mv -f "$cache/$key.$$" "$cache/$key"
   fi
   echo passed >"$work/verdicts/$number"
+  progress passed "$file" "$started"
 }
 
 # The key of one file: its compile flags, its preprocessed text, and the
@@ -140,10 +157,13 @@ tidy_key() {
   rm -f "$text"
 }
 
-export -f tidy_one tidy_key
-export root database cache work use_cache
+total="$(wc -l <"$work/files")"
+echo 0 >"$work/done"
+export -f tidy_one tidy_key progress
+export root database cache work use_cache total
 mkdir "$work/verdicts"
 jobs="${KELVANE_TIDY_JOBS:-$(nproc)}"
+echo "tidy.sh: $total files, $jobs at a time; a file that passed unchanged before is not checked again"
 status=0
 n=0
 while IFS= read -r file; do
@@ -152,7 +172,6 @@ while IFS= read -r file; do
 done <"$work/files" |
   xargs -0 -n 2 -P "$jobs" bash -c 'set -o pipefail; tidy_one "$1" "$2"' _ || status=$?
 
-total="$(wc -l <"$work/files")"
 count() { cat "$work"/verdicts/* 2>/dev/null | awk -v v="$1" '$0 == v { n++ } END { print n + 0 }'; }
 cached="$(count cached)"
 failed="$(count failed)"
