@@ -15,7 +15,9 @@ cell a change table must refuse.
 
 The zip entries get a fixed time, so that a run gives the same files.
 
-Run from anywhere: python3 tests/data/make_spreadsheets.py
+Needs Debian's python3-openpyxl, python3-xlsxwriter, python3-odf and
+python3-xlwt (the files are kept in the repository; the tests do not run
+this). Run from anywhere: python3 tests/data/make_spreadsheets.py
 """
 import datetime
 import pathlib
