@@ -187,13 +187,17 @@ class Generator {
   std::map<std::size_t, CaseBook> made_;  // the costly hostile books, made once
 };
 
-// Highly compressible filler would meet the ratio cap first: one random
-// letter every 600 blanks packs some 120 to 1, under the cap, so the total
-// is what stops it.
+// Highly compressible filler would meet the ratio cap first, and one long
+// token the cap on what the XML parser holds: small elements, one in a
+// hundred with a random letter, pack some 100 to 1, so the total is what
+// stops them.
 std::string loose_filler(std::size_t bytes, std::mt19937& random) {
-  std::string filler(bytes, ' ');
-  for (std::size_t at = 0; at < bytes; at += 600) filler[at] = static_cast<char>('a' + random() % 26);
-  return "<!--" + filler + "-->";
+  std::string filler;
+  filler.reserve(bytes + 8);
+  for (std::size_t n = 0; filler.size() < bytes; ++n) {
+    filler += n % 100 == 0 ? std::string("<a ") + static_cast<char>('a' + random() % 26) + "=\"\"/>" : "<a/>";
+  }
+  return filler;
 }
 
 CaseBook Generator::hostile(std::size_t which) {

@@ -88,8 +88,8 @@ class HostileSheets : public ::testing::Test {
 };
 
 TEST_F(HostileSheets, ZipBombsAndWorkbooksPastTheLimitsAreRefused) {
-  // 64 MiB of blanks between two rows pack into some 64 KiB.
-  const std::string bomb = make("bomb.xlsx", workbook(kHeader + std::string(64u << 20, ' ')));
+  // 16 MiB of blanks after the header pack into some 16 KiB.
+  const std::string bomb = make("bomb.xlsx", workbook(kHeader + std::string(16u << 20, ' ')));
   expect_throws_naming<DatabaseError>([&] { open(bomb)->read_table("plan"); },
                                       {"spreadsheet \"" + bomb + "\", part xl/worksheets/sheet1.xml",
                                        "unpacks to more than 200 times its packed size"});
@@ -97,6 +97,12 @@ TEST_F(HostileSheets, ZipBombsAndWorkbooksPastTheLimitsAreRefused) {
   for (int row = 2; row < 3000; ++row) rows += data_row(row, "<c r=\"D" + std::to_string(row) + "\"><v>" + std::to_string(row) + ".5</v></c>");
   const std::string large = make("large.xlsx", workbook(rows));
   EXPECT_EQ(open(large)->read_table("plan").rows.size(), 2998u);
+  // One token that never ends would be held whole by the XML parser.
+  ZipLimits loose;
+  loose.most_ratio = 1u << 20;
+  const std::string comment = make("comment.xlsx", workbook(kHeader + "<!--" + std::string(33u << 20, 'x')));
+  expect_throws_naming<DatabaseError>([&] { open(comment, loose)->read_table("plan"); },
+                                      {"part xl/worksheets/sheet1.xml: a tag, comment or value longer than 32 MiB"});
   ZipLimits small;
   small.most_bytes = 64u << 10;
   expect_throws_naming<DatabaseError>([&] { open(large, small)->read_table("plan"); },

@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -15,6 +16,9 @@ namespace kelvane {
 namespace {
 
 constexpr char kSeparator = '|';
+// Expat holds a tag, a comment or an attribute value whole until its end:
+// one longer than this would hold the whole part in memory.
+constexpr std::int64_t kMostPending = std::int64_t{32} << 20;
 
 struct ParserFreer {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -28,6 +32,7 @@ class ExpatRun {
     XML_SetUserData(parser_.get(), this);
     XML_SetElementHandler(parser_.get(), &ExpatRun::on_start, &ExpatRun::on_end);
     XML_SetCharacterDataHandler(parser_.get(), &ExpatRun::on_text);
+    XML_SetCommentHandler(parser_.get(), &ExpatRun::on_comment);
     // Spreadsheets never declare a document type: one that does is refused
     // before any entity of it is defined or fetched.
     XML_SetStartDoctypeDeclHandler(parser_.get(), &ExpatRun::on_doctype);
@@ -37,6 +42,11 @@ class ExpatRun {
   void feed(std::string_view bytes, bool last) {
     const XML_Status status = XML_Parse(parser_.get(), bytes.data(), static_cast<int>(bytes.size()), last);
     if (failure_) std::rethrow_exception(failure_);
+    fed_ += static_cast<std::int64_t>(bytes.size());
+    if (status == XML_STATUS_OK && fed_ - last_event_ > kMostPending) {
+      throw DatabaseError("spreadsheet \"" + file_ + "\", part " + part_ + ": a tag, comment or value longer than " +
+                          std::to_string(kMostPending >> 20) + " MiB, as no spreadsheet holds");
+    }
     if (status != XML_STATUS_OK) {
       throw DatabaseError("spreadsheet \"" + file_ + "\", part " + part_ + " line " +
                           std::to_string(XML_GetCurrentLineNumber(parser_.get())) + ": the XML is damaged (" +
@@ -49,6 +59,7 @@ class ExpatRun {
   static void guarded(void* self, Call call) {
     auto& run = *static_cast<ExpatRun*>(self);
     if (run.failure_) return;
+    run.last_event_ = XML_GetCurrentByteIndex(run.parser_.get());
     try {
       call(run);
     } catch (...) {
@@ -66,6 +77,9 @@ class ExpatRun {
   static void XMLCALL on_text(void* self, const XML_Char* text, int length) {
     guarded(self, [&](ExpatRun& run) { run.handler_.text(std::string_view(text, static_cast<std::size_t>(length))); });
   }
+  static void XMLCALL on_comment(void* self, const XML_Char*) {
+    guarded(self, [](ExpatRun&) {});
+  }
   static void XMLCALL on_doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     guarded(self, [](ExpatRun& run) {
       throw DatabaseError("spreadsheet \"" + run.file_ + "\", part " + run.part_ +
@@ -78,6 +92,8 @@ class ExpatRun {
   const std::string& part_;
   std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFreer> parser_;
   std::exception_ptr failure_;
+  std::int64_t fed_ = 0;
+  std::int64_t last_event_ = 0;  // where the last element, text or comment began
 };
 
 }  // namespace

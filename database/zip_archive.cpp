@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 
 #include "database_errors.h"
@@ -67,6 +68,10 @@ void ZipArchive::read(const std::string& part, const std::function<void(std::str
     fail(part, "the part is encrypted: save the workbook without a password");
   }
   const std::uint64_t packed = (status.valid & ZIP_STAT_COMP_SIZE) ? status.comp_size : 0;
+  // What the file declares is checked first, so that an honest bomb costs
+  // nothing; the bytes unpacked are counted all the same, since a file may
+  // declare less than it holds.
+  if (status.valid & ZIP_STAT_SIZE) check_limits(part, status.size, unpacked_ + status.size, packed);
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0));
   if (!file) fail(part, zip_strerror(zip));
   std::array<char, kPieceSize> piece{};
@@ -77,15 +82,20 @@ void ZipArchive::read(const std::string& part, const std::function<void(std::str
     if (got == 0) return;
     part_bytes += static_cast<std::uint64_t>(got);
     unpacked_ += static_cast<std::uint64_t>(got);
-    if (unpacked_ > limits_.most_bytes) {
-      fail(part, "the workbook unpacks to more than " + mib(limits_.most_bytes) +
-                     ", the most a table may hold; split it into smaller workbooks");
-    }
-    if (part_bytes > limits_.ratio_free_bytes && part_bytes > limits_.most_ratio * std::max<std::uint64_t>(packed, 1)) {
-      fail(part, "the part unpacks to more than " + std::to_string(limits_.most_ratio) +
-                     " times its packed size, as no spreadsheet does (a zip bomb?)");
-    }
+    check_limits(part, part_bytes, unpacked_, packed);
     on_piece(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+  }
+}
+
+void ZipArchive::check_limits(const std::string& part, std::uint64_t part_bytes, std::uint64_t all_bytes,
+                              std::uint64_t packed) const {
+  if (all_bytes > limits_.most_bytes) {
+    fail(part, "the workbook unpacks to more than " + mib(limits_.most_bytes) +
+                   ", the most a table may hold; split it into smaller workbooks");
+  }
+  if (part_bytes > limits_.ratio_free_bytes && part_bytes > limits_.most_ratio * std::max<std::uint64_t>(packed, 1)) {
+    fail(part, "the part unpacks to more than " + std::to_string(limits_.most_ratio) +
+                   " times its packed size, as no spreadsheet does (a zip bomb?)");
   }
 }
 
