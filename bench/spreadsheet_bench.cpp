@@ -37,6 +37,7 @@ struct Run {
 // The child's output goes to /dev/null: the dry run prints a line per row.
 Run run_quietly(std::vector<std::string> args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
@@ -97,9 +98,11 @@ void write_xlsx(const fs::path& path) {
     for (int line = 1; line <= kLinesPerFile; ++line) {
       const std::string r = std::to_string(++row);
       std::snprintf(value, sizeof value, "%.17g", cntnt(file, line));
-      rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(4 + file) + "</v></c><c r=\"B" + r +
-              "\"><v>" + std::to_string(line) + "</v></c><c r=\"C" + r + "\"><v>1</v></c><c r=\"D" + r +
-              "\" s=\"1\"><v>" + value + "</v></c></row>";
+      // Appended piece by piece: 100 000 rows of temporaries would cost.
+      rows.append("<row r=\"").append(r).append("\"><c r=\"A").append(r).append("\" t=\"s\"><v>");
+      rows.append(std::to_string(4 + file)).append("</v></c><c r=\"B").append(r).append("\"><v>");
+      rows.append(std::to_string(line)).append("</v></c><c r=\"C").append(r).append("\"><v>1</v></c><c r=\"D");
+      rows.append(r).append("\" s=\"1\"><v>").append(value).append("</v></c></row>");
     }
   }
   kelvane::bench::write_zip(path, xlsx_parts(rows, shared));
@@ -107,6 +110,7 @@ void write_xlsx(const fs::path& path) {
 
 Run median_run(const std::string& kelvane, const fs::path& folder, const std::string& table, int repeats) {
   std::vector<Run> runs;
+  runs.reserve(static_cast<std::size_t>(repeats));
   for (int i = 0; i < repeats; ++i) {
     runs.push_back(run_quietly({kelvane, "--no-window", "-C", folder.string(), "DB=" + table, "CL=plan", "T=0",
                                 "--dry-run", "GO"}));
@@ -134,10 +138,11 @@ int main(int argc, char** argv) {
   const Run csv = median_run(kelvane, folder, "plan.csv", repeats);
   const Run xlsx = median_run(kelvane, folder, "plan.xlsx", repeats);
   std::printf("100 000 rows, %d files, dry run, median of %d: CSV %.2f s (%.1f MiB), .xlsx %.2f s (%.1f MiB, file %.1f MiB)\n",
-              kFiles, repeats, csv.seconds, csv.max_rss_kib / 1024.0, xlsx.seconds, xlsx.max_rss_kib / 1024.0,
+              kFiles, repeats, csv.seconds, static_cast<double>(csv.max_rss_kib) / 1024, xlsx.seconds,
+              static_cast<double>(xlsx.max_rss_kib) / 1024,
               static_cast<double>(fs::file_size(folder / "plan.xlsx")) / (1 << 20));
   std::printf(".xlsx / CSV: %.2f (goal: at most 3); .xlsx peak memory %.1f MiB (goal: under 200)\n",
-              xlsx.seconds / csv.seconds, xlsx.max_rss_kib / 1024.0);
+              xlsx.seconds / csv.seconds, static_cast<double>(xlsx.max_rss_kib) / 1024);
   fs::remove_all(folder);
-  return xlsx.seconds <= 3 * csv.seconds && xlsx.max_rss_kib < 200 * 1024 ? 0 : 1;
+  return xlsx.seconds <= 3 * csv.seconds && xlsx.max_rss_kib < 200L * 1024 ? 0 : 1;
 }

@@ -284,6 +284,7 @@ Outcome run_case(const std::string& kelvane, const fs::path& folder, const CaseB
   const std::string table = book.name.ends_with(".xls") ? "CL=cdypflan" : "CL=plan";
   std::vector<std::string> args = {kelvane, "--no-window", "-C", folder.string(), "DB=" + book.name, table, "T=0", "GO"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const auto start = Clock::now();

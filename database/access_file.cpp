@@ -95,7 +95,7 @@ struct AccessFile::Handle {
 };
 
 // Read again when the file is opened again: it may have been replaced since.
-AccessFile::AccessFile(std::string path) : AccessFile(path, read_database_head(path)) {}
+AccessFile::AccessFile(const std::string& path) : AccessFile(path, read_database_head(path)) {}
 
 AccessFile::AccessFile(std::string path, const DatabaseHead& head) : path_(std::move(path)) {
   if (head.kind != DatabaseKind::kAccess) {

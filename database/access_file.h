@@ -17,7 +17,7 @@ class AccessFile {
  public:
   // Opens the file and reads its table list. Throws DatabaseError naming
   // the path when it is not a readable Access file.
-  explicit AccessFile(std::string path);
+  explicit AccessFile(const std::string& path);
   // The same, for a file whose first page `head` has just been read.
   AccessFile(std::string path, const DatabaseHead& head);
   ~AccessFile();

@@ -90,7 +90,7 @@ std::string scientific_text(const Decimal& decimal, int decimals, int exponent_d
 // The fewest significant digits, up to 15, that read back as the value.
 Decimal shortest_decimal(double value) {
   for (int significant = 1; significant < kMostSignificant; ++significant) {
-    const Decimal decimal = decimal_of(value, significant);
+    Decimal decimal = decimal_of(value, significant);
     const std::string text = (decimal.negative ? "-0." : "0.") + (decimal.digits.empty() ? "0" : decimal.digits) +
                              "e" + std::to_string(decimal.point);
     if (std::strtod(text.c_str(), nullptr) == value) return decimal;

@@ -76,7 +76,7 @@ Parts with_part(Parts parts, const std::string& name, const std::string& bytes) 
 class HostileSheets : public ::testing::Test {
  protected:
   std::string make(const std::string& name, const Parts& parts) {
-    const std::string path = dir_.file(name);
+    std::string path = dir_.file(name);
     write_zip(path, parts);
     return path;
   }
@@ -119,12 +119,14 @@ TEST_F(HostileSheets, DocumentTypesAndEntitiesAreNeverRead) {
   for (const std::string& doctype : doctypes) {
     SCOPED_TRACE(doctype);
     const Parts parts = workbook(kHeader + data_row(2, "<c r=\"D2\" t=\"s\"><v>0</v></c>"), "<si><t>a</t></si>");
-    const std::string in_sheet = make("sheet.xlsx", with_part(parts, "xl/worksheets/sheet1.xml",
-                                                               doctype + "<worksheet xmlns=\"" + kMain + "\"/>"));
+    std::string sheet = doctype;
+    sheet += "<worksheet xmlns=\"" + kMain + "\"/>";
+    const std::string in_sheet = make("sheet.xlsx", with_part(parts, "xl/worksheets/sheet1.xml", sheet));
     expect_throws_naming<DatabaseError>([&] { open(in_sheet)->read_table("plan"); },
                                         {"part xl/worksheets/sheet1.xml", "declares a document type (DTD)"});
-    const std::string in_strings = make("strings.xlsx", with_part(parts, "xl/sharedStrings.xml",
-                                                                  doctype + "<sst xmlns=\"" + kMain + "\"><si><t>&x;</t></si></sst>"));
+    std::string strings = doctype;
+    strings += "<sst xmlns=\"" + kMain + "\"><si><t>&x;</t></si></sst>";
+    const std::string in_strings = make("strings.xlsx", with_part(parts, "xl/sharedStrings.xml", strings));
     expect_throws_naming<DatabaseError>([&] { open(in_strings)->read_table("plan"); },
                                         {"part xl/sharedStrings.xml", "declares a document type (DTD)"});
   }

@@ -45,9 +45,13 @@ class XlsWorkbook : public Workbook {
     }
     unsigned int count = 0;
     if (freexl_get_info(handle_.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) fail_open("its sheets cannot be listed");
-    for (unsigned short i = 0; i < count; ++i) {
+    // FreeXL numbers sheets with an unsigned short.
+    if (count > 65535) fail_open("it lists more sheets than a workbook may have");
+    for (unsigned int i = 0; i < count; ++i) {
       const char* name = nullptr;
-      if (freexl_get_worksheet_name(handle_.get(), i, &name) != FREEXL_OK || !name) fail_open("a sheet's name cannot be read");
+      if (freexl_get_worksheet_name(handle_.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
+        fail_open("a sheet's name cannot be read");
+      }
       names_.emplace_back(name);
     }
   }
