@@ -268,8 +268,9 @@ CaseBook Generator::hostile(std::size_t which) {
     case 22: book = {"a .docx", "plan.xlsx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w/>"}}, "", ""}; break;
     default: book = {"xls cut short", "plan.xls", {}, xls_sample_.substr(0, xls_sample_.size() / 3), ""}; break;
   }
-  // Bytes of a bomb are made once: writing 600 MiB costs seconds.
-  if (kind <= 1 || kind == 11 || kind == 14) {
+  // Kept zipped, and made once: writing 600 MiB costs seconds, and what
+  // this process holds when it forks would count as the child's memory.
+  if (!book.parts.empty()) {
     const fs::path scratch = fs::temp_directory_path() / ("fuzz-zip-" + std::to_string(::getpid()));
     kelvane::bench::write_zip(scratch, book.parts);
     book.bytes = kelvane::bench::read_whole(scratch);

@@ -171,6 +171,17 @@ TEST_F(HostileSheets, DamagedPartsAreNamed) {
   }
 }
 
+TEST_F(HostileSheets, AnEmptyFormulaResultIsEmptyAndElementsOutsideTheCellsAreLeftAlone) {
+  Parts parts = workbook(kHeader + data_row(2, "<c r=\"D2\" t=\"str\"><f>\"\"</f><v></v></c>"));
+  parts = with_part(parts, "xl/worksheets/sheet1.xml",
+                    "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + kHeader +
+                        data_row(2, "<c r=\"D2\" t=\"str\"><f>\"\"</f><v></v></c>") +
+                        "</sheetData><extLst><row r=\"1\"><c r=\"A1\"><v>x</v></c></row></extLst></worksheet>");
+  const RowSet rows = open(make("empty.xlsx", parts))->read_table("plan");
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0][3], Value());
+}
+
 TEST_F(HostileSheets, DamagedZipFilesAreNamed) {
   const std::string path = make("good.xlsx", workbook(kHeader + data_row(2, "<c r=\"D2\"><v>2</v></c>")));
   const std::string bytes = testing::read_bytes(path);

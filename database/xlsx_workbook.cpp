@@ -30,21 +30,40 @@ class SheetHandler : public XmlHandler {
 
   void start(std::string_view name, const char** attributes) override {
     const std::string_view local = xml_local_name(name);
-    if (local == "row") start_row(attributes);
-    else if (local == "c") start_cell(attributes);
-    else if (local == "v") capture(value_, true);
-    else if (local == "f") has_formula_ = true;
-    else if (local == "rPh") ++phonetic_depth_;
-    // Rich text: the runs of an inline string are joined.
-    else if (local == "t" && in_cell_ && phonetic_depth_ == 0) capture(inline_text_, false);
+    // Other parts of a worksheet (conditional formats, extensions) may hold
+    // elements of the same names.
+    if (local == "sheetData") in_sheet_data_ = true;
+    if (!in_sheet_data_) return;
+    if (local == "row") {
+      start_row(attributes);
+    } else if (local == "c") {
+      start_cell(attributes);
+    } else if (local == "v") {
+      has_value_element_ = true;
+      capture(value_, true);
+    } else if (local == "f") {
+      has_formula_ = true;
+    } else if (local == "rPh") {
+      ++phonetic_depth_;
+    } else if (local == "t" && in_cell_ && phonetic_depth_ == 0) {
+      // Rich text: the runs of an inline string are joined.
+      capture(inline_text_, false);
+    }
   }
 
   void end(std::string_view name) override {
     const std::string_view local = xml_local_name(name);
-    if (local == "v" || local == "t") capturing_ = nullptr;
-    else if (local == "rPh") --phonetic_depth_;
-    else if (local == "c") end_cell();
-    else if (local == "row" && !cells_.empty()) sink_.row(row_, cells_);
+    if (local == "sheetData") in_sheet_data_ = false;
+    if (!in_sheet_data_) return;
+    if (local == "v" || local == "t") {
+      capturing_ = nullptr;
+    } else if (local == "rPh") {
+      --phonetic_depth_;
+    } else if (local == "c") {
+      end_cell();
+    } else if (local == "row" && !cells_.empty()) {
+      sink_.row(row_, cells_);
+    }
   }
 
   void text(std::string_view chars) override {
@@ -101,6 +120,7 @@ class SheetHandler : public XmlHandler {
     value_.clear();
     inline_text_.clear();
     has_formula_ = false;
+    has_value_element_ = false;
     in_cell_ = true;
   }
 
@@ -125,7 +145,10 @@ class SheetHandler : public XmlHandler {
   // False for a cell that holds nothing.
   bool make_cell(SheetCell& cell) const {
     const bool has_value = !value_.empty() || type_ == "inlineStr" || type_ == "str";
-    if (has_formula_ && value_.empty() && type_ != "inlineStr") {
+    // An empty <v> is a formula's empty text result where the cell holds
+    // text, and no result otherwise (openpyxl writes one for every formula).
+    const bool text_result = type_ == "str" && has_value_element_;
+    if (has_formula_ && value_.empty() && !text_result && type_ != "inlineStr") {
       cell.kind = SheetCell::Kind::kNoResult;
       return true;
     }
@@ -187,6 +210,8 @@ class SheetHandler : public XmlHandler {
   std::string* capturing_ = nullptr;
   int phonetic_depth_ = 0;
   bool has_formula_ = false;
+  bool has_value_element_ = false;
+  bool in_sheet_data_ = false;
   bool in_cell_ = false;
 };
 
