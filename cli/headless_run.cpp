@@ -79,12 +79,6 @@ void require_database_file(const std::string& db_name) {
   }
 }
 
-std::string quoted_list(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "\"" : ", \"") + name + "\"";
-  return text;
-}
-
 class HeadlessRun : public OptionTarget, public UpdateRunDriver {
  public:
   explicit HeadlessRun(StopSignals& signals)
@@ -176,10 +170,10 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     access_con_.Close();
     access_con_.set_connection_string(build_connection_string(db_name_));
     access_con_.Open();
-    const std::vector<std::string> tables = access_con_.provider().table_names();
+    const std::vector<TableListing> tables = access_con_.provider().table_list();
     const std::string database = "\"" + db_name_ + "\"";
     throw DatabaseError("no table given: name one with CL=; " +
-                        (tables.empty() ? database + " has no tables" : "the tables of " + database + " are " + quoted_list(tables)));
+                        (tables.empty() ? database + " has no tables" : "the tables of " + database + " are " + quoted_listing(tables)));
   }
 
   std::string table_name() override { return table_box_; }
@@ -190,6 +184,9 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     // rewrite short outside a wait.
     signals_.allow_exit_at_once(false);
     file_count_ = files.size();
+    // A linked table names the file its rows came from.
+    const std::string source = access_con_.provider().table_source(table_box_);
+    if (!source.empty()) std::cerr << "kelvane: " << source << std::endl;
   }
   bool stop_requested() override { return signals_.count() > 0; }
   void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t row_count) override {

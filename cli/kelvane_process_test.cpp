@@ -1,6 +1,7 @@
 // `kelvane` as a whole process, without a window: what it refuses before
 // touching anything, what happens when its output cannot be written, what
-// Ctrl+C and SIGTERM do to a run, and that none of it loads Qt.
+// Ctrl+C and SIGTERM do to a run, that spreadsheets and linked Access
+// tables run as other tables do, and that none of it loads Qt.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -110,6 +111,52 @@ TEST_F(KelvaneRun, MissingDatabaseOrTableIsNamed) {
     EXPECT_EQ(outcome.exit_status, 1) << c.said;
     EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
     EXPECT_TRUE(untouched());
+  }
+}
+
+TEST_F(KelvaneRun, SpreadsheetsAndLinkedTablesRunAsOtherTablesDo) {
+  const std::string crop = "TBASE 8.0\r\nRUE 1.25\r\nK 0.5\r\nLAI 1 2 3.5\r\n";
+  write_bytes(scratch_ / "crop.par", crop);
+  write_bytes(scratch_ / "soil.par", "a\r\nb\r\nc\r\nWP 0.1\r\n");
+  for (const char* file : {"access-linked/front.mdb", "access-linked/store.mdb", "access-linked/front_missing.mdb",
+                           "access-linked/odbcLinkerTestV2007.accdb"}) {
+    fs::copy_file(test_data(file), scratch_.path() / fs::path(file).filename());
+  }
+  fs::copy_file(test_data("single.xlsx"), scratch_ / "plan.xlsx");
+
+  // A workbook of one sheet needs no CL=.
+  const Outcome sheet = run(setup({"--no-window", "DB=plan.xlsx", "T=0", "GO"}));
+  EXPECT_EQ(sheet.exit_status, 0) << sheet.err;
+  EXPECT_EQ(read_bytes(scratch_ / "crop.par"), "TBASE 8.0\r\nRUE 9.5\r\nK 0.5\r\nLAI 1 2 3.5\r\n");
+
+  const Outcome linked = run(setup({"--no-window", "DB=front.mdb", "CL=cdypflan", "T=0", "GO"}));
+  EXPECT_EQ(linked.exit_status, 0) << linked.err;
+  EXPECT_NE(linked.err.find("kelvane: cdypflan: a link to \"changes\" in C:\\Users\\modeller\\plans\\store.mdb, "
+                            "read from ./store.mdb\n"),
+            std::string::npos)
+      << linked.err;
+  EXPECT_EQ(read_bytes(scratch_ / "soil.par"), "a\r\nb\r\nc\r\nWP 0.33\r\n");
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } refused[] = {
+      {{"--no-window", "DB=front_missing.mdb", "CL=cdypflan", "T=0", "GO"},
+       "kelvane: table \"cdypflan\" in \"front_missing.mdb\" is a link to \"changes\" in C:\\gone\\nowhere.mdb, and "
+       "that file is found nowhere: looked for it at ./nowhere.mdb"},
+      {{"--no-window", "DB=odbcLinkerTestV2007.accdb", "CL=Ordrar", "T=0", "GO"},
+       "is an ODBC link to \"dbo.Ordrar\" through DSN \"Magnapinna\""},
+      {{"--no-window", "DB=front.mdb", "GO"},
+       "the tables of \"front.mdb\" are \"cdypflan\" (link to store.mdb), \"plan_rel\" (link to store.mdb), "
+       "\"local_plan\""},
+  };
+  for (const auto& c : refused) {
+    const std::set<std::string> before = files();
+    const Outcome outcome = run(setup(c.arguments));
+    EXPECT_EQ(outcome.exit_status, 1) << c.said;
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("DummyPassword"), std::string::npos) << outcome.err;
+    EXPECT_EQ(files(), before);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "connection_string.h"
 #include "database_errors.h"
+#include "database_file_kind.h"
 #include "expect_error.h"
 #include "params_tables.h"
 #include "provider.h"
@@ -37,7 +38,8 @@ TEST(AccessDamage, ProtectedFilesNameTheirCause) {
 TEST(AccessDamage, UnprotectedFilesPassTheHeaderCheck) {
   for (const char* file : {"params.mdb", "params.accdb", "empty_rows.mdb"}) {
     SCOPED_TRACE(file);
-    EXPECT_NO_THROW(refuse_protected_access_file(test_data(file)));
+    const std::string path = test_data(file);
+    EXPECT_NO_THROW(refuse_protected_access_file(path, read_database_head(path).bytes));
   }
   // A header cut short tells nothing, and is left to the other checks.
   const AccessProtection nothing = access_protection("Standard Jet DB");

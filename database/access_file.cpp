@@ -1,4 +1,6 @@
-// The table list of an Access file, read from its system table MSysObjects.
+// The table list of an Access file, read from its system table MSysObjects:
+// local tables (Type 1), links to tables of other Access files (Type 6) and
+// ODBC links (Type 4).
 // libmdb's own catalog reader parses property blobs and hangs or aborts on
 // some damaged files; the rows of MSysObjects alone are safe to read.
 #include "access_file.h"
@@ -18,39 +20,72 @@ namespace {
 
 const MdbTableRef kSystemObjects{"MSysObjects", 2};
 constexpr std::int64_t kTableType = 1;
+constexpr std::int64_t kOdbcLinkType = 4;
+constexpr std::int64_t kLinkType = 6;
 constexpr std::uint32_t kSystemFlags = 0x80000002;
 constexpr std::uint32_t kPageMask = 0x00FFFFFF;
+constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
-class UserTableCollector : public MdbRowSink {
+struct Catalog {
+  std::vector<MdbTableRef> tables;
+  std::vector<AccessLink> links;
+  std::vector<TableListing> listing;
+};
+
+// Collects the rows of MSysObjects that are user tables and links. A file
+// of a version without link columns simply has no links.
+class CatalogCollector : public MdbRowSink {
  public:
   void begin(const std::vector<MdbColumnInfo>& columns) override {
     const auto index_of = [&](std::string_view name) {
       const auto found = std::find_if(columns.begin(), columns.end(),
                                       [&](const MdbColumnInfo& c) { return same_name(c.name, name); });
-      if (found == columns.end()) throw DatabaseError("column " + std::string(name) + " is missing");
-      return static_cast<std::size_t>(found - columns.begin());
+      return found == columns.end() ? kAbsent : static_cast<std::size_t>(found - columns.begin());
     };
     id_ = index_of("Id");
     name_ = index_of("Name");
     type_ = index_of("Type");
     flags_ = index_of("Flags");
+    database_ = index_of("Database");
+    foreign_name_ = index_of("ForeignName");
+    connect_ = index_of("Connect");
+    for (const std::size_t needed : {id_, name_, type_, flags_}) {
+      if (needed == kAbsent) throw DatabaseError("a column of MSysObjects is missing");
+    }
   }
 
   void row(const std::vector<Value>& values) override {
     const auto* type = std::get_if<std::int64_t>(&values[type_]);
     const auto* flags = std::get_if<std::int64_t>(&values[flags_]);
-    const auto* id = std::get_if<std::int64_t>(&values[id_]);
     const auto* name = std::get_if<std::string>(&values[name_]);
-    if (!type || *type != kTableType || !id || !name) return;
+    if (!type || !name) return;
     if (flags && (static_cast<std::uint32_t>(*flags) & kSystemFlags) != 0) return;
-    tables_.push_back({*name, static_cast<std::uint32_t>(*id) & kPageMask});
+    if (*type == kTableType) {
+      const auto* id = std::get_if<std::int64_t>(&values[id_]);
+      if (!id) return;
+      catalog_.tables.push_back({*name, static_cast<std::uint32_t>(*id) & kPageMask});
+      catalog_.listing.push_back({*name, ""});
+    } else if (*type == kLinkType || *type == kOdbcLinkType) {
+      AccessLink link{*name, text(values, database_), text(values, foreign_name_), text(values, connect_),
+                      *type == kOdbcLinkType};
+      if (!link.odbc && link.database.empty()) return;
+      catalog_.listing.push_back({*name, link_note(link)});
+      catalog_.links.push_back(std::move(link));
+    }
   }
 
-  std::vector<MdbTableRef> take() { return std::move(tables_); }
+  Catalog take() { return std::move(catalog_); }
 
  private:
+  static std::string text(const std::vector<Value>& values, std::size_t column) {
+    if (column == kAbsent) return {};
+    const auto* value = std::get_if<std::string>(&values[column]);
+    return value ? *value : std::string();
+  }
+
   std::size_t id_ = 0, name_ = 0, type_ = 0, flags_ = 0;
-  std::vector<MdbTableRef> tables_;
+  std::size_t database_ = kAbsent, foreign_name_ = kAbsent, connect_ = kAbsent;
+  Catalog catalog_;
 };
 
 }  // namespace
@@ -59,30 +94,36 @@ struct AccessFile::Handle {
   MdbHandlePtr mdb;
 };
 
-AccessFile::AccessFile(std::string path) : path_(std::move(path)) {
-  // Checked again here, not only at connect: the file may have been
-  // replaced since.
-  if (database_kind_of(path_) != DatabaseKind::kAccess) {
-    throw DatabaseError("cannot open database \"" + full_path(path_) + "\": it is no longer an Access file");
+// Read again when the file is opened again: it may have been replaced since.
+AccessFile::AccessFile(const std::string& path) : AccessFile(path, read_database_head(path)) {}
+
+AccessFile::AccessFile(std::string path, const DatabaseHead& head) : path_(std::move(path)) {
+  if (head.kind != DatabaseKind::kAccess) {
+    throw DatabaseError("cannot open database \"" + full_path(path_) + "\": it is not an Access file");
   }
-  refuse_protected_access_file(path_);
+  refuse_protected_access_file(path_, head.bytes);
   handle_ = std::make_unique<Handle>(Handle{open_mdb(path_)});
-  UserTableCollector collector;
+  CatalogCollector collector;
   try {
     read_mdb_table(handle_->mdb.get(), kSystemObjects, path_, collector);
   } catch (const DatabaseError&) {
     throw DatabaseError("cannot open database \"" + full_path(path_) +
                         "\": its table list (MSysObjects) cannot be read; the file is damaged");
   }
-  tables_ = collector.take();
+  Catalog catalog = collector.take();
+  tables_ = std::move(catalog.tables);
+  links_ = std::move(catalog.links);
+  listing_ = std::move(catalog.listing);
 }
 
 AccessFile::~AccessFile() = default;
 
-std::vector<std::string> AccessFile::table_names() const {
-  std::vector<std::string> names;
-  for (const MdbTableRef& table : tables_) names.push_back(table.name);
-  return names;
+std::vector<TableListing> AccessFile::table_list() const { return listing_; }
+
+const AccessLink* AccessFile::find_link(std::string_view name) const {
+  const auto found =
+      std::find_if(links_.begin(), links_.end(), [&](const AccessLink& link) { return same_name(link.name, name); });
+  return found == links_.end() ? nullptr : &*found;
 }
 
 const MdbTableRef* AccessFile::find_table(std::string_view name) const {

@@ -1,4 +1,4 @@
-// An open Access file and the list of its user tables.
+// An open Access file and the list of its user tables, local and linked.
 #pragma once
 
 #include <memory>
@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "access_link.h"
+#include "database_file_kind.h"
 #include "mdb_rows.h"
+#include "table_listing.h"
 
 namespace kelvane {
 
@@ -14,16 +17,22 @@ class AccessFile {
  public:
   // Opens the file and reads its table list. Throws DatabaseError naming
   // the path when it is not a readable Access file.
-  explicit AccessFile(std::string path);
+  explicit AccessFile(const std::string& path);
+  // The same, for a file whose first page `head` has just been read.
+  AccessFile(std::string path, const DatabaseHead& head);
   ~AccessFile();
   AccessFile(const AccessFile&) = delete;
   AccessFile& operator=(const AccessFile&) = delete;
 
+  const std::string& path() const { return path_; }
+
   // Access table names compare without regard to case. Nothing when there
-  // is no such user table.
+  // is no such local user table.
   const MdbTableRef* find_table(std::string_view name) const;
-  // The user tables, in catalog order.
-  std::vector<std::string> table_names() const;
+  // Nothing when there is no link of that name.
+  const AccessLink* find_link(std::string_view name) const;
+  // The user tables and the links, in catalog order.
+  std::vector<TableListing> table_list() const;
 
   void read_table(const MdbTableRef& table, MdbRowSink& sink);
 
@@ -33,6 +42,8 @@ class AccessFile {
   std::string path_;
   std::unique_ptr<Handle> handle_;
   std::vector<MdbTableRef> tables_;
+  std::vector<AccessLink> links_;
+  std::vector<TableListing> listing_;
 };
 
 }  // namespace kelvane

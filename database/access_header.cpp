@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 #include "database_errors.h"
 #include "database_path.h"
@@ -61,11 +60,7 @@ AccessProtection access_protection(std::string_view header) {
   return protection;
 }
 
-void refuse_protected_access_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string header(kEncodedStart + kEncodedSize, '\0');
-  file.read(header.data(), static_cast<std::streamsize>(header.size()));
-  header.resize(static_cast<std::size_t>(file.gcount()));
+void refuse_protected_access_file(const std::string& path, std::string_view header) {
   const AccessProtection protection = access_protection(header);
   const std::string start = "cannot open database \"" + full_path(path) + "\": ";
   const std::string remedy =

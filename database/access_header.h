@@ -17,9 +17,10 @@ struct AccessProtection {
 // is told.
 AccessProtection access_protection(std::string_view header);
 
-// Throws DatabaseError naming `path` and the cause when the file is
-// password-protected or encrypted: the drivers of Access itself would ask
-// for the password, and libmdb reads an encrypted file as garbage.
-void refuse_protected_access_file(const std::string& path);
+// Throws DatabaseError naming `path` and the cause when the file whose
+// header page is `header` is password-protected or encrypted: the drivers of
+// Access itself would ask for the password, and libmdb reads an encrypted
+// file as garbage.
+void refuse_protected_access_file(const std::string& path, std::string_view header);
 
 }  // namespace kelvane

@@ -1,14 +1,15 @@
 // Access files: a table is copied into an in-memory SQLite database the first
 // time a statement names it, and SQLite runs the statements. A copied table
 // serves every later statement until drop_loaded_tables(), so a run that
-// sends one query per file reads the Access table once.
+// sends one query per file reads the Access table once. A linked table is
+// copied from its back end under the name the front end gives it.
 #include "access_provider.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "access_file.h"
+#include "access_file_set.h"
 #include "bare_table_name.h"
 #include "database_errors.h"
 #include "double_quoted.h"
@@ -25,8 +26,8 @@ SqliteDb open_memory_database() {
 
 class AccessProvider : public Provider {
  public:
-  explicit AccessProvider(const std::string& path)
-      : path_(path), file_(std::in_place, path), memory_(open_memory_database()) {}
+  AccessProvider(const std::string& path, const DatabaseHead& head)
+      : path_(path), files_(std::in_place, path, head), memory_(open_memory_database()) {}
 
   RowSet select(std::string_view sql, const std::vector<std::string>& text_params) override {
     return run_select(memory_.get(), sql, text_params, path_,
@@ -35,27 +36,39 @@ class AccessProvider : public Provider {
 
   RowSet read_table(std::string_view table_name) override {
     const std::string name = bare_table_name(table_name);
-    const MdbTableRef* table = file().find_table(name);
-    if (!table) throw TableNotFoundError(name, path_);
-    const std::string stored_name = table->name;
-    if (!is_loaded(stored_name)) load(*table);
-    return run_select(memory_.get(), "select * from " + double_quoted(stored_name), {}, path_);
+    const std::optional<std::string> stored_name = stored_name_of(name);
+    if (!stored_name) throw TableNotFoundError(name, path_);
+    if (!is_loaded(*stored_name)) load(*stored_name);
+    return run_select(memory_.get(), "select * from " + double_quoted(*stored_name), {}, path_);
   }
 
-  std::vector<std::string> table_names() override { return file().table_names(); }
+  std::vector<TableListing> table_list() override { return files().front().table_list(); }
+
+  std::string table_source(std::string_view table_name) override {
+    const std::optional<LocatedTable> located = files().locate(bare_table_name(table_name));
+    return located ? located->origin : std::string();
+  }
 
   void drop_loaded_tables() override {
     memory_ = open_memory_database();
     loaded_.clear();
-    file_.reset();
+    files_.reset();
   }
 
  private:
-  // Opened again after drop_loaded_tables(), so that a new run sees the file
-  // as it is then.
-  AccessFile& file() {
-    if (!file_) file_.emplace(path_);
-    return *file_;
+  // Opened again after drop_loaded_tables(), so that a new run sees the
+  // files as they are then.
+  AccessFileSet& files() {
+    if (!files_) files_.emplace(path_, read_database_head(path_));
+    return *files_;
+  }
+
+  // The name as the front end stores it, for a local table or a link.
+  std::optional<std::string> stored_name_of(std::string_view name) {
+    AccessFile& front = files().front();
+    if (const MdbTableRef* table = front.find_table(name)) return table->name;
+    if (const AccessLink* link = front.find_link(name)) return link->name;
+    return std::nullopt;
   }
 
   bool is_loaded(const std::string& stored_name) const {
@@ -63,29 +76,38 @@ class AccessProvider : public Provider {
   }
 
   bool load_if_present(std::string_view name) {
-    const MdbTableRef* table = file().find_table(name);
-    if (!table || is_loaded(table->name)) return false;
-    load(*table);
+    const std::optional<std::string> stored_name = stored_name_of(name);
+    if (!stored_name || is_loaded(*stored_name)) return false;
+    load(*stored_name);
     return true;
   }
 
-  void load(const MdbTableRef& table) {
-    MemoryTableLoader loader(memory_.get(), table.name, "table \"" + table.name + "\" in \"" + path_ + "\"");
-    file().read_table(table, loader);
+  void load(const std::string& stored_name) {
+    const LocatedTable located = *files().locate(stored_name);
+    const std::string label = "table \"" + stored_name + "\" in \"" + path_ + "\"";
+    MemoryTableLoader loader(memory_.get(), stored_name,
+                             located.origin.empty() ? label : label + " (" + located.origin + ")");
+    try {
+      located.file->read_table(located.table, loader);
+    } catch (const DatabaseError& error) {
+      // A back end's own message names only the back end.
+      if (located.origin.empty()) throw;
+      throw DatabaseError(located.origin + ": " + error.what());
+    }
     loader.finish();
-    loaded_.push_back(table.name);
+    loaded_.push_back(stored_name);
   }
 
   std::string path_;
-  std::optional<AccessFile> file_;
+  std::optional<AccessFileSet> files_;
   SqliteDb memory_;
   std::vector<std::string> loaded_;
 };
 
 }  // namespace
 
-std::unique_ptr<Provider> open_access_provider(const std::string& path) {
-  return std::make_unique<AccessProvider>(path);
+std::unique_ptr<Provider> open_access_provider(const std::string& path, const DatabaseHead& head) {
+  return std::make_unique<AccessProvider>(path, head);
 }
 
 }  // namespace kelvane

@@ -1,15 +1,17 @@
 // An Access file (.mdb/.accdb) as the database: read through libmdb, queried
-// through SQLite.
+// through SQLite. Its linked tables are read from their back ends.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "database_file_kind.h"
 #include "provider.h"
 
 namespace kelvane {
 
-// Throws DatabaseError naming the path when the file cannot be read.
-std::unique_ptr<Provider> open_access_provider(const std::string& path);
+// `head` is the file's first page, read just now. Throws DatabaseError
+// naming the path when the file cannot be read.
+std::unique_ptr<Provider> open_access_provider(const std::string& path, const DatabaseHead& head);
 
 }  // namespace kelvane

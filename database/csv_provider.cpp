@@ -42,7 +42,7 @@ class CsvProvider : public Provider {
     return run_select(memory_.get(), "select * from " + double_quoted(table_name_), {}, path_);
   }
 
-  std::vector<std::string> table_names() override { return {table_name_}; }
+  std::vector<TableListing> table_list() override { return {{table_name_, ""}}; }
 
   void drop_loaded_tables() override {
     memory_ = open_memory_database();

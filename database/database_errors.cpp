@@ -10,22 +10,21 @@ namespace {
 
 constexpr std::size_t kTablesListed = 10;
 
-std::string table_list_text(std::vector<std::string> tables) {
+std::string table_list_text(std::vector<TableListing> tables) {
   if (tables.empty()) return "; it has no tables";
-  std::sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+  std::sort(tables.begin(), tables.end(), [](const TableListing& a, const TableListing& b) {
+    return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
                                         [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
   });
   std::string text = tables.size() == 1 ? "; its table is " : "; its tables are ";
-  for (std::size_t i = 0; i < tables.size() && i < kTablesListed; ++i) {
-    text += (i == 0 ? "\"" : ", \"") + tables[i] + "\"";
-  }
+  const std::size_t shown = std::min(tables.size(), kTablesListed);
+  text += quoted_listing({tables.begin(), tables.begin() + static_cast<std::ptrdiff_t>(shown)});
   if (tables.size() > kTablesListed) text += " and " + std::to_string(tables.size() - kTablesListed) + " more";
   return text;
 }
 
 std::string table_not_found_text(const std::string& table, const std::string& database,
-                                 const std::optional<std::vector<std::string>>& tables) {
+                                 const std::optional<std::vector<TableListing>>& tables) {
   std::string text = "table \"" + table + "\" not found in \"" + database + "\"";
   if (tables) text += table_list_text(*tables);
   return text;
@@ -34,7 +33,7 @@ std::string table_not_found_text(const std::string& table, const std::string& da
 }  // namespace
 
 TableNotFoundError::TableNotFoundError(std::string table, std::string database,
-                                       const std::optional<std::vector<std::string>>& tables)
+                                       const std::optional<std::vector<TableListing>>& tables)
     : DatabaseError(table_not_found_text(table, database, tables)),
       table_(std::move(table)),
       database_(std::move(database)),

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "table_listing.h"
+
 namespace kelvane {
 
 // The database cannot be opened or read, or a statement is refused or fails.
@@ -24,12 +26,20 @@ class DatabaseLockedError : public DatabaseError {
   using DatabaseError::DatabaseError;
 };
 
+// A linked table that cannot be read: its back end is found nowhere, its
+// links run in a loop, or it is an ODBC link. The message names the link,
+// the path as stored and the places looked.
+class LinkError : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 // A statement or the table box names a table the database does not have.
 // With `tables`, the message lists the database's tables (up to ten).
 class TableNotFoundError : public DatabaseError {
  public:
   TableNotFoundError(std::string table, std::string database,
-                     const std::optional<std::vector<std::string>>& tables = std::nullopt);
+                     const std::optional<std::vector<TableListing>>& tables = std::nullopt);
 
   const std::string& table() const { return table_; }
   const std::string& database() const { return database_; }

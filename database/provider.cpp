@@ -10,6 +10,7 @@
 #include "database_errors.h"
 #include "database_file_kind.h"
 #include "name_compare.h"
+#include "spreadsheet_provider.h"
 #include "sqlite_provider.h"
 #include "table_listing_provider.h"
 
@@ -53,13 +54,23 @@ std::unique_ptr<Provider> Provider::open(std::string_view connection_string) {
   if (const std::optional<char> delimiter = csv_delimiter_of(path)) {
     return with_table_list(open_csv_provider(path, *delimiter));
   }
-  switch (database_kind_of(path)) {
+  const DatabaseHead head = read_database_head(path);
+  switch (head.kind) {
     case DatabaseKind::kSqlite:
       return with_table_list(open_sqlite_provider(path));
+    case DatabaseKind::kZipWorkbook:
+    case DatabaseKind::kXls:
+      return with_table_list(open_spreadsheet_provider(path, head.kind));
     case DatabaseKind::kAccess:
       break;
   }
-  return with_table_list(open_access_provider(path));
+  return with_table_list(open_access_provider(path, head));
+}
+
+std::vector<std::string> Provider::table_names() {
+  std::vector<std::string> names;
+  for (TableListing& table : table_list()) names.push_back(std::move(table.name));
+  return names;
 }
 
 }  // namespace kelvane

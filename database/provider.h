@@ -1,5 +1,5 @@
-// An open database, read-only: an Access file (.mdb/.accdb), a SQLite file or
-// a CSV file (.csv/.tsv).
+// An open database, read-only: an Access file (.mdb/.accdb), a SQLite file, a
+// CSV file (.csv/.tsv) or a spreadsheet (.xlsx/.xlsm, .ods, .xls).
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "row_set.h"
+#include "table_listing.h"
 
 namespace kelvane {
 
@@ -15,7 +16,7 @@ class Provider {
  public:
   // Parses the connection string, checks its Provider, and opens its Data
   // Source read-only, telling a CSV file by its name and the other kinds by
-  // their content. Throws DatabaseError naming the path when the file is
+  // their content (the file's first page is read once, here). Throws DatabaseError naming the path when the file is
   // missing or not a database. A table that is not found is reported with
   // the tables the database has.
   static std::unique_ptr<Provider> open(std::string_view connection_string);
@@ -30,9 +31,17 @@ class Provider {
   // All rows and all columns of a table (name case-insensitive).
   virtual RowSet read_table(std::string_view table_name) = 0;
 
-  // The names of the user's tables (and views), as stored, in the order the
-  // database lists them: what a table name may be.
-  virtual std::vector<std::string> table_names() = 0;
+  // The user's tables (and views, linked tables, sheets), as stored, in the
+  // order the database lists them: what a table name may be.
+  virtual std::vector<TableListing> table_list() = 0;
+  // Their names alone.
+  std::vector<std::string> table_names();
+
+  // Where a table's rows come from when another file holds them, for
+  // messages and the run's report: "cdypflan: a link to "changes" in
+  // C:\plans\store.mdb, read from ./store.mdb". Empty for a table of the
+  // database itself. Throws LinkError as reading the table would.
+  virtual std::string table_source(std::string_view) { return {}; }
 
   // Tables already read are read again from the file at their next use, so
   // that a new run sees changes made to the file in between.

@@ -78,15 +78,15 @@ class SqliteProvider : public Provider {
                       path_);
   }
 
-  std::vector<std::string> table_names() override {
+  std::vector<TableListing> table_list() override {
     // SQLite's own tables (sqlite_sequence, sqlite_stat1) hold no changes.
     const RowSet found = run_select(db_.get(),
                                     "select name from sqlite_master where type in ('table', 'view') "
                                     "and name not like 'sqlite\\_%' escape '\\' order by rowid",
                                     {}, path_);
-    std::vector<std::string> names;
-    for (const auto& row : found.rows) names.push_back(std::get<std::string>(row.front()));
-    return names;
+    std::vector<TableListing> tables;
+    for (const auto& row : found.rows) tables.push_back({std::get<std::string>(row.front()), ""});
+    return tables;
   }
 
   void drop_loaded_tables() override { db_ = open_checked(path_); }

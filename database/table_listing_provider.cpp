@@ -19,7 +19,8 @@ class TableListingProvider : public Provider {
     return listing_missing_tables([&] { return inner_->read_table(table_name); });
   }
 
-  std::vector<std::string> table_names() override { return inner_->table_names(); }
+  std::vector<TableListing> table_list() override { return inner_->table_list(); }
+  std::string table_source(std::string_view table_name) override { return inner_->table_source(table_name); }
   void drop_loaded_tables() override { inner_->drop_loaded_tables(); }
 
  private:
@@ -29,14 +30,14 @@ class TableListingProvider : public Provider {
       return call();
     } catch (const TableNotFoundError& error) {
       if (error.lists_tables()) throw;
-      std::vector<std::string> names;
+      std::vector<TableListing> tables;
       try {
-        names = inner_->table_names();
+        tables = inner_->table_list();
       } catch (const DatabaseError&) {
         // A list that cannot be read must not hide the error it was for.
         throw error;
       }
-      throw TableNotFoundError(error.table(), error.database(), std::move(names));
+      throw TableNotFoundError(error.table(), error.database(), std::move(tables));
     }
   }
 

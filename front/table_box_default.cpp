@@ -1,4 +1,4 @@
-// The table box's default for CSV files.
+// The table box's default for CSV files and workbooks of one sheet.
 #include "table_box_default.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 
 #include "csv_provider.h"
 #include "design_values.h"
+#include "spreadsheet_provider.h"
 
 namespace kelvane {
 namespace {
@@ -25,9 +26,10 @@ std::string as_typed_in_the_box(const std::string& name) {
 std::optional<std::string> table_box_for_database(const std::string& db_name, const std::string& database_box_text,
                                                   const std::string& table_box_text) {
   const std::string& path = db_name == "?" ? database_box_text : db_name;
-  if (!csv_delimiter_of(path)) return std::nullopt;
   if (!table_box_text.empty() && table_box_text != kDesignTableBox) return std::nullopt;
-  return as_typed_in_the_box(csv_table_name(path));
+  if (csv_delimiter_of(path)) return as_typed_in_the_box(csv_table_name(path));
+  if (const std::optional<std::string> sheet = only_sheet_of(path)) return as_typed_in_the_box(*sheet);
+  return std::nullopt;
 }
 
 }  // namespace kelvane

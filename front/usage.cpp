@@ -22,9 +22,10 @@ Options (the prefixes in any case; the values keep theirs):
   -C DIR, --directory=DIR
                 change to DIR first, as make and git do: relative paths,
                 in DB= as in the table's fname column, are taken from DIR
-  DB=path       the database: Access .mdb/.accdb or a SQLite file (told by
-                content), or a CSV file (told by its name: .csv, or .tsv
-                for tab-separated values)
+  DB=path       the database: Access .mdb/.accdb, a SQLite file or a
+                spreadsheet (.xlsx, .xlsm, .ods, .xls; told by content), or
+                a CSV file (told by its name: .csv, or .tsv for
+                tab-separated values)
   CL=table      the table of change rows (columns fname, line, item, cntnt;
                 an optional column expect holds the text a row expects to
                 replace: where the file as it was before the run holds
@@ -90,6 +91,19 @@ A CSV file starts with a header line naming its columns: fname, line, item
 and cntnt in any order and any case, other columns ignored. Values follow
 RFC 4180: a value holding a comma, a quote or a line break is put in double
 quotes, and a quote inside it is doubled. An empty line or item reads as 0.
+
+A spreadsheet holds one table per sheet, named as the sheet (one sheet: CL=
+may be left out). Its first row that holds anything names the columns;
+empty rows are skipped. A cell gives the text the sheet shows: numbers in
+General (fewest digits, at most 15), 0, 0.00, #,##0.00 (no grouping) or
+0.00E+00, a formula its stored result; any other number format (date,
+percent, currency), a formula without a stored result, TRUE/FALSE or an
+error in a column the run reads fails, naming the cell (cdypflan!D4). line
+and item take whole numbers. An .xls file's numbers read as in General.
+
+A linked Access table is read from its back end: the path the link stores
+(\ read as /), else the file of that name in the front end's folder; an
+ODBC link is refused.
 
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2

@@ -14,9 +14,9 @@
 namespace kelvane {
 
 QString database_file_filter() {
-  return QObject::tr("Databases (*.mdb *.accdb *.sqlite *.sqlite3 *.db *.csv *.tsv);;"
+  return QObject::tr("Databases (*.mdb *.accdb *.sqlite *.sqlite3 *.db *.csv *.tsv *.xlsx *.xlsm *.ods *.xls);;"
                      "Access files (*.mdb *.accdb);;SQLite files (*.sqlite *.sqlite3 *.db);;"
-                     "CSV files (*.csv *.tsv);;All files (*)");
+                     "CSV files (*.csv *.tsv);;Spreadsheets (*.xlsx *.xlsm *.ods *.xls);;All files (*)");
 }
 
 QString ask_for_database(QWidget* parent, const QString& current) {
@@ -33,7 +33,7 @@ QString dropped_file(const QMimeData* mime) {
   return {};
 }
 
-QStringList database_table_names(const std::string& path) {
+std::vector<TableListing> database_tables(const std::string& path) {
   Connection probe;
   probe.set_connection_string(build_connection_string(path));
   try {
@@ -43,8 +43,12 @@ QStringList database_table_names(const std::string& path) {
     // the file when the user goes on with it.
     return {};
   }
+  return probe.provider().table_list();
+}
+
+QStringList table_names_of(const std::vector<TableListing>& tables) {
   QStringList names;
-  for (const std::string& name : probe.provider().table_names()) names << QString::fromStdString(name);
+  for (const TableListing& table : tables) names << QString::fromStdString(table.name);
   return names;
 }
 
@@ -52,10 +56,12 @@ std::string no_database_message() {
   return "no database given: name one with DB= or choose one in the database box";
 }
 
-std::string no_table_message(const std::string& database, const QStringList& tables) {
+std::string no_table_message(const std::string& database, const std::vector<TableListing>& tables) {
   std::string text = "no table given: name one with CL=";
-  if (tables.isEmpty()) return text + "; \"" + database + "\" holds no table";
-  return text + "; the tables of \"" + database + "\": " + tables.join(QStringLiteral(", ")).toStdString();
+  if (tables.empty()) return text + "; \"" + database + "\" holds no table";
+  std::string listed;
+  for (const TableListing& table : tables) listed += (listed.empty() ? "" : ", ") + listed_name(table);
+  return text + "; the tables of \"" + database + "\": " + listed;
 }
 
 }  // namespace kelvane

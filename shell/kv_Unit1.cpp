@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -120,6 +120,9 @@ void follow_current_row(QTableView* grid, DataSource* source) {
     }
   });
 }
+
+// The text a table box completion puts in the box; the list shows more.
+constexpr int kBoxTextRole = Qt::UserRole + 1;
 
 // What the table box needs for a table name: brackets around one that is
 // more than letters, digits and "_".
@@ -239,8 +242,10 @@ void Tfrm_kv1::build_layout() {
 
   // The table box completes the names of the chosen database's tables, in
   // the box's own font.
-  table_names_ = new QStringListModel(this);
+  table_names_ = new QStandardItemModel(this);
   auto* completer = new QCompleter(table_names_, Edit6);
+  // The list shows a link as such; choosing it puts only its name in the box.
+  completer->setCompletionRole(kBoxTextRole);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   completer->popup()->setFont(Edit6->font());
   Edit6->setCompleter(completer);
@@ -334,14 +339,12 @@ void Tfrm_kv1::Button3Click(QObject*) {
   }
   if (Edit6->text().isEmpty()) {
     // A database of one table needs no name; with more, the user picks one.
-    const QStringList names = kelvane::database_table_names(path);
-    if (names.size() == 1) set_table_name(table_box_texts(names).front().toStdString());
-    if (names.size() > 1) throw kelvane::DatabaseError(kelvane::no_table_message(path, names));
+    const std::vector<kelvane::TableListing> tables = kelvane::database_tables(path);
+    if (tables.size() == 1) set_table_name(table_box_texts(kelvane::table_names_of(tables)).front().toStdString());
+    if (tables.size() > 1) throw kelvane::DatabaseError(kelvane::no_table_message(path, tables));
   }
   kelvane::db_connect(db_name, Edit5->text().toStdString(), con_string, *access_con, *table1);
-  QStringList names;
-  for (const std::string& name : access_con->provider().table_names()) names << QString::fromStdString(name);
-  offer_table_names(names);
+  offer_table_names(access_con->provider().table_list());
   // A connect that a run makes is the run's first step: the run settles it.
   if (!run_in_progress_) exit_status_ = kelvane::kExitSuccess;
 }
@@ -349,9 +352,7 @@ void Tfrm_kv1::Button3Click(QObject*) {
 // The table box's text, which a run needs: with none, the run cannot start.
 std::string Tfrm_kv1::table_for_run() {
   if (Edit6->text().isEmpty()) {
-    QStringList names;
-    for (const std::string& name : access_con->provider().table_names()) names << QString::fromStdString(name);
-    throw kelvane::DatabaseError(kelvane::no_table_message(db_name, names));
+    throw kelvane::DatabaseError(kelvane::no_table_message(db_name, access_con->provider().table_list()));
   }
   return Edit6->text().toStdString();
 }
@@ -476,10 +477,10 @@ void Tfrm_kv1::choose_database(const QString& path) {
 // box takes the only one where it is empty, or where the user has just
 // chosen the database (`chosen`).
 void Tfrm_kv1::offer_tables_of(const std::string& path, bool chosen) {
-  const QStringList names = kelvane::database_table_names(path);
-  offer_table_names(names);
-  if (names.size() == 1 && (Edit6->text().isEmpty() || chosen)) {
-    set_table_name(table_box_texts(names).front().toStdString());
+  const std::vector<kelvane::TableListing> tables = kelvane::database_tables(path);
+  offer_table_names(tables);
+  if (tables.size() == 1 && (Edit6->text().isEmpty() || chosen)) {
+    set_table_name(table_box_texts(kelvane::table_names_of(tables)).front().toStdString());
   }
 }
 
@@ -539,9 +540,22 @@ void Tfrm_kv1::resizeEvent(QResizeEvent* event) {
   show_names_folder();
 }
 
-QStringList Tfrm_kv1::offered_table_names() const { return table_names_->stringList(); }
+QStringList Tfrm_kv1::offered_table_names() const {
+  QStringList texts;
+  for (int row = 0; row < table_names_->rowCount(); ++row) texts << table_names_->item(row)->data(kBoxTextRole).toString();
+  return texts;
+}
 
-void Tfrm_kv1::offer_table_names(const QStringList& names) { table_names_->setStringList(table_box_texts(names)); }
+void Tfrm_kv1::offer_table_names(const std::vector<kelvane::TableListing>& tables) {
+  const QStringList texts = table_box_texts(kelvane::table_names_of(tables));
+  table_names_->clear();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const QString& text = texts[static_cast<int>(i)];
+    auto* item = new QStandardItem(tables[i].note.empty() ? text : text + "  (" + QString::fromStdString(tables[i].note) + ")");
+    item->setData(text, kBoxTextRole);
+    table_names_->appendRow(item);
+  }
+}
 
 bool Tfrm_kv1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit5 && event->type() == QEvent::MouseButtonDblClick) {

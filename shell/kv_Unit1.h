@@ -19,6 +19,7 @@
 #include "exit_status.h"
 #include "query.h"
 #include "table.h"
+#include "table_listing.h"
 #include "window_run.h"
 
 class QDragEnterEvent;
@@ -29,7 +30,7 @@ class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStringListModel;
+class QStandardItemModel;
 class QTableView;
 class QTimer;
 
@@ -118,7 +119,7 @@ class Tfrm_kv1 : public QWidget, private kelvane::OptionTarget {
   void show_progress(const QString& text);
   void show_rows_of_chosen_file();
   bool take_dropped_database(QEvent* event);
-  void offer_table_names(const QStringList& names);
+  void offer_table_names(const std::vector<kelvane::TableListing>& tables);
   void offer_tables_of(const std::string& path, bool chosen);
   std::string table_for_run();
   void fit_to_screen();
@@ -141,7 +142,7 @@ class Tfrm_kv1 : public QWidget, private kelvane::OptionTarget {
   // Relative file names follow the chosen database's folder.
   bool names_follow_database_ = false;
   QString progress_text_;  // what the band says, before "closing after this run"
-  QStringListModel* table_names_ = nullptr;
+  QStandardItemModel* table_names_ = nullptr;
   std::unique_ptr<EventLoopWaits> waits_;
   kelvane::RunController* run_ = nullptr;
   bool run_in_progress_ = false;
