@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "connection_string.h"
@@ -46,6 +47,13 @@ QStringList database_table_names(const std::string& path) {
   QStringList names;
   for (const std::string& name : probe.provider().table_names()) names << QString::fromStdString(name);
   return names;
+}
+
+QStringList table_box_texts(const QStringList& names) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  QStringList texts;
+  for (const QString& name : names) texts << (plain.match(name).hasMatch() ? name : "[" + name + "]");
+  return texts;
 }
 
 std::string no_database_message() {

@@ -25,6 +25,10 @@ QString dropped_file(const QMimeData* mime);
 // read as a database.
 QStringList database_table_names(const std::string& path);
 
+// The table names as the table box needs them written: in brackets where a
+// name is more than letters, digits and "_".
+QStringList table_box_texts(const QStringList& names);
+
 // What a run says when no database is named.
 std::string no_database_message();
 
