@@ -179,7 +179,7 @@ int rewrite_once(const char* file, const char* line, const char* item, const cha
 }
 
 int rewrite_rows(const char* file, const char* rows_file) {
-  std::vector<kelvane::RowChange> rows;
+  std::vector<kelvane::LineChange> rows;
   std::ifstream in(rows_file);
   int line = 0;
   int item = 0;

@@ -56,18 +56,23 @@ void exec_sql(const std::string& path, const std::string& sql) {
 }
 
 // Runs the table as the program does without a window, with T=0.
-struct BenchRun : UpdateRunDriver {
+struct BenchRun : RunObserver {
   BenchRun(std::string database, std::string table) : database_(std::move(database)), table_(std::move(table)) {}
-  void connect_database() override {
-    access_con.set_connection_string(build_connection_string(database_));
-    access_con.Open();
+  RunTable table() {
+    return {access_con,
+            [this] {
+              access_con.set_connection_string(build_connection_string(database_));
+              access_con.Open();
+            },
+            [this] { return table_; }};
   }
-  std::string table_name() override { return table_; }
-  void go() { RunSession({access_con, hq1, hq2}, *this, waits, {}, true, std::cout, nullptr).run(); }
+  void go() { RunSession(table(), {}, *this, waits, std::cout, nullptr).run(); }
+  std::vector<FileRows> rows() {
+    RunTable source = table();
+    return read_change_table(source, open_table(source), {}, *this);
+  }
 
   Connection access_con;
-  Query hq1{access_con};
-  Query hq2{access_con};
   SleepWaits waits{std::chrono::milliseconds(0)};
   std::string database_;
   std::string table_;
@@ -108,8 +113,7 @@ void queries(const fs::path& dir) {
            std::to_string(1 + (i * 7) % 100) + ", " + std::to_string(1 + i % 3) + ", '" + std::to_string(i) + "');";
   exec_sql(db, sql + "commit;");
   const double run = best_ms(3, [&] {
-    BenchRun bench(db, "plan");
-    read_change_table(bench.access_con, bench.hq1, bench);
+    BenchRun(db, "plan").rows();
   });
   const double table = best_ms(3, [&] {
     Connection connection;
@@ -141,12 +145,10 @@ void dry_run(const fs::path& dir, const std::string& params) {
       while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {}
     }
   });
-  BenchRun bench(params, "big");
-  const std::vector<FileRows> rows = read_change_table(bench.access_con, bench.hq1, bench);
+  const std::vector<FileRows> rows = BenchRun(params, "big").rows();
   const double plan = best_ms(5, [&] { plan_run(rows); });
   const double table = best_ms(3, [&] {
-    BenchRun again(params, "big");
-    read_change_table(again.access_con, again.hq1, again);
+    BenchRun(params, "big").rows();
   });
   std::printf("dry run of `big` (20 000 rows, 500 files): planning %.1f ms; reading the files once "
               "%.1f ms; ratio %.2f (goal 2); reading the table once besides: %.0f ms\n",

@@ -13,7 +13,6 @@
 #include <iostream>
 #include <optional>
 
-#include "command_line.h"
 #include "connection_string.h"
 #include "database_errors.h"
 #include "db_connect.h"
@@ -79,30 +78,23 @@ void require_database_file(const std::string& db_name) {
   }
 }
 
-class HeadlessRun : public OptionTarget, public UpdateRunDriver {
+class HeadlessRun : public RunObserver {
  public:
-  explicit HeadlessRun(StopSignals& signals)
-      : signals_(signals), table1_(access_con_, kDesignShownTable), hq1_(access_con_), hq2_(access_con_) {}
-
-  void set_db_name(const std::string& path) override { db_name_ = path; }
-  void set_t_lag(std::int32_t milliseconds) override { pause_ = std::chrono::milliseconds(milliseconds); }
-  void set_table_name(const std::string& name) override {
-    table_box_ = name;
-    table_named_ = !name.empty();
-    table1_.set_table_name(name);
+  HeadlessRun(StopSignals& signals, const CommandLine& line)
+      : signals_(signals),
+        db_name_(line.database.value_or("?")),
+        database_box_(db_name_),
+        request_(line.request),
+        table1_(access_con_, kDesignShownTable) {
+    if (line.table) set_table_name(*line.table);
+    request_.origin = {kVersion, line.arguments};
+    if (line.run_folder) {
+      hold_database_path();
+      request_.run_folder = line.run_folder->string();
+    }
   }
-  void show_db_name() { database_box_ = db_name_; }
-  // A run folder is entered once the table is read; the database's path,
-  // taken from the starting folder, is made whole first, for what the run
-  // reads or records of it later.
-  void hold_database_path() {
-    if (db_name_ != "?") db_name_ = std::filesystem::absolute(db_name_).string();
-    database_box_ = std::filesystem::absolute(database_box_).string();
-  }
-  void set_run_options(const RunOptions& options) { options_ = options; }
-  void set_arguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
 
-  void connect_database() override {
+  void connect_database() {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
     require_database_file(db_name_);
     if (!table_named_) refuse_without_table();
@@ -112,7 +104,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   // The run, and its report whichever way it ends. Nothing when it went
   // through, else the exit status.
   std::optional<int> go() {
-    HeadlessWaits waits(pause_, signals_);
+    HeadlessWaits waits(pause(), signals_);
     bool interrupted = false;
     const bool ran = run_guarded([&] {
       try {
@@ -132,11 +124,11 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
 
   // Plans and prints; fails as the run would, having written nothing.
   bool dry_run() {
-    HeadlessWaits waits(pause_, signals_);
+    HeadlessWaits waits(pause(), signals_);
     return run_guarded([&] {
       session(waits).dry_run([&](const RunRecord& record) {
         // With the report on standard output, the report is the dry run's output.
-        if (options_.report_path != "-")
+        if (request_.report_path != "-")
           for (const FileRecord& file : record)
             for (const RowRecord& row : file.rows) std::cout << plan_line(file, row) << '\n';
         std::cout.flush();
@@ -151,17 +143,29 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
       session(no_pause).restore([&](const std::vector<RestoreOutcome>& outcomes) {
         for (const RestoreOutcome& outcome : outcomes)
           if (outcome.problem.empty())
-            (options_.dry_run ? std::cout : std::cerr) << restore_line(outcome, options_.dry_run) << std::endl;
+            (request_.dry_run ? std::cout : std::cerr) << restore_line(outcome, request_.dry_run) << std::endl;
       });
     });
   }
 
  private:
+  void set_table_name(const std::string& name) {
+    table_box_ = name;
+    table_named_ = !name.empty();
+    table1_.set_table_name(name);
+  }
+  // A run folder is entered once the table is read; the database's path,
+  // taken from the starting folder, is made whole first, for what the run
+  // reads or records of it later.
+  void hold_database_path() {
+    if (db_name_ != "?") db_name_ = std::filesystem::absolute(db_name_).string();
+    database_box_ = std::filesystem::absolute(database_box_).string();
+  }
+  std::chrono::milliseconds pause() const { return std::chrono::milliseconds(request_.pause_milliseconds); }
+
   RunSession session(RewriteWaits& waits) {
-    RunSession session({access_con_, hq1_, hq2_}, *this, waits, options_, pause_.count() == 0, std::cout,
-                       report_error);
-    session.set_manifest_origin({kVersion, arguments_});
-    return session;
+    return {{access_con_, [this] { connect_database(); }, [this] { return table_box_; }},
+            request_, *this, waits, std::cout, report_error};
   }
 
   // Without CL= the run would look for the window's placeholder table:
@@ -176,9 +180,7 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
                         (tables.empty() ? database + " has no tables" : "the tables of " + database + " are " + quoted_listing(tables)));
   }
 
-  std::string table_name() override { return table_box_; }
-  std::optional<std::string> run_id() override { return options_.run_id; }
-  bool follow_symlinks() override { return options_.rewrite.follow_symlinks; }
+  // RunObserver
   void rows_read(const std::vector<FileRows>& files) override {
     // From here on files are written: a second signal must not cut a
     // rewrite short outside a wait.
@@ -189,9 +191,9 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     if (!source.empty()) std::cerr << "kelvane: " << source << std::endl;
   }
   bool stop_requested() override { return signals_.count() > 0; }
-  void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t row_count) override {
-    progress_.push_back({escape_control_bytes(fname), 0, row_count});
-    link_replaced_ = replaces_link(fname, options_.rewrite.follow_symlinks);
+  void file_started(std::size_t, std::size_t, const FileRows& file) override {
+    progress_.push_back({escape_control_bytes(file.fname), 0, file.rows.size()});
+    link_replaced_ = replaces_link(file.fname, request_.rewrite.follow_symlinks);
   }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     if (!progress_.empty()) progress_.back().rows_applied = rows_applied;
@@ -204,52 +206,43 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
   }
 
   StopSignals& signals_;
-  std::string db_name_ = "?";
-  std::string database_box_ = kDesignDatabaseBox;
+  std::string db_name_;
+  std::string database_box_;
   std::string table_box_ = kDesignTableBox;
   bool table_named_ = false;
   std::string con_string_;
-  std::chrono::milliseconds pause_{kDesignPauseMilliseconds};
-  RunOptions options_;
+  RunRequest request_;
   bool link_replaced_ = false;  // the file in work is a link the rewrite replaces
-  std::vector<std::string> arguments_;
   std::vector<FileProgress> progress_;
   std::size_t file_count_ = 0;
   Connection access_con_;
   Table table1_;
-  Query hq1_;
-  Query hq2_;
 };
 
 }  // namespace
 
-int run_without_window(const std::vector<std::string>& arguments,
-                       const std::optional<std::filesystem::path>& run_folder) {
+int run_without_window(const CommandLine& line) {
   StopSignals signals;
-  HeadlessRun run(signals);
-  SequenceFlags flags;
-  if (!run_guarded([&] { flags = apply_options(arguments, run); })) return kExitBadOption;
-  run.show_db_name();
-  if (run_folder) {
-    run.hold_database_path();
-    flags.run.run_folder = run_folder->string();
+  if (line.refused != Refusal::kNone) {
+    report_error(line.refusal);
+    return kExitBadOption;
   }
-  run.set_run_options(flags.run);
-  run.set_arguments(arguments);
-  if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);
-  if (run_folder && (flags.run.dry_run || flags.run.restore)) {
+  HeadlessRun run(signals, line);
+  if (line.verify) return verify_command(line.request.manifest_path, std::cout, std::cerr);
+  const RunRequest& request = line.request;
+  if (line.run_folder && (request.dry_run || request.restore)) {
     std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;
     return kExitBadOption;
   }
-  if (!flags.auto_run) {
+  if (!line.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
     return kExitBadOption;
   }
   if (!run_guarded([&] { run.connect_database(); })) return kExitRunFailed;
-  if (!flags.run.restore && !flags.run.dry_run) return run.go().value_or(kExitSuccess);
+  if (!request.restore && !request.dry_run) return run.go().value_or(kExitSuccess);
   // A restore writes from its first file on; a dry run only its report.
-  if (flags.run.restore) signals.allow_exit_at_once(false);
-  const bool done = flags.run.restore ? run.restore() : run.dry_run();
+  if (request.restore) signals.allow_exit_at_once(false);
+  const bool done = request.restore ? run.restore() : run.dry_run();
   if (signals.count() > 0) return signals.exit_status();
   return done ? kExitSuccess : kExitRunFailed;
 }

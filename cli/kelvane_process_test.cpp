@@ -91,7 +91,14 @@ TEST_F(KelvaneRun, ValuesAsTheNextArgumentAndTheShortDryRun) {
   const Outcome outcome = run(setup({"-n", "--report", "plan.csv", kDatabase, "CL=cdypflan", "GO"}));
   EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("para1.txt:1:2: 2 -> -3\n"), std::string::npos) << outcome.out;
-  EXPECT_TRUE(fs::exists(scratch_ / "plan.csv"));
+  // The report named by the next argument holds the plan, every row as it would go.
+  EXPECT_EQ(read_bytes(scratch_ / "plan.csv"),
+            "fname,line,item,old,new,outcome\r\n"
+            "para1.txt,1,2,2,-3,would apply\r\n"
+            "para1.txt,2,1,4,7.5,would apply\r\n"
+            "para1.txt,2,3,6,100,would apply\r\n"
+            "sub/para2.txt,3,1,9,0.25,would apply\r\n"
+            "para3.txt,1,1,1,42,would apply\r\n");
   EXPECT_TRUE(untouched());
 }
 

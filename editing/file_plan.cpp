@@ -70,17 +70,17 @@ void apply(LineState& state, Target target, std::u16string_view text, const char
   replacement.items = count_items(replacement.text, set);
 }
 
-std::int32_t line_of(const RowChange& row) { return std::max<std::int32_t>(row.line, 1); }
+std::int32_t line_of(const LineChange& row) { return std::max<std::int32_t>(row.line, 1); }
 
 // The items as read that rows may replace, by line. Assumes every row
 // applies, as they do up to the first that fails; that row's item number
 // is not needed, since the run stops there. A row whose text holds a
 // control character fails whatever its item.
-std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const RowChange> rows,
+std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const LineChange> rows,
                                                              const charset& set) {
   std::map<std::int64_t, std::set<std::int64_t>> wanted;
   std::map<std::int64_t, LineState> states;
-  for (const RowChange& row : rows) {
+  for (const LineChange& row : rows) {
     if (row.item < 1 || control_character(row.text)) break;
     std::set<std::int64_t>& items = wanted[line_of(row)];
     const Target target = locate(states[line_of(row)], row.item);
@@ -151,10 +151,10 @@ class Simulation {
              const TextEncoding& encoding, bool keep_columns)
       : facts_(facts), set_(set), encoding_(encoding), keep_columns_(keep_columns) {}
 
-  FilePlan run(std::span<const RowChange> rows) {
+  FilePlan run(std::span<const LineChange> rows) {
     FilePlan plan;
     plan.encoding = encoding_;
-    for (const RowChange& row : rows) {
+    for (const LineChange& row : rows) {
       PlannedRow& planned = plan.rows.emplace_back();
       planned.line = line_of(row);
       planned.item = row.item;
@@ -173,7 +173,7 @@ class Simulation {
   }
 
  private:
-  void plan_row(const RowChange& row, PlannedRow& planned) {
+  void plan_row(const LineChange& row, PlannedRow& planned) {
     if (control_character(row.text)) {
       planned.outcome = RowOutcome::kControlText;
       stopped_ = true;
@@ -258,9 +258,9 @@ std::optional<std::size_t> FilePlan::failed_row() const {
   return std::nullopt;
 }
 
-FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
+FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page, const RewriteOptions& options) {
-  const bool non_ascii = std::any_of(rows.begin(), rows.end(), [](const RowChange& row) {
+  const bool non_ascii = std::any_of(rows.begin(), rows.end(), [](const LineChange& row) {
     return holds_non_ascii(row.text);
   });
   const TextEncoding encoding = choose_encoding(options.encoding, non_ascii, in, code_page);
@@ -270,7 +270,7 @@ FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charse
   return Simulation(facts, set, encoding, options.keep_columns).run(rows);
 }
 
-FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
+FilePlan plan_file(std::string_view fn, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page, const RewriteOptions& options) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";

@@ -20,18 +20,12 @@
 #include "column_copy.h"
 #include "item_stream.h"
 #include "line_reader.h"
+#include "line_change.h"
 #include "line_writer.h"
 #include "rewrite_options.h"
 #include "text_encoding.h"
 
 namespace kelvane {
-
-// One change row of a file, as file_update takes it.
-struct RowChange {
-  std::int32_t line = 1;  // 0 and below count as 1
-  std::int32_t item = 1;
-  std::u16string text;
-};
 
 enum class RowOutcome {
   kApplied,      // the row changes the file
@@ -86,12 +80,12 @@ struct FilePlan {
 // the last line a row names, and holds excerpts of the items rows replace,
 // never a whole line; where the encoding is to be guessed and a new text
 // needs it, reads the whole file once more for it.
-FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charset& set,
+FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
                    const RewriteOptions& options = {});
 // The same for the parameter file named `fn` in a change table. Throws
 // FileIoError when it cannot be read.
-FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
+FilePlan plan_file(std::string_view fn, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
                    const RewriteOptions& options = {});
 

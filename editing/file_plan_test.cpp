@@ -82,7 +82,7 @@ TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
   const struct {
     const char* name;
     std::string file;
-    std::vector<RowChange> rows;
+    std::vector<LineChange> rows;
     std::vector<RowOutcome> outcomes;
     std::vector<std::u16string> old_texts;
   } cases[] = {
@@ -145,7 +145,7 @@ TEST(FilePlanTest, LongItemsAreCutForReadingButReplacedWhole) {
   const FastScratchDir dir;
   const std::string long_item(FilePlan::kOldTextLimit + 10, '7');
   write_bytes(dir / "para.txt", "a " + long_item + " b 1\r\n");
-  const std::vector<RowChange> rows = {{1, 1, u"x" + std::u16string(5000, u'5') + u"x"},
+  const std::vector<LineChange> rows = {{1, 1, u"x" + std::u16string(5000, u'5') + u"x"},
                                        {1, 1, u"2"}};
   const FilePlan plan = plan_file((dir / "para.txt").string(), rows, num_chars);
   EXPECT_EQ(plan.rows[0].old_text, std::u16string(FilePlan::kOldTextLimit, u'7'));
@@ -168,7 +168,7 @@ class CountingWaits : public RewriteWaits {
 TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
   const struct {
     const char* name;
-    std::vector<RowChange> rows;
+    std::vector<LineChange> rows;
     std::string after;
     int rewrites;
     std::optional<std::int32_t> failed_line;
@@ -221,7 +221,7 @@ TEST(FileUpdateRowsTest, AControlCharacterInANewTextFailsItsRow) {
     const std::u16string evil = u"7" + c.control + u"evil 5";
     for (const bool earlier_row : {false, true}) {
       write_bytes(dir / "para.txt", before);
-      std::vector<RowChange> rows{{1, 1, evil}, {2, 1, u"8"}};
+      std::vector<LineChange> rows{{1, 1, evil}, {2, 1, u"8"}};
       if (earlier_row) rows = {{1, 2, u"6"}, {2, 1, evil}, {2, 2, u"9"}};
       CountingWaits waits;
       try {
@@ -244,7 +244,7 @@ TEST(FileUpdateRowsTest, AControlCharacterInANewTextFailsItsRow) {
   // A TAB sits between items like a blank.
   write_bytes(dir / "para.txt", before);
   CountingWaits waits;
-  const std::vector<RowChange> tab{{1, 1, u"7\t5"}, {1, 3, u"6"}};
+  const std::vector<LineChange> tab{{1, 1, u"7\t5"}, {1, 3, u"6"}};
   file_update_rows(fn, tab, num_chars, waits);
   EXPECT_EQ(read_bytes(dir / "para.txt"), "a 7\t5 6\r\nb 3 4\r\n");
 }
@@ -282,10 +282,10 @@ std::u16string model_item(const std::string& line, std::int32_t item) {
 // The encoding the rows are written in: as asked, or for a guess, UTF-8
 // where a new text needs it and the file as it was is UTF-8 with a non-ASCII
 // byte (well-formed exactly when it converts back to the same bytes).
-EncodingChoice model_encoding(const std::string& bytes, const std::vector<RowChange>& rows,
+EncodingChoice model_encoding(const std::string& bytes, const std::vector<LineChange>& rows,
                               EncodingChoice choice) {
   if (choice != EncodingChoice::kGuess) return choice;
-  const bool non_ascii_text = std::any_of(rows.begin(), rows.end(), [](const RowChange& row) {
+  const bool non_ascii_text = std::any_of(rows.begin(), rows.end(), [](const LineChange& row) {
     return std::any_of(row.text.begin(), row.text.end(), [](char16_t c) { return c > 0x7F; });
   });
   const bool utf8_file = utf16_to_utf8(utf8_to_utf16(bytes)) == bytes &&
@@ -301,7 +301,7 @@ struct RowByRow {
 };
 
 // The rows one by one, each in the encoding settled for the file as it was.
-RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<RowChange>& rows,
+RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<LineChange>& rows,
                           const RewriteOptions& options) {
   SleepWaits no_pause{std::chrono::milliseconds(0)};
   RewriteOptions settled = options;
@@ -350,11 +350,11 @@ class RandomCase {
   }
 
   // Mostly rows that can apply, so that many cases reach their later rows.
-  std::vector<RowChange> rows() {
+  std::vector<LineChange> rows() {
     static const char16_t* const kTexts[] = {u"9",     u"",        u"3 4", u"a",
                                              u"-7.5",  u"1-2",     u"x 5 6 y", u"8",
                                              u"\u22121", u"1.0\u00B0", u"2\t3"};
-    std::vector<RowChange> rows(1 + pick(8));
+    std::vector<LineChange> rows(1 + pick(8));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0 && pick(5) == 0) {
         rows[i] = rows[pick(i)];  // a duplicate row
@@ -399,7 +399,7 @@ class RandomCase {
 };
 
 void expect_plan_matches(const FilePlan& plan, const RowByRow& expected,
-                         const std::vector<RowChange>& rows, bool utf8) {
+                         const std::vector<LineChange>& rows, bool utf8) {
   EXPECT_EQ(plan.encoding.is_utf8(), utf8);
   ASSERT_EQ(plan.rows.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -425,7 +425,7 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
   for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
     RandomCase random(seed);
     const std::string bytes = random.file();
-    const std::vector<RowChange> rows = random.rows();
+    const std::vector<LineChange> rows = random.rows();
     const RewriteOptions options = random.options();
     SCOPED_TRACE(::testing::Message() << "seed " << seed << ", file "
                                       << ::testing::PrintToString(bytes));
@@ -466,7 +466,7 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
     }
     ASSERT_EQ(error_at.has_value(), expected.failed.has_value());
     if (error_at) {
-      const RowChange& row = rows[*expected.failed];
+      const LineChange& row = rows[*expected.failed];
       EXPECT_EQ(*error_at, std::make_pair(std::max(row.line, 1), row.item));
     }
     EXPECT_EQ(read_bytes(file), expected.bytes);

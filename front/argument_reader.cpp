@@ -2,9 +2,8 @@
 // ahead without it, so an unknown "-" argument stops everything.
 #include "argument_reader.h"
 
-#include <algorithm>
+#include <optional>
 
-#include "known_options.h"
 #include "option_error.h"
 #include "option_hints.h"
 
@@ -26,20 +25,26 @@ std::size_t read_option(const std::vector<std::string>& arguments, std::size_t a
   const std::string& argument = arguments[at];
   const std::size_t equals = argument.find('=');
   const std::string name = argument.substr(0, equals);
-  const std::optional<KnownOption> option = find_known_option(name);
+  const OptionSpec* option = find_dash_option(name);
   if (!option) refuse_unknown(argument);
   if (equals != std::string::npos) {
     if (!option->takes_value) throw OptionError(name + " takes no value: \"" + argument + "\"");
-    read.push_back({argument, true, false});
+    read.push_back({argument, option, argument.substr(equals + 1)});
     return 1;
   }
   if (!option->takes_value) {
-    read.push_back({argument, true, false});
+    read.push_back({argument, option, {}});
     return 1;
   }
   if (at + 1 == arguments.size()) throw OptionError(name + " needs a value: " + name + "=VALUE or " + name + " VALUE");
-  read.push_back({name + "=" + arguments[at + 1], true, false});
+  read.push_back({argument, option, arguments[at + 1]});
   return 2;
+}
+
+Argument read_word(const std::string& argument) {
+  const OptionSpec* option = find_word_option(argument);
+  if (!option || option->form != OptionForm::kPrefix) return {argument, option, argument};
+  return {argument, option, argument.substr(option->names[0].size())};
 }
 
 }  // namespace
@@ -50,20 +55,16 @@ std::vector<Argument> read_arguments(const std::vector<std::string>& arguments) 
   while (at < arguments.size()) {
     const std::string& argument = arguments[at];
     if (argument == kEndMark) {
-      for (++at; at < arguments.size(); ++at) read.push_back({arguments[at], false, true});
+      // What follows is file names, whatever they look like.
+      for (++at; at < arguments.size(); ++at) read.push_back({arguments[at], &file_option(), arguments[at]});
     } else if (argument.size() > 1 && argument.starts_with('-')) {
       at += read_option(arguments, at, read);
     } else {
-      read.push_back({argument, false, false});
+      read.push_back(read_word(argument));
       ++at;
     }
   }
   return read;
-}
-
-bool has_option(const std::vector<Argument>& arguments, std::string_view name) {
-  return std::any_of(arguments.begin(), arguments.end(),
-                     [name](const Argument& argument) { return argument.is_option && argument.text == name; });
 }
 
 }  // namespace kelvane

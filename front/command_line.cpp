@@ -1,18 +1,17 @@
-// Reading DB=, CL=, T=, GO and "!": prefixes in any case, the last one
-// wins, unknown words are ignored (unknown "-" options are refused), and T=
-// in decimal or hexadecimal.
+// Reading the command line once: -C taken out first, then every argument
+// read strictly, then the options applied in order; what cannot be taken is
+// kept as the refusal, for each program to report when its turn comes.
 #include "command_line.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "argument_reader.h"
-#include "ascii_case.h"
 #include "database_errors.h"
-#include "run_option_arguments.h"
+#include "design_values.h"
+#include "option_hints.h"
+#include "working_folder.h"
 
 namespace kelvane {
 namespace {
@@ -77,25 +76,30 @@ bool has_integer_form(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [base](char c) { return digit_value(c, base).has_value(); });
 }
 
-// A file manager's "Open with" passes the database's path alone.
-bool names_existing_file(const std::string& argument) {
-  std::error_code error;
-  return !argument.empty() && std::filesystem::is_regular_file(argument, error);
+void refuse(CommandLine& line, Refusal refused) {
+  line.refused = refused;
+  line.refusal = std::current_exception();
 }
 
-void apply_word(const std::string& argument, OptionTarget& target, SequenceFlags& flags) {
-  if (starts_with_any_case(argument, "DB=")) {
-    target.set_db_name(argument.substr(3));
-  } else if (starts_with_any_case(argument, "T=")) {
-    target.set_t_lag(parse_pause_milliseconds(std::string_view(argument).substr(2)));
-  } else if (argument == "!") {
-    flags.stay_open = false;
-  } else if (ascii_upper(argument) == "GO") {
-    flags.auto_run = true;
-  } else if (starts_with_any_case(argument, "CL=")) {
-    target.set_table_name(argument.substr(3));
-  } else if (names_existing_file(argument)) {
-    target.set_db_name(argument);
+// -C and its folders out of the arguments; false when that fails.
+bool take_folders(const std::vector<std::string>& arguments, CommandLine& line) {
+  try {
+    WorkingFolders taken = take_working_folders(arguments);
+    line.run_folder = run_folder_asked(taken.folders, taken.arguments);
+    line.folders = std::move(taken.folders);
+    line.arguments = std::move(taken.arguments);
+    return true;
+  } catch (...) {
+    refuse(line, Refusal::kFolders);
+    return false;
+  }
+}
+
+// The options of `use`, in order; the first bad value stops them.
+void apply(const std::vector<Argument>& read, bool run_options, CommandLine& line) {
+  for (const Argument& argument : read) {
+    if (argument.option && (argument.option->use == OptionUse::kRun) == run_options)
+      argument.option->set(argument.value, line);
   }
 }
 
@@ -121,19 +125,27 @@ std::int32_t parse_pause_milliseconds(std::string_view text) {
   return static_cast<std::int32_t>(*value);
 }
 
-SequenceFlags apply_options(const std::vector<std::string>& arguments, OptionTarget& target) {
-  SequenceFlags flags;
-  for (const Argument& argument : read_arguments(arguments)) {
-    if (argument.after_end_mark) {
-      target.set_db_name(argument.text);
-    } else if (argument.is_option) {
-      // The program's entry acted on -C, --help, --version and --no-window.
-      apply_run_option(argument.text, flags.run);
-    } else {
-      apply_word(argument.text, target, flags);
-    }
+CommandLine read_command_line(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  if (!take_folders(arguments, line)) return line;
+  line.help = asks_for_help(line.arguments);
+  std::vector<Argument> read;
+  try {
+    read = read_arguments(line.arguments);
+  } catch (...) {
+    refuse(line, Refusal::kOptions);
+    return line;
   }
-  return flags;
+  line.warnings = ignored_option_warnings(line.arguments);
+  // What the program does is known whatever value is refused.
+  apply(read, false, line);
+  try {
+    apply(read, true, line);
+  } catch (...) {
+    refuse(line, Refusal::kValue);
+  }
+  line.request.pause_milliseconds = line.pause.value_or(kDesignPauseMilliseconds);
+  return line;
 }
 
 }  // namespace kelvane

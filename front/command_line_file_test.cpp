@@ -12,13 +12,6 @@
 namespace kelvane {
 namespace {
 
-struct DatabaseOption : OptionTarget {
-  std::string db_name = "?";
-  void set_db_name(const std::string& path) override { db_name = path; }
-  void set_t_lag(std::int32_t) override {}
-  void set_table_name(const std::string&) override {}
-};
-
 TEST(BareDatabaseArgument, AnExistingFileIsTheDatabaseAndTheLastOneCounts) {
   const testing::ScratchDir scratch;
   const std::filesystem::path dir = scratch.path().string();
@@ -42,10 +35,9 @@ TEST(BareDatabaseArgument, AnExistingFileIsTheDatabaseAndTheLastOneCounts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DatabaseOption target;
-    const SequenceFlags flags = apply_options(c.arguments, target);
-    EXPECT_EQ(target.db_name, c.db_name);
-    EXPECT_EQ(flags.auto_run, c.auto_run);
+    const CommandLine line = read_command_line(c.arguments);
+    EXPECT_EQ(line.database.value_or("?"), c.db_name);
+    EXPECT_EQ(line.auto_run, c.auto_run);
   }
 }
 

@@ -5,26 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <set>
 
 #include "database_errors.h"
 #include "file_bytes.h"
-#include "known_options.h"
 #include "option_error.h"
-#include "run_option_arguments.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
 
 namespace kelvane {
 namespace {
 
-struct RecordedOptions : OptionTarget {
+// The window's words as a program takes them: DB=, CL= and T= where given,
+// else as they were.
+struct RecordedOptions {
   std::string db_name = "?";
   std::int32_t t_lag = 50;
   std::string table_name = "Edit6";
-  void set_db_name(const std::string& path) override { db_name = path; }
-  void set_t_lag(std::int32_t milliseconds) override { t_lag = milliseconds; }
-  void set_table_name(const std::string& name) override { table_name = name; }
+
+  // Reads the arguments, takes the words, and throws what was refused.
+  CommandLine read(const std::vector<std::string>& arguments) {
+    const CommandLine line = read_command_line(arguments);
+    db_name = line.database.value_or(db_name);
+    table_name = line.table.value_or(table_name);
+    t_lag = line.pause.value_or(t_lag);
+    if (line.refusal) std::rethrow_exception(line.refusal);
+    return line;
+  }
 };
 
 TEST(PauseConversion, AcceptsDecimalAndHexadecimalWithin32Bits) {
@@ -84,7 +90,7 @@ TEST(Options, ApplyInOrderWithLaterOverridingEarlier) {
   };
   for (const auto& c : cases) {
     RecordedOptions target;
-    const SequenceFlags flags = apply_options(c.arguments, target);
+    const CommandLine flags = target.read(c.arguments);
     EXPECT_EQ(target.db_name, c.db_name) << c.name;
     EXPECT_EQ(target.table_name, c.table_name) << c.name;
     EXPECT_EQ(target.t_lag, c.t_lag) << c.name;
@@ -131,7 +137,7 @@ TEST(Options, AnUnknownDashOptionIsRefusedBeforeAnyTakesEffect) {
     std::vector<std::string> arguments = {"DB=first.mdb", "CL=plan", "T=7", "GO"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     try {
-      apply_options(arguments, target);
+      target.read(arguments);
       ADD_FAILURE() << "accepted " << c.arguments.front();
     } catch (const OptionError& error) {
       EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
@@ -142,53 +148,32 @@ TEST(Options, AnUnknownDashOptionIsRefusedBeforeAnyTakesEffect) {
   }
 }
 
-// The list the reader checks against and the options the run reads must
-// agree: one missing from the list is refused, one missing from the run is
-// accepted and then silently does nothing.
-TEST(Options, EveryListedOptionIsReadByTheRunOrTheEntry) {
-  const std::set<std::string_view> entry_options = {"--no-window", "-h", "--help", "--version"};
-  for (const KnownOption& option : known_options()) {
-    if (entry_options.count(option.name) != 0) continue;
-    RunOptions options;
-    const std::string argument = std::string(option.name) + (option.takes_value ? "=first" : "");
-    bool read = false;
-    try {
-      read = apply_run_option(argument, options);
-    } catch (const ConversionError&) {
-      read = true;  // read, with a value of its own kind
-    }
-    EXPECT_TRUE(read) << option.name;
-  }
-}
-
 TEST(Options, ValuesMayFollowAsTheNextArgumentAndDashDashEndsTheOptions) {
   RecordedOptions target;
-  const SequenceFlags flags =
-      apply_options({"--report", "r.csv", "--backup", "first", "-n", "--encoding", "utf-8", "GO"}, target);
-  EXPECT_EQ(flags.run.report_path, "r.csv");
-  EXPECT_EQ(flags.run.backup, BackupMode::kKeepFirst);
-  EXPECT_TRUE(flags.run.dry_run);
-  EXPECT_EQ(flags.run.rewrite.encoding, EncodingChoice::kUtf8);
+  const CommandLine flags = target.read({"--report", "r.csv", "--backup", "first", "-n", "--encoding", "utf-8", "GO"});
+  EXPECT_EQ(flags.request.report_path, "r.csv");
+  EXPECT_EQ(flags.request.backup, BackupMode::kKeepFirst);
+  EXPECT_TRUE(flags.request.dry_run);
+  EXPECT_EQ(flags.request.rewrite.encoding, EncodingChoice::kUtf8);
   EXPECT_TRUE(flags.auto_run);
 
   // A value that looks like an option is still the value.
-  EXPECT_EQ(apply_options({"--report", "--dry-run"}, target).run.report_path, "--dry-run");
-  EXPECT_FALSE(apply_options({"--report", "--dry-run"}, target).run.dry_run);
+  EXPECT_EQ(target.read({"--report", "--dry-run"}).request.report_path, "--dry-run");
+  EXPECT_FALSE(target.read({"--report", "--dry-run"}).request.dry_run);
 
   RecordedOptions after_end;
-  const SequenceFlags ended = apply_options({"CL=plan", "--", "-plan.mdb"}, after_end);
+  const CommandLine ended = after_end.read({"CL=plan", "--", "-plan.mdb"});
   EXPECT_EQ(after_end.db_name, "-plan.mdb");
   EXPECT_EQ(after_end.table_name, "plan");
   RecordedOptions go_as_name;
-  EXPECT_FALSE(apply_options({"--", "GO"}, go_as_name).auto_run);
+  EXPECT_FALSE(go_as_name.read({"--", "GO"}).auto_run);
   EXPECT_EQ(go_as_name.db_name, "GO");
   EXPECT_FALSE(ended.auto_run);
 }
 
 TEST(Options, BadPauseStopsAtItsArgumentWithEarlierOptionsInForce) {
   RecordedOptions target;
-  EXPECT_THROW(apply_options({"DB=first.mdb", "T=12", "T=1.5", "DB=later.mdb", "CL=later"}, target),
-               ConversionError);
+  EXPECT_THROW(target.read({"DB=first.mdb", "T=12", "T=1.5", "DB=later.mdb", "CL=later"}), ConversionError);
   EXPECT_EQ(target.db_name, "first.mdb");
   EXPECT_EQ(target.t_lag, 12);
   EXPECT_EQ(target.table_name, "Edit6");
@@ -213,7 +198,7 @@ TEST(Options, ABarePathToAnExistingFileIsTheDatabase) {
   };
   for (const auto& c : cases) {
     RecordedOptions target;
-    apply_options(c.arguments, target);
+    target.read(c.arguments);
     EXPECT_EQ(target.db_name, c.db_name) << c.name;
   }
 }
@@ -226,27 +211,25 @@ namespace {
 
 TEST(RunOptionArguments, SetTheRunsOptionsAndRefuseBadValues) {
   RecordedOptions target;
-  const SequenceFlags flags =
-      apply_options({"--dry-run", "--restore", "--backup=first", "--report=out.csv", "--crlf",
-                     "--encoding=utf-8", "--keep-columns", "GO"},
-                    target);
+  const CommandLine flags = target.read({"--dry-run", "--restore", "--backup=first", "--report=out.csv", "--crlf",
+                                          "--encoding=utf-8", "--keep-columns", "GO"});
   EXPECT_TRUE(flags.auto_run);
-  EXPECT_TRUE(flags.run.dry_run);
-  EXPECT_TRUE(flags.run.restore);
-  EXPECT_EQ(flags.run.backup, BackupMode::kKeepFirst);
-  EXPECT_EQ(flags.run.report_path, "out.csv");
-  EXPECT_EQ(flags.run.rewrite.line_ends, LineEndChoice::kCrLf);
-  EXPECT_EQ(flags.run.rewrite.encoding, EncodingChoice::kUtf8);
-  EXPECT_TRUE(flags.run.rewrite.keep_columns);
+  EXPECT_TRUE(flags.request.dry_run);
+  EXPECT_TRUE(flags.request.restore);
+  EXPECT_EQ(flags.request.backup, BackupMode::kKeepFirst);
+  EXPECT_EQ(flags.request.report_path, "out.csv");
+  EXPECT_EQ(flags.request.rewrite.line_ends, LineEndChoice::kCrLf);
+  EXPECT_EQ(flags.request.rewrite.encoding, EncodingChoice::kUtf8);
+  EXPECT_TRUE(flags.request.rewrite.keep_columns);
 
-  const SequenceFlags defaults = apply_options({"GO"}, target);
-  EXPECT_FALSE(defaults.run.dry_run);
-  EXPECT_EQ(defaults.run.backup, BackupMode::kEachRun);
-  EXPECT_EQ(defaults.run.rewrite.encoding, EncodingChoice::kGuess);
+  const CommandLine defaults = target.read({"GO"});
+  EXPECT_FALSE(defaults.request.dry_run);
+  EXPECT_EQ(defaults.request.backup, BackupMode::kEachRun);
+  EXPECT_EQ(defaults.request.rewrite.encoding, EncodingChoice::kGuess);
 
   for (const char* bad : {"--backup=second", "--encoding=latin9", "--report="}) {
     try {
-      apply_options({bad}, target);
+      target.read({bad});
       ADD_FAILURE() << "accepted " << bad;
     } catch (const ConversionError& error) {
       const std::string text(bad);

@@ -6,43 +6,18 @@
 #include <vector>
 
 #include "ascii_case.h"
-#include "database_errors.h"
-#include "known_options.h"
-#include "run_option_arguments.h"
+#include "option_table.h"
 
 namespace kelvane {
 namespace {
 
-struct OptionWord {
-  std::string_view word;     // as a user might write it, upper-cased
-  std::string_view meant;    // the option, "=" included where it takes a value
-  std::string_view example;  // the value shown when the argument has none
-};
-
-constexpr OptionWord kOptionWords[] = {
-    {"DB", "DB=", "path"},     {"D", "DB=", "path"},          {"DATABASE", "DB=", "path"},
-    {"CL", "CL=", "table"},    {"TABLE", "CL=", "table"},     {"T", "T=", "milliseconds"},
-    {"PAUSE", "T=", "milliseconds"},                          {"GO", "GO", ""},
-};
-
 // A slip is one character left out, added, changed, or two swapped.
 constexpr std::size_t kMostSlips = 2;
 
-// The run's long options; a bad value is theirs to report, not a misspelling.
-bool is_run_option(std::string_view argument) {
-  RunOptions ignored;
-  try {
-    return apply_run_option(argument, ignored);
-  } catch (const ConversionError&) {
-    return true;
-  }
-}
-
-// What the window and the run take as an option, so no warning is due.
-bool is_known(std::string_view argument) {
-  if (is_run_option(argument)) return true;
-  if (starts_with_any_case(argument, "DB=") || starts_with_any_case(argument, "CL=") || starts_with_any_case(argument, "T=")) return true;
-  return argument == "!" || ascii_upper(argument) == "GO";
+// What the window and the run take as a word, so no warning is due.
+bool is_known_word(std::string_view argument) {
+  const OptionSpec* option = find_word_option(argument);
+  return option && option->form != OptionForm::kFile;
 }
 
 // The argument without what a user used to other programs puts in front of
@@ -56,11 +31,13 @@ std::optional<std::string> meant_word(std::string_view argument) {
   const std::string_view bare = without_option_marks(argument);
   const std::size_t equals = bare.find('=');
   const std::string word = ascii_upper(bare.substr(0, equals));
-  for (const OptionWord& option : kOptionWords) {
-    if (word != option.word) continue;
-    if (option.meant == "GO") return equals == std::string_view::npos ? std::optional<std::string>("GO") : std::nullopt;
+  if (word.empty()) return std::nullopt;
+  for (const OptionSpec& option : option_table()) {
+    if (std::find(option.also_written.begin(), option.also_written.end(), word) == option.also_written.end()) continue;
+    const std::string meant(option.names[0]);
+    if (option.form == OptionForm::kWord) return equals == std::string_view::npos ? std::optional(meant) : std::nullopt;
     const bool has_value = equals != std::string_view::npos && equals + 1 < bare.size();
-    return std::string(option.meant) + std::string(has_value ? bare.substr(equals + 1) : option.example);
+    return meant + std::string(has_value ? bare.substr(equals + 1) : option.hint_value);
   }
   return std::nullopt;
 }
@@ -88,15 +65,17 @@ std::optional<std::string> meant_long_option(std::string_view argument) {
   std::optional<std::string_view> best;
   std::size_t best_slips = kMostSlips + 1;
   bool tied = false;
-  for (const KnownOption& option : known_options()) {
-    if (!option.name.starts_with("--")) continue;
-    const std::size_t slips = slips_between(name, option.name);
-    if (slips < best_slips) {
-      best = option.name;
-      best_slips = slips;
-      tied = false;
-    } else if (slips == best_slips) {
-      tied = true;
+  for (const OptionSpec& option : option_table()) {
+    for (const std::string_view long_name : option.names) {
+      if (!long_name.starts_with("--")) continue;
+      const std::size_t slips = slips_between(name, long_name);
+      if (slips < best_slips) {
+        best = long_name;
+        best_slips = slips;
+        tied = false;
+      } else if (slips == best_slips) {
+        tied = true;
+      }
     }
   }
   // Two slips in a short name leave little of it.
@@ -105,7 +84,7 @@ std::optional<std::string> meant_long_option(std::string_view argument) {
 }
 
 std::optional<std::string> warning_for(const std::string& argument) {
-  if (argument.empty() || argument.starts_with('-') || is_known(argument)) return std::nullopt;
+  if (argument.empty() || argument.starts_with('-') || is_known_word(argument)) return std::nullopt;
   const bool marked = argument.starts_with('/');
   if (const auto meant = meant_word(argument); meant && (marked || argument.find('=') != std::string::npos ||
                                                          argument.size() <= 2)) {
@@ -122,8 +101,10 @@ std::optional<std::string> option_meant_by(std::string_view argument) {
 }
 
 bool asks_for_help(const std::vector<std::string>& arguments) {
-  return std::any_of(arguments.begin(), arguments.end(),
-                     [](const std::string& argument) { return argument == "--help" || argument == "-h"; });
+  return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+    const OptionSpec* option = find_dash_option(argument);
+    return option && option->use == OptionUse::kHelp;
+  });
 }
 
 std::vector<std::string> ignored_option_warnings(const std::vector<std::string>& arguments) {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "file_errors.h"
 #include "path_text.h"
+#include "run_folder.h"
 
 namespace kelvane {
 namespace {
@@ -46,6 +48,19 @@ WorkingFolders take_working_folders(const std::vector<std::string>& arguments) {
     }
   }
   return taken;
+}
+
+std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::string>& folders,
+                                                      const std::vector<std::string>& arguments) {
+  const bool from = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+    return argument == "--from" || argument.starts_with("--from=");
+  });
+  if (!from) return std::nullopt;
+  if (folders.empty())
+    throw RunFolderError("--from needs -C DIR: the run folder to build from the template (it must not exist yet)");
+  std::filesystem::path folder;
+  for (const std::string& each : folders) folder /= each;
+  return folder;
 }
 
 void change_to_folders(const std::vector<std::string>& folders) {

@@ -3,6 +3,8 @@
 // path, in DB= as in the table's fname, is taken from there.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@ struct WorkingFolders {
 // arguments, up to a "--" (kept, with all that follows it). Throws
 // std::invalid_argument when a folder is missing.
 WorkingFolders take_working_folders(const std::vector<std::string>& arguments);
+
+// With --from, -C names the run folder to build rather than a folder to
+// enter: that folder (the -C folders joined, each relative to the one
+// before); nothing without --from. Throws RunFolderError for --from without
+// -C.
+std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::string>& folders,
+                                                      const std::vector<std::string>& arguments);
 
 // Changes to each folder in turn. Throws FileIoError naming the folder.
 void change_to_folders(const std::vector<std::string>& folders);

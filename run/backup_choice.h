@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "run_options.h"
+#include "run_request.h"
 
 namespace kelvane {
 

@@ -35,8 +35,8 @@ std::optional<PlaceInFolder> place_of(const std::filesystem::path& path) {
   return PlaceInFolder{*folder_identity, path.filename().string()};
 }
 
-void sort_by_line_and_item(std::vector<FileRow>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const FileRow& a, const FileRow& b) {
+void sort_by_line_and_item(std::vector<ChangeRow>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
     return a.line != b.line ? a.line < b.line : a.item < b.item;
   });
 }
@@ -70,7 +70,7 @@ void merge_names_of_one_file(RunRows& run, bool follow_symlinks) {
     }
     // The rows of both names go into one turn, so that the backup is the file
     // as it was before any of them.
-    std::vector<FileRow>& rows = kept[first->second].rows;
+    std::vector<ChangeRow>& rows = kept[first->second].rows;
     rows.insert(rows.end(), file.rows.begin(), file.rows.end());
     sort_by_line_and_item(rows);
   }

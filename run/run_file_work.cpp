@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "change_row.h"
 #include "charset.h"
 #include "edit_errors.h"
 #include "file_errors.h"
@@ -36,7 +35,6 @@ std::size_t failing_row(const FileRows& file, const MissingItemError& error) {
 void RunFileWork::check(const std::vector<FileRows>& files) {
   file_ = 0;
   row_ = 0;
-  if (extra_check_) extra_check_(files);
   try {
     record_ = check_run(files, options_);
   } catch (const PlanCheckError& error) {
@@ -61,9 +59,10 @@ void RunFileWork::mark_failed(std::size_t row, const std::exception& error) {
   file->rows[row].problem = problem_of(error);
 }
 
-void RunFileWork::apply_change(const ChangeRow& row) {
+void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
   try {
-    apply_change_row(row, waits_, options_);
+    file_update(fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits_, CodePage::windows_1252(),
+                options_);
   } catch (const std::exception& error) {
     mark_failed(row_, error);
     throw;
@@ -75,11 +74,8 @@ void RunFileWork::apply_change(const ChangeRow& row) {
 
 void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
-  std::vector<RowChange> changes;
-  changes.reserve(file.rows.size());
-  for (const FileRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
   try {
-    file_update_rows(file.fname, changes, num_chars, waits_, CodePage::windows_1252(), options_);
+    file_update_rows(file.fname, line_changes(file), num_chars, waits_, CodePage::windows_1252(), options_);
   } catch (const MissingItemError& error) {
     // The rows before the failing one are in the file, as row by row.
     row_ = failing_row(file, error);

@@ -76,8 +76,8 @@ TEST(OnePass, FailureWhileWritingAsRowByRow) {
     if (pass) {
       EXPECT_THROW(work.apply_rows(file), MissingItemError);
     } else {
-      work.apply_change({"crop.par", 2, 1, "9"});
-      EXPECT_THROW(work.apply_change({"crop.par", 3, 2, "7"}), MissingItemError);
+      work.apply_change("crop.par", {2, 1, "9"});
+      EXPECT_THROW(work.apply_change("crop.par", {3, 2, "7"}), MissingItemError);
     }
     EXPECT_EQ(testing::read_bytes("crop.par"), "crop parameters\r\nTBASE 9\r\nRUE 1.25\r\n");
     EXPECT_EQ(statuses(work.record()),

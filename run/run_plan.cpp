@@ -30,20 +30,12 @@ std::string unreadable(std::string_view fname, int code) {
   return "cannot be read" + where + ": " + std::system_category().message(code);
 }
 
-std::vector<RowChange> row_changes(const FileRows& file) {
-  std::vector<RowChange> changes;
-  changes.reserve(file.rows.size());
-  for (const FileRow& row : file.rows)
-    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
-  return changes;
-}
-
 // A cut text says so, rather than pass for the whole item.
 std::string shown_text(const std::u16string& text, bool cut) {
   return utf16_to_utf8(text) + (cut ? "..." : "");
 }
 
-RowRecord planned_record(const FileRow& row, const PlannedRow& planned) {
+RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
   RowRecord record{row.line, row.item, {}, row.cntnt, RowStatus::kNotReached, {}};
   record.expect = row.expect;
   switch (planned.outcome) {
@@ -100,7 +92,7 @@ void check_rows(const FileRows& file, FileRecord& record) {
 
 FileRecord failed_file(const FileRows& file, const std::string& problem) {
   FileRecord record{file.fname, problem, {}};
-  for (const FileRow& row : file.rows)
+  for (const ChangeRow& row : file.rows)
     record.rows.emplace_back(row.line, row.item, "", row.cntnt, RowStatus::kFailed, problem).expect =
         row.expect;
   return record;
@@ -122,7 +114,7 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
   if (const auto problem = file_problem(file.fname)) return failed_file(file, *problem);
   FilePlan plan;
   try {
-    plan = plan_file(file.fname, row_changes(file), num_chars, CodePage::windows_1252(), options);
+    plan = plan_file(file.fname, line_changes(file), num_chars, CodePage::windows_1252(), options);
   } catch (const FileIoError& error) {
     return failed_file(file, unreadable(file.fname, error.code()));
   }

@@ -12,6 +12,7 @@
 #include "double_quoted.h"
 #include "name_compare.h"
 #include "run_selection.h"
+#include "utf.h"
 
 namespace kelvane {
 
@@ -106,7 +107,7 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
   group_rows(table, extra, selection, run);
   selection.finish();
   for (FileRows& file : run.files) {
-    std::stable_sort(file.rows.begin(), file.rows.end(), [](const FileRow& a, const FileRow& b) {
+    std::stable_sort(file.rows.begin(), file.rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
       return a.line != b.line ? a.line < b.line : a.item < b.item;
     });
   }
@@ -116,9 +117,16 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
 RowSet change_row_set(const FileRows& file) {
   RowSet set{{"line", "item", "cntnt"}, {}};
   set.rows.reserve(file.rows.size());
-  for (const FileRow& row : file.rows)
+  for (const ChangeRow& row : file.rows)
     set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt});
   return set;
+}
+
+std::vector<LineChange> line_changes(const FileRows& file) {
+  std::vector<LineChange> changes;
+  changes.reserve(file.rows.size());
+  for (const ChangeRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
+  return changes;
 }
 
 }  // namespace kelvane

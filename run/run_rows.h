@@ -10,16 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "line_change.h"
 #include "provider.h"
 #include "row_set.h"
 
 namespace kelvane {
 
-// One change row as the table holds it.
-struct FileRow {
-  FileRow() = default;
+// One change row as the table holds it: the run's one row type, from the
+// read to the record. The rewrite takes it as a LineChange.
+struct ChangeRow {
+  ChangeRow() = default;
   // Spelt out so that a row written without `expect` needs no placeholder.
-  FileRow(std::int32_t at_line, std::int32_t at_item, std::string new_text,
+  ChangeRow(std::int32_t at_line, std::int32_t at_item, std::string new_text,
           std::string expected = {})
       : line(at_line), item(at_item), cntnt(std::move(new_text)), expect(std::move(expected)) {}
 
@@ -35,7 +37,7 @@ struct FileRow {
 // The rows of one file, in the order the run applies them.
 struct FileRows {
   std::string fname;
-  std::vector<FileRow> rows;
+  std::vector<ChangeRow> rows;
   // Why the file must not be rewritten, found from the run's other names
   // (it is another file's backup, or the table); empty when nothing is.
   std::string problem;
@@ -79,5 +81,9 @@ std::optional<std::string> table_run_column(Provider& provider, const std::strin
 
 // The rows of one file as the change-row grid shows them: line, item, cntnt.
 RowSet change_row_set(const FileRows& file);
+
+// The rows of one file as the rewrite and the plan take them, their texts
+// made UTF-16.
+std::vector<LineChange> line_changes(const FileRows& file);
 
 }  // namespace kelvane

@@ -16,7 +16,7 @@
 namespace kelvane {
 namespace {
 
-bool operator_equal(const FileRow& a, const FileRow& b) {
+bool operator_equal(const ChangeRow& a, const ChangeRow& b) {
   return a.line == b.line && a.item == b.item && a.cntnt == b.cntnt;
 }
 
@@ -39,7 +39,7 @@ TEST(RunRows, OneReadGroupedByFileInOrderOfFirstRow) {
   EXPECT_EQ(value_text(run.names.rows[3][0]), "c.par");
   const struct {
     const char* fname;
-    std::vector<FileRow> rows;
+    std::vector<ChangeRow> rows;
   } expected[] = {
       {"b.par", {{1, 5, "z"}, {1, 5, "z2"}, {3, 1, "x"}}},  // alike rows in table order
       {"a.par", {{2, 1, "w"}, {2, 2, "y"}}},

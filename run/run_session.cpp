@@ -1,49 +1,50 @@
 // The run, the dry run and the restore, each ending with its report.
 #include "run_session.h"
 
-#include <iostream>
 #include <utility>
 
+#include "capture.h"
 #include "change_report.h"
-#include "checked_file_work.h"
+#include "manifest_run.h"
 #include "plan_check_error.h"
 #include "report_path_check.h"
-#include "run_folder_run.h"
 #include "run_plan.h"
+#include "table_warnings.h"
 
 namespace kelvane {
+namespace {
 
-RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& waits, RunOptions options,
-                       bool one_pass, std::ostream& standard_output, SideError side_error)
-    : data_(data),
-      driver_(driver),
+template <typename Files>
+std::vector<std::string> fnames_of(const Files& files) {
+  std::vector<std::string> fnames;
+  fnames.reserve(files.size());
+  for (const auto& file : files) fnames.push_back(file.fname);
+  return fnames;
+}
+
+}  // namespace
+
+RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer, RewriteWaits& waits,
+                       std::ostream& standard_output, SideError side_error)
+    : table_(std::move(table)),
+      request_(std::move(request)),
+      observer_(observer),
       waits_(waits),
-      options_(std::move(options)),
-      one_pass_(one_pass),
       standard_output_(standard_output),
-      side_error_(std::move(side_error)),
-      warnings_(&std::cerr) {}
+      side_error_(std::move(side_error)) {}
 
 void RunSession::run() {
-  RunFileWork work(waits_, options_.rewrite, [this](const std::vector<FileRows>& files) {
-    std::vector<std::string> fnames;
-    fnames.reserve(files.size());
-    for (const FileRows& file : files) fnames.push_back(file.fname);
-    check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
-  });
-  CheckedFileWork checked(work, options_, driver_, *warnings_, standard_output_);
-  ManifestRecorder manifest(manifest_origin_.version, manifest_origin_.arguments);
-  ManifestFileWork recorded_work(checked, manifest);
+  RunFileWork work(waits_, request_.rewrite);
+  ManifestRecorder manifest(request_.origin.version, request_.origin.arguments);
   // Taken before a run folder is entered: relative names are the starting folder's.
-  const std::vector<std::filesystem::path> manifests = manifest_targets(options_);
+  const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
   const std::filesystem::path start_folder = std::filesystem::current_path();
-  // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
-  FileWork& walked = manifests.empty() ? static_cast<FileWork&>(checked) : recorded_work;
   std::exception_ptr failure;
   try {
-    RunFolderRun files(options_, walked);  // with --from, the run goes inside its run folder
+    RunFolderRun folder(request_);  // with --from, the run goes inside its run folder
     try {
-      run_update(data_.access_con, data_.hq1, data_.hq2, driver_, files, {files.backup_mode(options_.backup), one_pass_});
+      // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
+      run_in_place(work, folder, manifests.empty() ? nullptr : &manifest);
     } catch (const RunFolderDone&) {
       throw;
     } catch (...) {
@@ -51,7 +52,7 @@ void RunSession::run() {
     }
     // Still inside the run folder, which is placed only with its manifest.
     keep_manifests(manifest, work.record(), manifests, start_folder, failure);
-    if (!failure) files.place();
+    if (!failure) folder.place();
   } catch (const RunFolderDone& done) {
     // Nothing ran: no report replaces the one the finished run wrote.
     standard_output_ << done.what() << std::endl;
@@ -63,23 +64,61 @@ void RunSession::run() {
   finish(failure);
 }
 
+void RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest) {
+  const std::vector<FileRows> files = read_rows();
+  folder.enter(files);
+  // Before the check, so that a run the check stops has its manifest too.
+  if (manifest) manifest->rows_read(files);
+  check_before_changing(files, work);
+  observer_.rows_read(files);
+  walk_files(files, observer_, work, {folder.backup_mode(request_.backup), request_.pause_milliseconds <= 0});
+}
+
+std::vector<FileRows> RunSession::read_rows() {
+  table_name_ = open_table(table_);
+  return read_change_table(table_, table_name_, request_, observer_);
+}
+
+void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFileWork& work) {
+  tell_table_warnings(files);
+  check_report_path_against(fnames_of(files));
+  work.check(files);
+  // After a check that passed, before the first change. (A dry run captures
+  // a table with failing rows too; those rows have no line.)
+  write_capture_if_asked(work.record());
+}
+
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
-  const std::vector<FileRows> files = read_change_table(data_.access_con, data_.hq1, driver_);
-  driver_.rows_read(files);
-  say_table_warnings(files, driver_.table_name(), *warnings_);
-  record_ = plan_run(files, options_.rewrite);
+  const std::vector<FileRows> files = read_rows();
+  observer_.rows_read(files);
+  tell_table_warnings(files);
+  record_ = plan_run(files, request_.rewrite);
   shown(record_);
   write_report();
-  write_capture_if_asked(record_, options_, standard_output_);
+  write_capture_if_asked(record_);
   std::vector<std::string> problems = plan_problems(record_);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), record_);
 }
 
 void RunSession::restore(const std::function<void(const std::vector<RestoreOutcome>&)>& shown) {
+  table_name_ = open_table(table_);
   const std::vector<RestoreOutcome> outcomes =
-      restore_files(read_file_names(data_.access_con, data_.hq1, driver_), options_.dry_run, waits_);
+      restore_files(read_file_names(table_, table_name_, request_, observer_), request_.dry_run, waits_);
   shown(outcomes);
-  check_restored(outcomes, options_.dry_run);
+  check_restored(outcomes, request_.dry_run);
+}
+
+void RunSession::tell_table_warnings(const std::vector<FileRows>& files) {
+  for (const std::string& warning : duplicate_row_warnings(files)) observer_.warned("warning: " + warning);
+  for (const std::string& notice : empty_table_notice(files, table_name_)) observer_.warned(notice);
+}
+
+void RunSession::check_report_path_against(const std::vector<std::string>& fnames) {
+  check_report_path(request_.report_path, database_file_of(table_.connection.connection_string()), fnames);
+}
+
+void RunSession::write_capture_if_asked(const RunRecord& record) {
+  if (!request_.capture_path.empty()) write_capture(record, request_.capture_path, standard_output_);
 }
 
 void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
@@ -87,9 +126,9 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
                                 const std::filesystem::path& start_folder, const std::exception_ptr& failure) {
   if (targets.empty()) return;
   ManifestTable table;
-  table.path = database_path(data_.access_con.connection_string(), start_folder);
-  table.name = driver_.table_name();
-  table.run_id = options_.run_id;
+  table.path = database_path(table_.connection.connection_string(), start_folder);
+  table.name = table_name_;
+  table.run_id = request_.run_id;
   try {
     write_run_manifests(manifest, record, std::move(table), targets);
   } catch (...) {
@@ -118,12 +157,9 @@ void RunSession::finish(const std::exception_ptr& failure) {
 }
 
 void RunSession::write_report() {
-  if (options_.report_path.empty()) return;
-  std::vector<std::string> fnames;
-  fnames.reserve(record_.size());
-  for (const FileRecord& file : record_) fnames.push_back(file.fname);
-  check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
-  write_change_report(record_, options_.report_path, standard_output_);
+  if (request_.report_path.empty()) return;
+  check_report_path_against(fnames_of(record_));
+  write_change_report(record_, request_.report_path, standard_output_);
 }
 
 }  // namespace kelvane

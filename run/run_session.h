@@ -1,33 +1,27 @@
 // One run of a change table as the user asked for it: the run itself, the
 // dry run or the restore, with the change report written however it ends.
-// The window and the run without a window both drive the run through it.
+// The window and the run without a window both drive the run through it,
+// each with its own table, observer and waits.
 #pragma once
 
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
-#include "connection.h"
-#include "manifest_run.h"
-#include "query.h"
+#include "manifest_recorder.h"
 #include "restore_run.h"
 #include "rewrite_waits.h"
 #include "run_file_work.h"
-#include "run_options.h"
+#include "run_folder_run.h"
+#include "run_observer.h"
 #include "run_record.h"
+#include "run_request.h"
 #include "update_run.h"
 
 namespace kelvane {
-
-// Where the session reads the table: the connection and the two queries
-// whose rows the window shows (the file names, the rows of the file in work).
-struct SessionData {
-  Connection& access_con;
-  Query& hq1;
-  Query& hq2;
-};
 
 class RunSession {
  public:
@@ -35,16 +29,16 @@ class RunSession {
   // throws: a report that cannot be written after a failed run.
   using SideError = std::function<void(std::exception_ptr)>;
 
-  // `waits` paces the rewrites and waits out other runs; `one_pass` applies
-  // each file's rows in one rewrite. A report "-" goes to `standard_output`.
-  RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& waits, RunOptions options,
-             bool one_pass, std::ostream& standard_output, SideError side_error);
+  // `waits` paces the rewrites and waits out other runs. A report "-" goes
+  // to `standard_output`.
+  RunSession(RunTable table, RunRequest request, RunObserver& observer, RewriteWaits& waits,
+             std::ostream& standard_output, SideError side_error);
 
-  // The version and arguments a run's manifest records.
-  void set_manifest_origin(ManifestOrigin origin) { manifest_origin_ = std::move(origin); }
-
-  // The run: the check, then each file's turn. Throws what a step throws;
-  // what was done before stays done, and the report says so.
+  // The run, in its steps: the table read, the run folder entered, the rows
+  // hashed for the manifest, the check before changing (warnings, report
+  // path, plan, capture), then each file's turn; the manifest and the report
+  // whichever way it ends. Throws what a step throws; what was done before
+  // stays done, and the report says so.
   void run();
 
   // Plans every file and changes nothing. `shown` gets the plan before the
@@ -56,15 +50,21 @@ class RunSession {
   // outcome. Throws RestoreError naming the files that were not restored.
   void restore(const std::function<void(const std::vector<RestoreOutcome>&)>& shown);
 
-  // Where the warnings on the table go (rows naming one item twice, a table
-  // with no rows); stderr unless given.
-  void set_warnings(std::ostream& warnings) { warnings_ = &warnings; }
-
   // Every row of the run or the plan so far.
   const RunRecord& record() const { return record_; }
-  const RunOptions& options() const { return options_; }
+  const RunRequest& request() const { return request_; }
 
  private:
+  // The table opened and its rows read, told to the observer.
+  std::vector<FileRows> read_rows();
+  // Where a run reads its rows and changes its files: the rows read, the
+  // steps before the first change, then the walk. `work` keeps the record.
+  void run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest);
+  // The steps of the check before changing, in order; throws with nothing changed.
+  void check_before_changing(const std::vector<FileRows>& files, RunFileWork& work);
+  void tell_table_warnings(const std::vector<FileRows>& files);
+  void check_report_path_against(const std::vector<std::string>& fnames);
+  void write_capture_if_asked(const RunRecord& record);
   // Writes the report, then throws `failure` if there was one.
   void finish(const std::exception_ptr& failure);
   // Writes the run's manifests; a failure to is thrown unless the run
@@ -74,16 +74,14 @@ class RunSession {
                       const std::filesystem::path& start_folder, const std::exception_ptr& failure);
   void write_report();
 
-  SessionData data_;
-  UpdateRunDriver& driver_;
+  RunTable table_;
+  RunRequest request_;
+  RunObserver& observer_;
   RewriteWaits& waits_;
-  RunOptions options_;
-  bool one_pass_;
   std::ostream& standard_output_;
   SideError side_error_;
-  std::ostream* warnings_;
+  std::string table_name_;  // as the run opened it; empty before
   RunRecord record_;
-  ManifestOrigin manifest_origin_;
 };
 
 }  // namespace kelvane

@@ -96,7 +96,7 @@ std::string how_to_write(const SplitNumber& number) {
   return how + (number.plain.empty() ? "" : ", as " + number.plain);
 }
 
-std::int32_t line_of(const FileRow& row) { return std::max<std::int32_t>(row.line, 1); }
+std::int32_t line_of(const ChangeRow& row) { return std::max<std::int32_t>(row.line, 1); }
 
 }  // namespace
 
@@ -112,13 +112,13 @@ std::optional<SplitNumber> split_number(std::string_view text) {
 std::map<std::size_t, std::string> split_number_problems(const FileRows& file) {
   std::map<std::size_t, std::string> problems;
   for (std::size_t i = 0; i < file.rows.size(); ++i) {
-    const FileRow& row = file.rows[i];
+    const ChangeRow& row = file.rows[i];
     const std::optional<SplitNumber> number = split_number(row.cntnt);
     if (!number) continue;
     // Rows run in order of line and item, so a later row of the line names
     // this item again or one after it.
     const auto later = std::find_if(file.rows.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                    file.rows.end(), [&](const FileRow& other) {
+                                    file.rows.end(), [&](const ChangeRow& other) {
                                       return line_of(other) == line_of(row) && other.item >= row.item;
                                     });
     if (later == file.rows.end()) continue;

@@ -87,7 +87,7 @@ TEST(SplitNumbers, FailTheCheckOnlyWhereALaterRowOfTheLineFollows) {
 TEST(SplitNumbers, OnlyLaterRowsOfTheSameLineCount) {
   const struct {
     const char* name;
-    std::vector<FileRow> rows;
+    std::vector<ChangeRow> rows;
     std::vector<std::size_t> failing;
   } cases[] = {
       {"a later line", {{1, 1, "1e5"}, {2, 1, "9"}}, {}},

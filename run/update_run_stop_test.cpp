@@ -10,19 +10,11 @@ namespace kelvane {
 namespace {
 
 // Asks the run to stop once `rows_before_stop` rows are applied.
-struct StoppingDriver : UpdateRunDriver, FileWork {
-  explicit StoppingDriver(Connection& connection, std::size_t rows_before_stop)
-      : connection_(connection), rows_before_stop_(rows_before_stop) {}
+struct StoppingDriver : RunObserver, FileWork {
+  explicit StoppingDriver(std::size_t rows_before_stop) : rows_before_stop_(rows_before_stop) {}
 
-  void connect_database() override {
-    connection_.set_connection_string(build_connection_string(std::string(KELVANE_TEST_DATA) + "/params.mdb"));
-    connection_.Open();
-  }
-  std::string table_name() override { return "cdypflan"; }
-  void apply_change(const ChangeRow& row) override { applied.push_back(row.fname); }
-  void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t) override {
-    started.push_back(fname);
-  }
+  void apply_change(const std::string& fname, const ChangeRow&) override { applied.push_back(fname); }
+  void file_started(std::size_t, std::size_t, const FileRows& file) override { started.push_back(file.fname); }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     finished.emplace_back(fname, rows_applied);
   }
@@ -37,15 +29,22 @@ struct StoppingDriver : UpdateRunDriver, FileWork {
   int questions = 0;
 
  private:
-  Connection& connection_;
   std::size_t rows_before_stop_;
 };
 
-struct StoppedRun {
+// The rows of cdypflan, read as a run reads them.
+std::vector<FileRows> cdypflan_rows() {
   Connection access_con;
-  Query hq1{access_con};
-  Query hq2{access_con};
-};
+  RunTable table{access_con,
+                 [&] {
+                   access_con.set_connection_string(
+                       build_connection_string(std::string(KELVANE_TEST_DATA) + "/params.mdb"));
+                   access_con.Open();
+                 },
+                 [] { return std::string("cdypflan"); }};
+  RunObserver quiet;
+  return read_change_table(table, open_table(table), {}, quiet);
+}
 
 TEST(UpdateRunStop, EndsBetweenRowsAndBeginsNoFurtherFile) {
   // cdypflan: para1.txt (3 rows), then sub/para2.txt and para3.txt (1 row each).
@@ -62,9 +61,8 @@ TEST(UpdateRunStop, EndsBetweenRowsAndBeginsNoFurtherFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows_before_stop);
-    StoppedRun run;
-    StoppingDriver driver(run.access_con, c.rows_before_stop);
-    run_update(run.access_con, run.hq1, run.hq2, driver, driver);
+    StoppingDriver driver(c.rows_before_stop);
+    walk_files(cdypflan_rows(), driver, driver);
     EXPECT_EQ(driver.applied.size(), std::min<std::size_t>(c.rows_before_stop, 5));
     EXPECT_EQ(driver.started.size(), c.files_started);
     ASSERT_EQ(driver.finished.size(), c.files_started);

@@ -21,43 +21,42 @@ namespace {
 
 using Change = std::tuple<std::string, std::int32_t, std::int32_t, std::string>;
 
-struct RecordingDriver : UpdateRunDriver {
-  std::string table;
-  std::string database = std::string(KELVANE_TEST_DATA) + "/params.mdb";
-  int connects = 0;
+struct RecordingObserver : RunObserver {
+  std::size_t names = 0;
   bool names_shown = false;
-  std::vector<Change> changes;
-
-  void connect_database() override {
-    ++connects;
-    connection->set_connection_string(build_connection_string(database));
-    connection->Open();
+  void names_read(const std::string&, const RowSet& read) override {
+    names_shown = true;
+    names = read.rows.size();
   }
-  std::string table_name() override { return table; }
-  void file_names_ready() override { names_shown = true; }
-
-  Connection* connection = nullptr;
 };
 
 struct RecordingWork : FileWork {
   std::vector<Change> changes;
-  void apply_change(const ChangeRow& row) override {
-    changes.emplace_back(row.fname, row.line, row.item, row.cntnt);
+  void apply_change(const std::string& fname, const ChangeRow& row) override {
+    changes.emplace_back(fname, row.line, row.item, row.cntnt);
   }
 };
 
 struct TableRun {
+  std::string database = std::string(KELVANE_TEST_DATA) + "/params.mdb";
+  int connects = 0;
   Connection access_con;
-  Query hq1{access_con};
-  Query hq2{access_con};
-  RecordingDriver driver;
+  RecordingObserver observer;
   RecordingWork work;
+  RunTable table;
 
-  explicit TableRun(std::string table) {
-    driver.table = std::move(table);
-    driver.connection = &access_con;
+  explicit TableRun(std::string table_name)
+      : table{access_con,
+              [this] {
+                ++connects;
+                access_con.set_connection_string(build_connection_string(database));
+                access_con.Open();
+              },
+              [name = std::move(table_name)] { return name; }} {}
+  void go() {
+    const std::string name = open_table(table);
+    walk_files(read_change_table(table, name, {}, observer), observer, work);
   }
-  void go() { run_update(access_con, hq1, hq2, driver, work); }
 };
 
 // The rows of one file, in the order the run applied them.
@@ -71,17 +70,16 @@ std::vector<Change> changes_of(const std::vector<Change>& changes, const std::st
 TEST(UpdateRun, AppliesEachFilesRowsInOrderOfLineThenItem) {
   TableRun run("cdypflan");
   run.go();
-  EXPECT_EQ(run.driver.connects, 1);
-  EXPECT_TRUE(run.driver.names_shown);
+  EXPECT_EQ(run.connects, 1);
+  EXPECT_TRUE(run.observer.names_shown);
   EXPECT_EQ(run.work.changes.size(), 5u);
   EXPECT_EQ(changes_of(run.work.changes, "para1.txt"),
             (std::vector<Change>{{"para1.txt", 1, 2, "-3"}, {"para1.txt", 2, 1, "7.5"},
                                  {"para1.txt", 2, 3, "100"}}));
-  EXPECT_EQ(run.hq1.row_count(), 3u);
-  EXPECT_TRUE(run.hq2.Active());
+  EXPECT_EQ(run.observer.names, 3u);
 
   run.go();  // a second run connects no more and applies everything again
-  EXPECT_EQ(run.driver.connects, 1);
+  EXPECT_EQ(run.connects, 1);
   EXPECT_EQ(run.work.changes.size(), 10u);
 }
 
@@ -109,7 +107,7 @@ TEST(UpdateRun, NullsReadAsZeroAndEmptyText) {
 TEST(UpdateRun, EmptyTableAppliesNothing) {
   TableRun run("empty_changes");
   run.go();
-  EXPECT_TRUE(run.driver.names_shown);
+  EXPECT_TRUE(run.observer.names_shown);
   EXPECT_TRUE(run.work.changes.empty());
 }
 
@@ -142,7 +140,7 @@ TEST(UpdateRun, RefusedFileGetsNoBackup) {
   for (const auto& [table, fname] : {std::pair{"ro", read_only}, std::pair{"fifo", dir.file("fifo")}}) {
     SCOPED_TRACE(table);
     TableRun run(table);
-    run.driver.database = dir.file("plan.sqlite");
+    run.database = dir.file("plan.sqlite");
     EXPECT_THROW(run.go(), RefusedFileError);
     EXPECT_TRUE(run.work.changes.empty());
     EXPECT_FALSE(std::filesystem::exists(fname + ".bak"));

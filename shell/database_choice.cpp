@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "connection_string.h"
@@ -50,6 +51,13 @@ QStringList table_names_of(const std::vector<TableListing>& tables) {
   QStringList names;
   for (const TableListing& table : tables) names << QString::fromStdString(table.name);
   return names;
+}
+
+QStringList table_box_texts(const QStringList& names) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  QStringList texts;
+  for (const QString& name : names) texts << (plain.match(name).hasMatch() ? name : "[" + name + "]");
+  return texts;
 }
 
 std::string no_database_message() {

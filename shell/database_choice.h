@@ -31,6 +31,10 @@ std::vector<TableListing> database_tables(const std::string& path);
 // Their names alone.
 QStringList table_names_of(const std::vector<TableListing>& tables);
 
+// The table names as the table box needs them written: in brackets where a
+// name is more than letters, digits and "_".
+QStringList table_box_texts(const QStringList& names);
+
 // What a run says when no database is named.
 std::string no_database_message();
 

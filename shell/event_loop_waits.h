@@ -18,8 +18,9 @@ class EventLoopWaits : public kelvane::RewriteWaits {
   EventLoopWaits(QTimer& timer, std::int32_t& semaphore,
                  std::function<void(const std::filesystem::path&)> announce);
 
-  // True where a pause spaces the rewrites.
-  bool paced() const { return timer_.interval() > 0; }
+  // The pause that spaces the rewrites, the timer's interval; 0 for none.
+  std::int32_t pause_milliseconds() const { return timer_.interval(); }
+  bool paced() const { return pause_milliseconds() > 0; }
 
   void let_events_run() override;
   void wait_pacing_tick() override;

@@ -1,6 +1,7 @@
-// The main window: the database and table boxes, the two grids, "go" and
-// "exit", the data components, and the handlers that forward to the run
-// controller; drag and drop, the table box's completions and closing.
+// The main window: its components, the handlers that forward to the run
+// controller, and what the window does while a run is in progress. Its
+// controls are laid out by WindowControls, the database is chosen through
+// DatabaseChooser and the names folder through NamesFolder.
 #pragma once
 
 #include <QStringList>
@@ -9,57 +10,41 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "command_line.h"
 #include "connection.h"
 #include "data_source.h"
-#include "dataset.h"
 #include "event_loop_waits.h"
 #include "exit_status.h"
 #include "query.h"
 #include "table.h"
-#include "table_listing.h"
+#include "window_controls.h"
 #include "window_run.h"
 
-class QDragEnterEvent;
-class QDragMoveEvent;
-class QDropEvent;
+class DatabaseChooser;
+class NamesFolder;
+class QLabel;
+class QPushButton;
 class QResizeEvent;
 class QShowEvent;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStandardItemModel;
-class QTableView;
 class QTimer;
 
-class Tfrm_kv1 : public QWidget, private kelvane::OptionTarget {
+class Tfrm_kv1 : public QWidget, public WindowControls {
   Q_OBJECT
 
  public:
-  // `arguments`: the command line without the program's path.
-  explicit Tfrm_kv1(std::vector<std::string> arguments = {}, QWidget* parent = nullptr);
+  // `command_line`: as the program read it, once; FormShow applies it.
+  explicit Tfrm_kv1(kelvane::CommandLine command_line = {}, QWidget* parent = nullptr);
   ~Tfrm_kv1() override;
 
+  // The components; the controls are WindowControls'.
   std::unique_ptr<kelvane::Connection> access_con;
   std::unique_ptr<kelvane::Table> table1;
-  QPushButton* Button3;
-  QLineEdit* Edit5;
-  QTableView* DBGrid1;
   DataSource* DataSource1;
-  QLineEdit* Edit6;
-  QPushButton* Button4;
   std::unique_ptr<kelvane::Query> hq1;
   std::unique_ptr<kelvane::Query> hq2;
-  QTableView* DBGrid2;
   DataSource* DataSource2;
-  QPushButton* Button1;
   QTimer* Timer1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
 
   void Button3Click(QObject* Sender);
   void FormShow(QObject* Sender);
@@ -80,7 +65,7 @@ class Tfrm_kv1 : public QWidget, private kelvane::OptionTarget {
   bool run_in_progress() const { return run_in_progress_; }
   // "exit" was asked for; the window closes once no run is in progress.
   bool exit_requested() const { return exit_requested_; }
-  QLabel* progress_label() const { return progress_label_; }
+  QLabel* progress_label() const { return progress_band; }
   // Takes relative file names from `folder` from now on (the process's
   // current folder); a relative database path is kept pointing at the same
   // file. Ignored during a run.
@@ -97,52 +82,36 @@ class Tfrm_kv1 : public QWidget, private kelvane::OptionTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   using Handler = void (Tfrm_kv1::*)(QObject*);
 
-  void build_layout();
   void connect_handlers();
+  void take_command_line();
   void run_command(Handler handler, QObject* sender);
   void run_reporting(const std::function<void()>& command);
   void close_when_asked();
   void set_run_in_progress(bool running);
   void close_during_run();
-  bool ask_to_stop();
-  void report_stopped_run();
   void show_progress(const QString& text);
   void show_rows_of_chosen_file();
-  bool take_dropped_database(QEvent* event);
-  void offer_table_names(const std::vector<kelvane::TableListing>& tables);
   void offer_tables_of(const std::string& path, bool chosen);
   std::string table_for_run();
-  void fit_to_screen();
   void take_names_from_database_folder(const std::string& path);
-  void show_names_folder();
-  void choose_names_folder();
-
-  // OptionTarget
-  void set_db_name(const std::string& path) override;
-  void set_t_lag(std::int32_t milliseconds) override;
-  void set_table_name(const std::string& name) override;
+  void set_t_lag(std::int32_t milliseconds);
+  void set_table_name(const std::string& name);
 
   std::int32_t t_lag = 0;
   std::int32_t SEMAPHORE = 0;
 
-  std::vector<std::string> arguments_;
-  QLabel* progress_label_ = nullptr;
-  QLabel* folder_label_ = nullptr;
-  QPushButton* folder_button_ = nullptr;
+  kelvane::CommandLine command_line_;
+  DatabaseChooser* database_chooser_ = nullptr;
+  NamesFolder* names_folder_ = nullptr;
   // Relative file names follow the chosen database's folder.
   bool names_follow_database_ = false;
   QString progress_text_;  // what the band says, before "closing after this run"
-  QStandardItemModel* table_names_ = nullptr;
   std::unique_ptr<EventLoopWaits> waits_;
   kelvane::RunController* run_ = nullptr;
   bool run_in_progress_ = false;

@@ -85,8 +85,7 @@ class WindowClose : public ::testing::Test {
 
   // Shown, with a pause long enough for clicks to land between rewrites.
   std::unique_ptr<Tfrm_kv1> shown_window() {
-    auto window = std::make_unique<Tfrm_kv1>(
-        std::vector<std::string>{"DB=" + kParamsMdb, "CL=cdypflan", "T=30"});
+    auto window = std::make_unique<Tfrm_kv1>(kelvane::read_command_line({"DB=" + kParamsMdb, "CL=cdypflan", "T=30"}));
     window->FormShow(window.get());
     window->show();
     return window;
@@ -220,7 +219,7 @@ TEST_F(WindowClose, TheSessionsExitStatusSaysHowTheLastRunWent) {
       });
       poll->start(10);
     }
-    EXPECT_EQ(kelvane::run_window_session(c.arguments), c.status);
+    EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line(c.arguments)), c.status);
     EXPECT_EQ(seen.size(), c.error_box ? 1u : 0u);
   }
 }

@@ -25,6 +25,7 @@
 #include "scratch_dir.h"
 #include "window_test_kit.h"
 
+#include "database_chooser.h"
 #include "error_report.h"
 #include "kv_Unit1.h"
 
@@ -105,10 +106,11 @@ TEST_F(WindowDailyUse, ADroppedOrNamedDatabaseFillsTheBoxAndOffersItsTables) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(plan))});
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    // Straight to the handlers: without a drag in progress Qt routes no drop.
-    QObject* receiver = window.get();
-    if (on_the_box) receiver->eventFilter(window->Edit5, &drop);
-    else receiver->event(&drop);
+    // Straight to the filter that watches the window and its boxes: without
+    // a drag in progress Qt routes no drop.
+    QObject* chooser = window->findChild<DatabaseChooser*>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->eventFilter(on_the_box ? static_cast<QObject*>(window->Edit5) : window.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(window->Edit5->text().toStdString(), plan);
     EXPECT_EQ(db_name, plan);

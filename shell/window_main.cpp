@@ -10,6 +10,7 @@
 #include "style.h"
 #include "usage.h"
 #include "window_session.h"
+#include "working_folder.h"
 
 int main(int argc, char** argv) {
   // Qt sees the program's name alone: the command line belongs to the tool,
@@ -22,5 +23,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.png")));
   kelvane::set_error_report_sink(kelvane::show_error_box);
   kelvane::try_set_style(application, QStringLiteral("Slate Classico"));
-  return kelvane::run_window_session({argv + 1, argv + argc});
+  // The one reading of the command line in this process. `kelvane` has
+  // entered the folders of -C already; given here, they are entered here.
+  kelvane::CommandLine line = kelvane::read_command_line({argv + 1, argv + argc});
+  if (line.refused != kelvane::Refusal::kFolders && !line.run_folder)
+    kelvane::run_guarded([&] { kelvane::change_to_folders(line.folders); });
+  return kelvane::run_window_session(std::move(line));
 }

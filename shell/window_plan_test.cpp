@@ -98,7 +98,7 @@ TEST_F(WindowPlan, TheBandSaysWhatTheRunApplied) {
   EXPECT_EQ(band(*window), "3 files, 5 rows applied; .bak copies beside them");
 
   write_bytes(dir() / "one.csv", "fname,line,item,cntnt\npara3.txt,1,1,43\n");
-  auto single = std::make_unique<Tfrm_kv1>(std::vector<std::string>{"DB=one.csv", "T=0", "GO"});
+  auto single = std::make_unique<Tfrm_kv1>(kelvane::read_command_line({"DB=one.csv", "T=0", "GO"}));
   kelvane::run_guarded([&single] { single->FormShow(single.get()); });
   EXPECT_TRUE(reports_.empty()) << reports_.front();
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=43\n");

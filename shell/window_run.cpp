@@ -1,5 +1,6 @@
-// The window's run controller: the run, dry run and restore over hq1 and
-// hq2, their change report, and the progress the band shows.
+// The window's run controller: the run, dry run and restore, their change
+// report, the grids' queries moved as the run goes, and the progress the
+// band shows.
 #include "window_run.h"
 
 #include <iostream>
@@ -7,6 +8,7 @@
 #include "error_report.h"
 #include "restore_run.h"
 #include "run_plan.h"
+#include "update_run.h"
 
 namespace kelvane {
 
@@ -19,15 +21,15 @@ bool RunController::go() {
   files_begun_.clear();
   file_count_ = 0;
   plan_.clear();
-  if (options_.restore) {
-    const bool list_only = options_.dry_run;
+  if (request_.restore) {
+    const bool list_only = request_.dry_run;
     session().restore([&](const std::vector<RestoreOutcome>& outcomes) {
       emit progress(list_only ? tr("restore checked: %1 files").arg(outcomes.size())
                               : tr("restore finished: %1 files").arg(outcomes.size()));
     });
     return true;
   }
-  if (options_.dry_run) {
+  if (request_.dry_run) {
     session().dry_run([this](const RunRecord& plan) { show_plan(plan); });
     return true;
   }
@@ -40,10 +42,14 @@ bool RunController::go() {
   return true;
 }
 
-// Without a pause each file's rows go in one rewrite. A report that cannot
-// be written after a failed run is reported after the run's own error.
+// The pause is the timer's: without one each file's rows go in one rewrite.
+// A report that cannot be written after a failed run is reported after the
+// run's own error.
 RunSession RunController::session() {
-  return {{access_con_, hq1_, hq2_}, *this, waits_, options_, !waits_.paced(), std::cout, report_error};
+  RunRequest request = request_;
+  request.pause_milliseconds = waits_.pause_milliseconds();
+  return {{access_con_, steps_.connect_database, [this] { return table_name(); }}, std::move(request), *this, waits_,
+          std::cout, report_error};
 }
 
 // A dry run only shows: the file names above, the first file's plan below.
@@ -59,7 +65,7 @@ void RunController::show_plan(const RunRecord& plan) {
 
 RowSet RunController::plan_rows_of_file(std::size_t row, const std::string& fname) {
   if (row < plan_.size()) return plan_row_set(plan_[row]);
-  return plan_row_set(plan_file_rows(rows_of_file(row, fname), options_.rewrite), PlanView::kNow);
+  return plan_row_set(plan_file_rows(rows_of_file(row, fname), request_.rewrite), PlanView::kNow);
 }
 
 // What the run read once is used again; only where it holds no rows for the
@@ -67,7 +73,7 @@ RowSet RunController::plan_rows_of_file(std::size_t row, const std::string& fnam
 // table read, once, for all files.
 FileRows RunController::rows_of_file(std::size_t row, const std::string& fname) {
   if (row >= run_files_.size() || run_files_[row].fname != fname) {
-    run_files_ = read_run_rows(access_con_.provider(), run_table_, options_.run_id).files;
+    run_files_ = read_run_rows(access_con_.provider(), run_table_, request_.run_id).files;
   }
   for (const FileRows& file : run_files_)
     if (file.fname == fname) return file;
@@ -79,12 +85,24 @@ std::string RunController::table_name() {
   return run_table_;
 }
 
-void RunController::file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
-                                 std::size_t row_count) {
-  files_begun_.push_back({fname, 0, row_count});
+void RunController::names_read(const std::string& table, const RowSet& names) {
+  hq1_.set_sql_lines({file_name_query(table)});
+  hq1_.open_rows(names);
+  emit names_ready();
+}
+
+// The grids follow the run: the file in work is hq1's current row, and hq2
+// holds its rows, read once, as its own query would have them.
+void RunController::file_started(std::size_t file_number, std::size_t file_count, const FileRows& file) {
+  hq1_.move_to(file_number - 1);
+  hq2_.set_sql_lines(change_row_query(run_table_));
+  hq2_.set_parameters({file.fname});
+  hq2_.open_rows(change_row_set(file));
+  files_begun_.push_back({file.fname, 0, file.rows.size()});
   file_count_ = file_count;
-  emit rows_shown(QString::fromStdString(fname));
-  progress_file_ = tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(fname));
+  emit rows_shown(QString::fromStdString(file.fname));
+  progress_file_ =
+      tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(file.fname));
   emit progress(progress_file_);
   // Without a pause the window's turns come once a file's rewrite is built;
   // it shows the file in work before that.
@@ -92,11 +110,19 @@ void RunController::file_started(std::size_t file_number, std::size_t file_count
 }
 
 void RunController::row_started(std::size_t row_number, std::size_t row_count) {
+  hq2_.move_to(row_number - 1);
   emit progress(tr("%1, row %2 of %3").arg(progress_file_).arg(row_number).arg(row_count));
 }
 
+// hq2 rests on the last row applied, or, row by row, past it; hq1 moves on
+// to the next file.
 void RunController::file_finished(const std::string&, std::size_t rows_applied) {
   if (!files_begun_.empty()) files_begun_.back().rows_applied = rows_applied;
+  if (rows_applied > 0) {
+    hq2_.move_to(rows_applied - 1);
+    if (waits_.paced()) hq2_.Next();
+  }
+  hq1_.Next();
 }
 
 }  // namespace kelvane

@@ -1,6 +1,8 @@
 // The run as the window drives it: the run session's run, dry run or restore
-// over the window's data components, with progress and outcome told by
-// signals, so that the window only shows them.
+// on the window's connection, with what the run reports shown on the grids
+// (the name list in hq1, the rows of the file in work in hq2, their current
+// rows the file and row in work) and told by signals, so that the window
+// only shows them.
 #pragma once
 
 #include <QObject>
@@ -13,16 +15,16 @@
 #include "connection.h"
 #include "event_loop_waits.h"
 #include "query.h"
-#include "run_options.h"
+#include "run_observer.h"
 #include "run_record.h"
+#include "run_request.h"
 #include "run_rows.h"
 #include "run_session.h"
 #include "run_stop_report.h"
-#include "update_run.h"
 
 namespace kelvane {
 
-class RunController : public QObject, private UpdateRunDriver {
+class RunController : public QObject, private RunObserver {
   Q_OBJECT
 
  public:
@@ -36,10 +38,10 @@ class RunController : public QObject, private UpdateRunDriver {
                 QObject* parent = nullptr);
 
   // --dry-run, --restore, --backup=, --report= as the command line gave them.
-  void set_options(const RunOptions& options) { options_ = options; }
-  const RunOptions& options() const { return options_; }
+  void set_request(const RunRequest& request) { request_ = request; }
+  const RunRequest& request() const { return request_; }
 
-  // Runs what the options ask for through a run session: a restore, a dry
+  // Runs what the request asks for through a run session: a restore, a dry
   // run, or the run with its change report written however it ends. Throws
   // what a step throws. False when a stop left rows undone.
   bool go();
@@ -67,16 +69,12 @@ class RunController : public QObject, private UpdateRunDriver {
   RunSession session();
   void show_plan(const RunRecord& plan);
   FileRows rows_of_file(std::size_t row, const std::string& fname);
+  std::string table_name();
 
-  // UpdateRunDriver
-  void connect_database() override { steps_.connect_database(); }
-  std::string table_name() override;
-  void file_names_ready() override { emit names_ready(); }
+  // RunObserver
+  void names_read(const std::string& table, const RowSet& names) override;
   void rows_read(const std::vector<FileRows>& files) override { run_files_ = files; }
-  std::optional<std::string> run_id() override { return options_.run_id; }
-  bool follow_symlinks() override { return options_.rewrite.follow_symlinks; }
-  void file_started(std::size_t file_number, std::size_t file_count, const std::string& fname,
-                    std::size_t row_count) override;
+  void file_started(std::size_t file_number, std::size_t file_count, const FileRows& file) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;
   void file_finished(const std::string& fname, std::size_t rows_applied) override;
 
@@ -85,7 +83,7 @@ class RunController : public QObject, private UpdateRunDriver {
   Query& hq2_;
   EventLoopWaits& waits_;
   WindowSteps steps_;
-  RunOptions options_;
+  RunRequest request_;
   bool stop_requested_ = false;
   // The table the last run read.
   std::string run_table_;

@@ -7,8 +7,8 @@
 
 namespace kelvane {
 
-int run_window_session(const std::vector<std::string>& arguments) {
-  Tfrm_kv1 window(arguments);
+int run_window_session(CommandLine command_line) {
+  Tfrm_kv1 window(std::move(command_line));
   frm_kv1 = &window;
   // On screen first, so that an unattended run can be watched and stopped;
   // the sequence starts once the event loop runs.

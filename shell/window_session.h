@@ -2,8 +2,7 @@
 // window, and the exit status that tells a script how the last run went.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "command_line.h"
 
 namespace kelvane {
 
@@ -11,6 +10,6 @@ namespace kelvane {
 // unattended sequence in the event loop, and runs the loop until the window
 // closes (at the sequence's end where "!" asks for that). Returns the
 // window's exit status.
-int run_window_session(const std::vector<std::string>& arguments);
+int run_window_session(CommandLine command_line);
 
 }  // namespace kelvane

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 #include "test_boxes.h"
@@ -219,15 +220,19 @@ TEST_F(WindowRun, AppliesAWholeTableAndLeavesTheGridsShowingIt) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"para1.txt", "para3.txt", "sub/para2.txt"}));
   EXPECT_EQ(marked_row(window->DBGrid1), 2);
-  const std::string last_file = column_texts(window->DBGrid1, 0).back();
-  // The last file's rows, with what each item holds now.
+  // The row grid shows the rows of the file the name grid marks, the run's
+  // last, with what each item holds now.
+  const std::map<std::string, std::vector<std::string>> texts_of_file = {
+      {"para1.txt", {"-3", "7.5", "100"}}, {"sub/para2.txt", {"0.25"}}, {"para3.txt", {"42"}}};
+  const std::string marked_file = cell(window->DBGrid1, marked_row(window->DBGrid1), 0);
+  ASSERT_EQ(texts_of_file.count(marked_file), 1u) << marked_file;
   EXPECT_EQ(window->DBGrid2->model()->columnCount(), 4);
   EXPECT_EQ(window->DBGrid2->model()->headerData(2, Qt::Horizontal).toString(), "cntnt");
   EXPECT_EQ(window->DBGrid2->model()->headerData(3, Qt::Horizontal).toString(), "now");
-  EXPECT_EQ(column_texts(window->DBGrid2, 3), column_texts(window->DBGrid2, 2));
+  EXPECT_EQ(column_texts(window->DBGrid2, 2), texts_of_file.at(marked_file));
+  EXPECT_EQ(column_texts(window->DBGrid2, 3), texts_of_file.at(marked_file));
   EXPECT_FALSE(window->run_in_progress());
   EXPECT_TRUE(window->Button4->isEnabled());
-  EXPECT_FALSE(last_file.empty());
 }
 
 // Each failure is reported once, names what was wrong, and leaves the files

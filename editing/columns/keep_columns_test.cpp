@@ -72,8 +72,8 @@ void PrintTo(const Ending& ending, std::ostream* os) {
   if (ending.failed) *os << " failed at row " << *ending.failed << " room " << ending.room;
 }
 
-std::vector<RowChange> row_changes(const std::vector<Edit>& edits) {
-  std::vector<RowChange> rows;
+std::vector<LineChange> row_changes(const std::vector<Edit>& edits) {
+  std::vector<LineChange> rows;
   rows.reserve(edits.size());
   for (const Edit& edit : edits) rows.push_back({edit.line, edit.item, edit.text});
   return rows;
@@ -99,7 +99,7 @@ Ending one_by_one(const std::filesystem::path& file, const std::vector<Edit>& ed
 
 Ending in_one_pass(const std::filesystem::path& file, const std::vector<Edit>& edits) {
   SleepWaits no_pause{std::chrono::milliseconds(0)};
-  const std::vector<RowChange> rows = row_changes(edits);
+  const std::vector<LineChange> rows = row_changes(edits);
   const FilePlan plan =
       plan_file(file.string(), rows, num_chars, CodePage::windows_1252(), kKeepColumns);
   Ending ending;
@@ -217,7 +217,7 @@ TEST(KeepColumnsTest, ShorterTextBetweenTabsIsToldThatTabsGiveNoRoom) {
 TEST(KeepColumnsTest, ThePlanShowsTheTextAsWritten) {
   const ShmDir dir;
   write_bytes(dir / "para.txt", "RUE     1.25    radiation\r\n");
-  const std::vector<RowChange> rows = {{1, 1, u"1.4"}, {1, 1, u"12.355"}};
+  const std::vector<LineChange> rows = {{1, 1, u"1.4"}, {1, 1, u"12.355"}};
   const FilePlan plan = plan_file((dir / "para.txt").string(), rows, num_chars,
                                   CodePage::windows_1252(), kKeepColumns);
   EXPECT_EQ(plan.rows[0].written_text, u" 1.4");

@@ -42,14 +42,14 @@ RewriteOptions encoding(EncodingChoice choice) {
 class FileConventionsTest : public ::testing::Test {
  protected:
   // The file after one row, by file_update; the one-pass rewrite must agree.
-  std::string after_row(const std::string& before, const RowChange& row,
+  std::string after_row(const std::string& before, const LineChange& row,
                         const RewriteOptions& options) {
     write_bytes(file_, before);
     file_update(file_.string(), row.line, row.item, row.text, num_chars, waits_,
                 CodePage::windows_1252(), options);
     std::string by_one_row = read_bytes(file_);
     write_bytes(file_, before);
-    plan_ = file_update_rows(file_.string(), std::vector<RowChange>{row}, num_chars, waits_,
+    plan_ = file_update_rows(file_.string(), std::vector<LineChange>{row}, num_chars, waits_,
                              CodePage::windows_1252(), options);
     EXPECT_EQ(read_bytes(file_), by_one_row) << "the rows in one pass";
     return by_one_row;
@@ -67,7 +67,7 @@ TEST_F(FileConventionsTest, LinesEndAsTheFirstLineBreakUnlessCrLfIsAsked) {
   const struct {
     const char* name;
     std::string before;
-    RowChange row;
+    LineChange row;
     RewriteOptions options;
     std::string after;
   } cases[] = {
@@ -143,7 +143,7 @@ TEST_F(FileConventionsTest, OneGuessForAllRowsOfAFile) {
   const std::string before = "1 5\n\x1A\xC2\xB0\n";
   const struct {
     const char* name;
-    std::vector<RowChange> rows;
+    std::vector<LineChange> rows;
     std::string after;
   } cases[] = {
       {"in one pass", {{1, 1, u"2"}, {1, 2, u"3\u00B0"}}, "2 3\xC2\xB0\n"},

@@ -19,6 +19,7 @@
 #include "file_errors.h"
 #include "file_system.h"
 #include "item_stream.h"
+#include "line_change.h"
 #include "line_reader.h"
 #include "line_writer.h"
 #include "metadata_copy.h"
@@ -78,20 +79,12 @@ void rewrite_through(std::string_view fn, RewriteWaits& waits, FileSystem& files
   replace.put_in_place();
 }
 
-struct Change {
-  std::int32_t line;
-  std::int32_t item;
-  std::u16string_view text;
-  const charset& set;
-  bool keep_columns;
-};
-
 // Writes the changed line; false when it lacks the item.
-bool copy_changed_line(LineReader& in, LineWriter& out, const Change& change,
+bool copy_changed_line(LineReader& in, LineWriter& out, const LineChange& change, bool keep_columns,
                        const ItemBytes& item_bytes, const TextEncoding& encoding,
                        const std::filesystem::path& path) {
-  if (!change.keep_columns) {
-    const ItemReplacements replacement{{change.item, std::u16string(change.text)}};
+  if (!keep_columns) {
+    const ItemReplacements replacement{{change.item, change.text}};
     return copy_edited_line(in, out, replacement, item_bytes, encoding);
   }
   const KeptColumnsCopy copy =
@@ -103,7 +96,7 @@ bool copy_changed_line(LineReader& in, LineWriter& out, const Change& change,
 
 // Writes the file's lines to `out`, line `change.line` replaced. The line is
 // edited as it streams past, so its length does not matter.
-void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
+void write_changed_copy(LineReader& in, LineWriter& out, const LineChange& change, const charset& set,
                         const CodePage& code_page, const RewriteOptions& options,
                         const std::filesystem::path& path) {
   check_row_text(path, change.line, change.item, change.text);  // a row never adds lines
@@ -113,7 +106,7 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
   // Where the file ends before the line, the line is empty: it has no item.
   const bool line_exists = in.copy_lines(lines_before, out) == lines_before;
   if (change.item < 1 || !line_exists ||
-      !copy_changed_line(in, out, change, ItemBytes(change.set, code_page), encoding, path))
+      !copy_changed_line(in, out, change, options.keep_columns, ItemBytes(set, code_page), encoding, path))
     throw MissingItemError(path, change.line, change.item);
   in.copy_rest(out);
 }
@@ -123,12 +116,11 @@ void write_changed_copy(LineReader& in, LineWriter& out, const Change& change,
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
                  const CodePage& code_page, const RewriteOptions& options, FileSystem& files) {
-  const Change change{std::max<std::int32_t>(a_line, 1), a_item, new_info, cset,
-                      options.keep_columns};
+  const LineChange change{std::max<std::int32_t>(a_line, 1), a_item, std::u16string(new_info)};
   rewrite_file(
       fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
-        write_changed_copy(in, out, change, code_page, options, path);
+        write_changed_copy(in, out, change, cset, code_page, options, path);
       },
       options, files);
 }

@@ -13,7 +13,7 @@ namespace {
 
 // The error the rows one by one would stop with at the plan's failed row.
 [[noreturn]] void throw_row_error(const std::filesystem::path& path, const PlannedRow& planned,
-                                  const RowChange& row) {
+                                  const LineChange& row) {
   if (planned.outcome == RowOutcome::kNoRoom)
     throw NoRoomError(path, planned.line, planned.item, row.text, planned.room);
   if (planned.outcome == RowOutcome::kControlText)
@@ -23,7 +23,7 @@ namespace {
 
 }  // namespace
 
-FilePlan file_update_rows(std::string_view fn, std::span<const RowChange> rows, charset cset,
+FilePlan file_update_rows(std::string_view fn, std::span<const LineChange> rows, charset cset,
                           RewriteWaits& waits, const CodePage& code_page,
                           const RewriteOptions& options) {
   FilePlan plan = plan_file(fn, rows, cset, code_page, options);

@@ -56,20 +56,6 @@ std::filesystem::path parent_of(const std::filesystem::path& run_folder) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::string>& folders,
-                                                      const std::vector<std::string>& arguments) {
-  const bool from = std::any_of(arguments.begin(), arguments.end(),
-                                [](const std::string& argument) {
-                                  return argument == "--from" || argument.starts_with("--from=");
-                                });
-  if (!from) return std::nullopt;
-  if (folders.empty())
-    throw RunFolderError("--from needs -C DIR: the run folder to build from the template (it must not exist yet)");
-  std::filesystem::path folder;
-  for (const std::string& each : folders) folder /= each;
-  return folder;
-}
-
 std::vector<std::filesystem::path> names_inside_run_folder(const std::vector<FileRows>& files) {
   std::vector<std::filesystem::path> names;
   for (const FileRows& file : files) {

@@ -59,13 +59,6 @@ class RunFolderBuild {
   bool placed_ = false;
 };
 
-// With --from, -C names the run folder to build rather than a folder to
-// enter: that folder (the -C folders joined, each relative to the one
-// before); nothing without --from. Throws RunFolderError for --from without
-// -C.
-std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::string>& folders,
-                                                      const std::vector<std::string>& arguments);
-
 // The names of the files a run's rows change, relative to the run folder and
 // lexically normal. Throws RunFolderError for a name that is absolute or
 // leads out of the run folder: a run folder's run changes its own files only.

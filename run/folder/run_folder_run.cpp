@@ -5,17 +5,15 @@
 
 namespace kelvane {
 
-RunFolderRun::RunFolderRun(const RunOptions& options, FileWork& work) : work_(work), run_id_(options.run_id) {
-  if (!options.template_folder.empty()) build_.emplace(options.template_folder, options.run_folder);
+RunFolderRun::RunFolderRun(const RunRequest& request) : run_id_(request.run_id) {
+  if (!request.template_folder.empty()) build_.emplace(request.template_folder, request.run_folder);
 }
 
-void RunFolderRun::check(const std::vector<FileRows>& files) {
-  if (build_) {
-    if (build_->already_done(files, run_id_))
-      throw RunFolderDone(escape_control_bytes(build_->run_folder().string()) + ": already done");
-    build_->build(files);
-  }
-  work_.check(files);
+void RunFolderRun::enter(const std::vector<FileRows>& files) {
+  if (!build_) return;
+  if (build_->already_done(files, run_id_))
+    throw RunFolderDone(escape_control_bytes(build_->run_folder().string()) + ": already done");
+  build_->build(files);
 }
 
 void RunFolderRun::place() {

@@ -1,7 +1,7 @@
-// The run folder's part in a run (--from=TEMPLATE -C DIR), around the files'
-// side of the run: before the check, the folder is found done already or
-// built and entered; when the run has succeeded, it is placed. Without
-// --from it passes everything through and does nothing of its own.
+// The run folder's part in a run (--from=TEMPLATE -C DIR), a step of the
+// run session: before the check, the folder is found done already or built
+// and entered; when the run has succeeded, it is placed. Without --from it
+// does nothing.
 #pragma once
 
 #include <optional>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "run_folder.h"
-#include "run_options.h"
-#include "update_run.h"
+#include "run_request.h"
+#include "run_rows.h"
 
 namespace kelvane {
 
@@ -22,21 +22,17 @@ class RunFolderDone : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class RunFolderRun : public FileWork {
+class RunFolderRun {
  public:
-  RunFolderRun(const RunOptions& options, FileWork& work);
+  explicit RunFolderRun(const RunRequest& request);
 
   // No .bak in a run folder: the template is the original.
   BackupMode backup_mode(BackupMode asked) const { return build_ ? BackupMode::kNone : asked; }
 
   // Throws RunFolderDone when the folder is done already, RunFolderError
-  // when another folder is in the way; else builds it, enters it, and
-  // checks there.
-  void check(const std::vector<FileRows>& files) override;
-  void file_started(std::size_t file_number) override { work_.file_started(file_number); }
-  void apply_change(const ChangeRow& row) override { work_.apply_change(row); }
-  void apply_rows(const FileRows& file) override { work_.apply_rows(file); }
-  RewriteWaits& waits() override { return work_.waits(); }
+  // when another folder is in the way; else builds it and enters it, so
+  // that the check and the run work there.
+  void enter(const std::vector<FileRows>& files);
 
   // After the run has succeeded and its manifest is written: the folder
   // renamed into place, so that a folder in place is always a finished run.
@@ -44,7 +40,6 @@ class RunFolderRun : public FileWork {
   void place();
 
  private:
-  FileWork& work_;
   std::optional<std::string> run_id_;
   std::optional<RunFolderBuild> build_;
 };

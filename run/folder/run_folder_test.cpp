@@ -57,8 +57,8 @@ struct Model : testing::ScratchDir {
 // Runs the table through a run folder as the program does.
 struct FolderRun : FileRun {
   FolderRun(std::string database, const std::string& from, const std::string& to) : FileRun(std::move(database)) {
-    options.template_folder = from;
-    options.run_folder = to;
+    request.template_folder = from;
+    request.run_folder = to;
   }
 };
 

@@ -71,7 +71,7 @@ std::string rows_digest(const std::vector<FileRows>& files) {
   for (const FileRows& file : files) {
     digest.add("F");
     add_field(digest, file.fname);
-    for (const FileRow& row : file.rows) {
+    for (const ChangeRow& row : file.rows) {
       digest.add("R");
       add_field(digest, std::to_string(row.line));
       add_field(digest, std::to_string(row.item));

@@ -40,7 +40,7 @@ void ManifestRecorder::rows_read(const std::vector<FileRows>& files) {
   for (const FileRows& rows : files) {
     ManifestFile file;
     file.record.fname = rows.fname;
-    for (const FileRow& row : rows.rows) {
+    for (const ChangeRow& row : rows.rows) {
       RowRecord planned;
       planned.line = row.line;
       planned.item = row.item;

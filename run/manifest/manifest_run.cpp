@@ -5,10 +5,10 @@
 
 namespace kelvane {
 
-std::vector<std::filesystem::path> manifest_targets(const RunOptions& options) {
+std::vector<std::filesystem::path> manifest_targets(const RunRequest& request) {
   std::vector<std::filesystem::path> targets;
-  if (!options.manifest_path.empty()) targets.push_back(std::filesystem::absolute(options.manifest_path));
-  if (!options.template_folder.empty()) targets.emplace_back(kManifestFileName);
+  if (!request.manifest_path.empty()) targets.push_back(std::filesystem::absolute(request.manifest_path));
+  if (!request.template_folder.empty()) targets.emplace_back(kManifestFileName);
   return targets;
 }
 

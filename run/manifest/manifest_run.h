@@ -1,5 +1,5 @@
-// What a run needs to keep its manifest: the rows seen before the check,
-// where the manifests go, and the database the run read.
+// What a run needs to keep its manifest: where the manifests go, the
+// database the run read, and the writing once the run has ended.
 #pragma once
 
 #include <filesystem>
@@ -7,42 +7,15 @@
 #include <vector>
 
 #include "manifest_recorder.h"
-#include "run_options.h"
-#include "update_run.h"
+#include "run_record.h"
+#include "run_request.h"
 
 namespace kelvane {
-
-// Where the manifest's version and arguments come from: the program that runs.
-struct ManifestOrigin {
-  std::string version;
-  std::vector<std::string> arguments;
-};
-
-// Lets the recorder see the rows, and each file as it is, before the check
-// (so that a run the check stops has its manifest too); everything else is
-// the run's own FileWork's.
-class ManifestFileWork : public FileWork {
- public:
-  ManifestFileWork(FileWork& work, ManifestRecorder& recorder) : work_(work), recorder_(recorder) {}
-
-  void check(const std::vector<FileRows>& files) override {
-    recorder_.rows_read(files);
-    work_.check(files);
-  }
-  void file_started(std::size_t file_number) override { work_.file_started(file_number); }
-  void apply_change(const ChangeRow& row) override { work_.apply_change(row); }
-  void apply_rows(const FileRows& file) override { work_.apply_rows(file); }
-  RewriteWaits& waits() override { return work_.waits(); }
-
- private:
-  FileWork& work_;
-  ManifestRecorder& recorder_;
-};
 
 // --manifest's file, made whole from the current folder, and the run
 // folder's own, relative, where the run builds one from a template (the run
 // works inside it).
-std::vector<std::filesystem::path> manifest_targets(const RunOptions& options);
+std::vector<std::filesystem::path> manifest_targets(const RunRequest& request);
 
 // The database file a connection string names, a relative one taken from
 // `start_folder`; empty where it names none.

@@ -21,7 +21,7 @@ using testing::read_bytes;
 using testing::ScratchDir;
 using testing::write_bytes;
 
-FileRows file_rows(std::string fname, std::vector<FileRow> rows) { return {std::move(fname), std::move(rows), ""}; }
+FileRows file_rows(std::string fname, std::vector<ChangeRow> rows) { return {std::move(fname), std::move(rows), ""}; }
 
 const std::vector<FileRows> kRows = {file_rows("crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})};
 
@@ -170,7 +170,7 @@ class ManifestRunTest : public ::testing::Test {
 TEST_F(ManifestRunTest, RecordsEachFileBeforeAndAfterAndTheRowsRead) {
   const std::string crop_before = read_bytes("crop.par");
   FileRun run("plan.sqlite");
-  run.options.manifest_path = "run.json";
+  run.request.manifest_path = "run.json";
   run.go();
   const nlohmann::json json = nlohmann::json::parse(read_bytes("run.json"));
   EXPECT_EQ(json["table"]["name"], "plan");
@@ -192,7 +192,7 @@ TEST_F(ManifestRunTest, RecordsEachFileBeforeAndAfterAndTheRowsRead) {
 TEST_F(ManifestRunTest, ARunTheCheckStopsHasItsManifestWithNothingChanged) {
   write_change_table(dir_.file("bad.sqlite"), {{"crop.par", 2, 1, "366"}, {"crop.par", 9, 1, "1"}});
   FileRun run("bad.sqlite");
-  run.options.manifest_path = "run.json";
+  run.request.manifest_path = "run.json";
   EXPECT_ANY_THROW(run.go());
   const nlohmann::json json = nlohmann::json::parse(read_bytes("run.json"));
   EXPECT_EQ(json["files"][0]["before_sha256"], json["files"][0]["after_sha256"]);
@@ -207,7 +207,7 @@ TEST_F(ManifestRunTest, NoManifestWithoutTheOption) {
 
 TEST_F(ManifestRunTest, VerifyListsEveryFileThatNoLongerMatches) {
   FileRun run("plan.sqlite");
-  run.options.manifest_path = "run.json";
+  run.request.manifest_path = "run.json";
   run.go();
   write_bytes("soil.par", read_bytes("soil.par") + " ");
   std::filesystem::remove("crop.par");

@@ -55,7 +55,7 @@ TEST(Capture, UndoesTheRunByteForByte) {
     std::ostringstream warnings;
     FileRun run("plan.sqlite");
     run.warnings = &warnings;
-    run.options.capture_path = "plan.csv";
+    run.request.capture_path = "plan.csv";
     run.go();
     EXPECT_EQ(testing::read_bytes("plan.csv"), kCapture);
     EXPECT_EQ(testing::read_bytes("soil.par"), std::string("soil").append(end).append("DEPTH 85").append(end));
@@ -87,7 +87,7 @@ TEST(Capture, DryRunCapturesAndChangesNothing) {
   std::ostringstream warnings;
   FileRun run("plan.sqlite");
   run.warnings = &warnings;
-  run.options.capture_path = "plan.csv";
+  run.request.capture_path = "plan.csv";
   EXPECT_THROW(run.dry(), std::runtime_error);
   EXPECT_EQ(testing::read_bytes("plan.csv"), kCapture);
   EXPECT_EQ(testing::read_bytes("crop.par"), before.crop);

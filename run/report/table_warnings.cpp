@@ -9,7 +9,7 @@
 namespace kelvane {
 namespace {
 
-bool same_item(const FileRow& a, const FileRow& b) { return a.line == b.line && a.item == b.item; }
+bool same_item(const ChangeRow& a, const ChangeRow& b) { return a.line == b.line && a.item == b.item; }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -19,7 +19,7 @@ constexpr std::size_t kShownTexts = 4;
 // The rows [first, end) name one item; a line when their texts differ.
 void warn_for_group(const FileRows& file, std::size_t first, std::size_t end,
                     std::vector<std::string>& warnings) {
-  const FileRow& row = file.rows[first];
+  const ChangeRow& row = file.rows[first];
   bool differ = false;
   for (std::size_t i = first + 1; i < end; ++i) differ = differ || file.rows[i].cntnt != row.cntnt;
   if (!differ) return;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "connection_string.h"
-#include "dataset.h"
 #include "rewrite_waits.h"
 #include "run_session.h"
 #include "update_run.h"
@@ -64,15 +63,17 @@ struct CountingWaits : RewriteWaits {
 
 // Runs the table `plan` of a SQLite file as the program does, through a run
 // session.
-struct FileRun : UpdateRunDriver {
+struct FileRun : RunObserver {
   FileRun(std::string database, BackupMode backup = BackupMode::kEachRun, bool pass = true)
-      : database_(std::move(database)), one_pass_(pass) {
-    options.backup = backup;
+      : database_(std::move(database)) {
+    request.backup = backup;
+    // The waits are counted, not waited: the pause only says whether a
+    // file's rows go in one rewrite.
+    request.pause_milliseconds = pass ? 0 : 50;
   }
 
   void go() {
-    RunSession session({access_con, hq1, hq2}, *this, waits, options, one_pass_, std::cout, nullptr);
-    if (warnings) session.set_warnings(*warnings);
+    RunSession session = session_of();
     try {
       session.run();
     } catch (...) {
@@ -83,31 +84,33 @@ struct FileRun : UpdateRunDriver {
   }
   // The dry run, its plan shown nowhere.
   void dry() {
-    RunSession session({access_con, hq1, hq2}, *this, waits, options, one_pass_, std::cout, nullptr);
-    if (warnings) session.set_warnings(*warnings);
+    RunSession session = session_of();
     session.dry_run([](const RunRecord&) {});
     record = session.record();
   }
 
-  void connect_database() override {
-    access_con.set_connection_string(build_connection_string(database_));
-    access_con.Open();
+  void warned(const std::string& text) override {
+    if (!warnings) return RunObserver::warned(text);
+    *warnings << "kelvane: " << text << '\n';
   }
-  std::string table_name() override { return "plan"; }
-  std::optional<std::string> run_id() override { return options.run_id; }
-  bool follow_symlinks() override { return options.rewrite.follow_symlinks; }
 
   Connection access_con;
-  Query hq1{access_con};
-  Query hq2{access_con};
   CountingWaits waits;
-  RunOptions options;
+  RunRequest request;
   RunRecord record;  // of the last go(), however it ended
   std::ostream* warnings = nullptr;  // stderr unless given
 
  private:
+  RunSession session_of() {
+    const auto connect = [this] {
+      access_con.set_connection_string(build_connection_string(database_));
+      access_con.Open();
+    };
+    return RunSession({access_con, connect, [] { return std::string("plan"); }}, request, *this, waits, std::cout,
+                      nullptr);
+  }
+
   std::string database_;
-  bool one_pass_;
 };
 
 }  // namespace kelvane

@@ -40,8 +40,8 @@ class WindowTest : public ::testing::Test {
 
   // Built as start-up does, the options read and the sequence run, but not
   // shown.
-  std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> arguments) {
-    auto window = std::make_unique<Tfrm_kv1>(std::move(arguments));
+  std::unique_ptr<Tfrm_kv1> window_with(const std::vector<std::string>& arguments) {
+    auto window = std::make_unique<Tfrm_kv1>(kelvane::read_command_line(arguments));
     window->start_sequence();
     return window;
   }
