@@ -24,7 +24,7 @@ struct RecordedOptions {
 
   // Reads the arguments, takes the words, and throws what was refused.
   CommandLine read(const std::vector<std::string>& arguments) {
-    const CommandLine line = read_command_line(arguments);
+    CommandLine line = read_command_line(arguments);
     db_name = line.database.value_or(db_name);
     table_name = line.table.value_or(table_name);
     t_lag = line.pause.value_or(t_lag);
