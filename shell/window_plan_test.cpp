@@ -32,7 +32,7 @@ class WindowPlan : public WindowTest {
   // A run of cdypflan with these options besides.
   std::unique_ptr<Tfrm_kv1> window_with(std::vector<std::string> options) {
     options.insert(options.end(), {"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
-    return WindowTest::window_with(std::move(options));
+    return WindowTest::window_with(options);
   }
 };
 
