@@ -69,6 +69,8 @@ std::optional<std::string> meant_long_option(std::string_view argument) {
   std::size_t best_slips = kMostSlips + 1;
   bool tied = false;
   for (const OptionSpec& option : option_table()) {
+    // -C and --directory are taken out before: a slip of them is no option.
+    if (option.form != OptionForm::kDash) continue;
     for (const std::string_view long_name : option.names) {
       if (!long_name.starts_with("--")) continue;
       const std::size_t slips = slips_between(name, long_name);
