@@ -95,11 +95,12 @@ bool take_folders(const std::vector<std::string>& arguments, CommandLine& line) 
   }
 }
 
-// The options of `use`, in order; the first bad value stops them.
+// The run's options (`run_options`) or the program's, in order; the first
+// bad value stops them.
 void apply(const std::vector<Argument>& read, bool run_options, CommandLine& line) {
   for (const Argument& argument : read) {
-    if (argument.option && (argument.option->use == OptionUse::kRun) == run_options)
-      argument.option->set(argument.value, line);
+    const OptionSpec* option = argument.option;
+    if (option && option->set && (option->use == OptionUse::kRun) == run_options) option->set(argument.value, line);
   }
 }
 

@@ -150,7 +150,8 @@ TEST(Options, AnUnknownDashOptionIsRefusedBeforeAnyTakesEffect) {
 
 TEST(Options, ValuesMayFollowAsTheNextArgumentAndDashDashEndsTheOptions) {
   RecordedOptions target;
-  const CommandLine flags = target.read({"--report", "r.csv", "--backup", "first", "-n", "--encoding", "utf-8", "GO"});
+  const CommandLine flags =
+      target.read({"--report", "r.csv", "--backup", "first", "-n", "--encoding", "utf-8", "GO"});
   EXPECT_EQ(flags.request.report_path, "r.csv");
   EXPECT_EQ(flags.request.backup, BackupMode::kKeepFirst);
   EXPECT_TRUE(flags.request.dry_run);
@@ -237,6 +238,52 @@ TEST(RunOptionArguments, SetTheRunsOptionsAndRefuseBadValues) {
           << error.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// What cannot be taken is kept for the program to say when its turn comes;
+// what the program is asked to do is known whatever value is refused, and
+// the words before a refused value are in force.
+TEST(CommandLineRefusal, SaysWhenItCountsAndWhatStaysInForce) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    Refusal refused;
+    bool help;
+    bool version;
+    std::optional<std::int32_t> pause;
+    std::optional<std::string> database;
+  } cases[] = {
+      {"-C without its folder", {"--dryrun", "-C"}, Refusal::kFolders, false, false, std::nullopt, std::nullopt},
+      {"--from without -C", {"--from=model", "GO"}, Refusal::kFolders, false, false, std::nullopt, std::nullopt},
+      {"an unknown option beside --help", {"DB=a", "--dryrun", "--help"}, Refusal::kOptions, true, false,
+       std::nullopt, std::nullopt},
+      {"--help after --", {"--", "--help"}, Refusal::kNone, true, false, std::nullopt, "--help"},
+      {"a bad pause before --version", {"T=5", "T=x", "DB=a", "--version"}, Refusal::kValue, false, true, 5,
+       std::nullopt},
+      {"a bad option value", {"DB=a", "--backup=second", "T=9"}, Refusal::kValue, false, false, std::nullopt, "a"},
+      {"nothing refused", {"DB=a", "T=0", "--version"}, Refusal::kNone, false, true, 0, "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandLine line = read_command_line(c.arguments);
+    EXPECT_EQ(line.refused, c.refused);
+    EXPECT_EQ(line.refusal != nullptr, c.refused != Refusal::kNone);
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.version, c.version);
+    EXPECT_EQ(line.pause, c.pause);
+    EXPECT_EQ(line.database, c.database);
+  }
+}
+
+TEST(CommandLineRefusal, TheRequestsPauseIsTheLastGivenOrTheDesignValue) {
+  EXPECT_EQ(read_command_line({"GO"}).request.pause_milliseconds, 50);
+  EXPECT_EQ(read_command_line({"T=$FA", "T=0"}).request.pause_milliseconds, 0);
 }
 
 }  // namespace

@@ -33,9 +33,12 @@ std::optional<std::string> meant_word(std::string_view argument) {
   const std::string word = ascii_upper(bare.substr(0, equals));
   if (word.empty()) return std::nullopt;
   for (const OptionSpec& option : option_table()) {
-    if (std::find(option.also_written.begin(), option.also_written.end(), word) == option.also_written.end()) continue;
+    const auto& also = option.also_written;
+    if (std::find(also.begin(), also.end(), word) == also.end()) continue;
     const std::string meant(option.names[0]);
-    if (option.form == OptionForm::kWord) return equals == std::string_view::npos ? std::optional(meant) : std::nullopt;
+    if (option.form == OptionForm::kWord) {
+      return equals == std::string_view::npos ? std::optional(meant) : std::nullopt;
+    }
     const bool has_value = equals != std::string_view::npos && equals + 1 < bare.size();
     return meant + std::string(has_value ? bare.substr(equals + 1) : option.hint_value);
   }
@@ -66,6 +69,8 @@ std::optional<std::string> meant_long_option(std::string_view argument) {
   std::size_t best_slips = kMostSlips + 1;
   bool tied = false;
   for (const OptionSpec& option : option_table()) {
+    // -C and --directory are taken out before: a slip of them is no option.
+    if (option.form != OptionForm::kDash) continue;
     for (const std::string_view long_name : option.names) {
       if (!long_name.starts_with("--")) continue;
       const std::size_t slips = slips_between(name, long_name);

@@ -178,7 +178,9 @@ void Tfrm_kv1::Button3Click(QObject*) {
 
 // The table box's text, which a run needs: with none, the run cannot start.
 std::string Tfrm_kv1::table_for_run() {
-  if (Edit6->text().isEmpty()) throw kelvane::DatabaseError(kelvane::no_table_message(db_name, access_con->provider().table_list()));
+  if (Edit6->text().isEmpty()) {
+    throw kelvane::DatabaseError(kelvane::no_table_message(db_name, access_con->provider().table_list()));
+  }
   return Edit6->text().toStdString();
 }
 

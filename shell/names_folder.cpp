@@ -18,5 +18,6 @@ void NamesFolder::show_current() {
 
 void NamesFolder::ask() {
   if (!enabled_) return;
-  emit chosen(QFileDialog::getExistingDirectory(label_.window(), tr("relative file names from"), QDir::currentPath()));
+  emit chosen(
+      QFileDialog::getExistingDirectory(label_.window(), tr("relative file names from"), QDir::currentPath()));
 }

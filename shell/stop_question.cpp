@@ -20,8 +20,8 @@ QString application_title() {
 bool ask_to_stop(QWidget* window) {
   QMessageBox box(QMessageBox::Question, application_title(),
                   QObject::tr("The window closes when the run has ended.\n"
-                     "Stop after the row in work instead? Every file stays whole; "
-                     "the rows not yet applied are left undone."),
+                              "Stop after the row in work instead? Every file stays whole; "
+                              "the rows not yet applied are left undone."),
                   QMessageBox::NoButton, window);
   QPushButton* stop = box.addButton(QObject::tr("Stop"), QMessageBox::AcceptRole);
   stop->setObjectName(QStringLiteral("stop"));

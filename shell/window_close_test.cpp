@@ -85,7 +85,8 @@ class WindowClose : public ::testing::Test {
 
   // Shown, with a pause long enough for clicks to land between rewrites.
   std::unique_ptr<Tfrm_kv1> shown_window() {
-    auto window = std::make_unique<Tfrm_kv1>(kelvane::read_command_line({"DB=" + kParamsMdb, "CL=cdypflan", "T=30"}));
+    auto window =
+        std::make_unique<Tfrm_kv1>(kelvane::read_command_line({"DB=" + kParamsMdb, "CL=cdypflan", "T=30"}));
     window->FormShow(window.get());
     window->show();
     return window;

@@ -88,7 +88,8 @@ TEST_F(WindowCommandLine, AGoRunIsOnScreenAndPaintsItsRowsBeforeItEnds) {
     write_cdypflan_files(dir());
     RunWatcher watcher;
     // "!": the window closes at the run's end, with nobody to close it.
-    EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line({db_, "CL=cdypflan", pause, "GO", "!"})), kelvane::kExitSuccess);
+    EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line({db_, "CL=cdypflan", pause, "GO", "!"})),
+            kelvane::kExitSuccess);
     EXPECT_TRUE(watcher.seen.visible);
     EXPECT_TRUE(watcher.seen.painted_a_row);
     EXPECT_TRUE(watcher.seen.named_file_in_work);
@@ -104,7 +105,8 @@ TEST_F(WindowCommandLine, ExitDuringAGoRunClosesTheWindowWhenTheRunEnds) {
     band_after_exit = window.progress_label()->text();
   });
   // Without "!", only the click closes the window.
-  EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line({db_, "CL=cdypflan", "T=20", "GO"})), kelvane::kExitSuccess);
+  EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line({db_, "CL=cdypflan", "T=20", "GO"})),
+            kelvane::kExitSuccess);
   EXPECT_TRUE(band_after_exit.startsWith("closing after this run")) << band_after_exit.toStdString();
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
@@ -122,7 +124,8 @@ TEST_F(WindowCommandLine, ASecondExitDuringAGoRunOffersToStop) {
     });
     click(window, "Button1");
   });
-  EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line({db_, "CL=cdypflan", "T=20", "GO", "!"})), kelvane::kExitRunFailed);
+  EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line({db_, "CL=cdypflan", "T=20", "GO", "!"})),
+            kelvane::kExitRunFailed);
   EXPECT_NE(question.indexOf("Stop after the row in work"), -1) << question.toStdString();
   // Stopped between two rows: the last file was never begun.
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");

@@ -21,7 +21,9 @@ using testing::read_bytes;
 using testing::ScratchDir;
 using testing::write_bytes;
 
-FileRows file_rows(std::string fname, std::vector<ChangeRow> rows) { return {std::move(fname), std::move(rows), ""}; }
+FileRows file_rows(std::string fname, std::vector<ChangeRow> rows) {
+  return {std::move(fname), std::move(rows), ""};
+}
 
 const std::vector<FileRows> kRows = {file_rows("crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})};
 
