@@ -1,4 +1,4 @@
-// A zip file read through libzip, one part at a time as a stream, within
+// A zip file read through minizip, one part at a time as a stream, within
 // limits against zip bombs: the bytes unpacked in all, and each part's
 // ratio of unpacked to packed bytes.
 #pragma once
