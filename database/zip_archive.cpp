@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "database_errors.h"
 #include "table_file.h"
@@ -18,6 +19,11 @@ namespace {
 
 constexpr std::size_t kPieceSize = 1 << 16;
 constexpr unsigned long kEncryptedFlag = 1;
+// A workbook has tens of parts; minizip finds a part by reading the whole
+// directory, so the parts are listed once, and a directory of thousands is
+// refused at once.
+constexpr std::uint64_t kMostParts = 10000;
+constexpr std::size_t kLongestName = 4096;
 
 std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
@@ -50,6 +56,7 @@ class OpenPart {
 
 struct ZipArchive::Handle {
   std::unique_ptr<void, UnzipCloser> zip;
+  std::unordered_map<std::string, unz64_file_pos> parts;
 };
 
 ZipArchive::ZipArchive(const std::string& path, ZipLimits limits)
@@ -60,6 +67,29 @@ ZipArchive::ZipArchive(const std::string& path, ZipLimits limits)
   if (!handle_->zip) {
     throw DatabaseError("cannot open spreadsheet \"" + path + "\": it is not a zip file that can be read");
   }
+  list_parts();
+}
+
+void ZipArchive::list_parts() {
+  unzFile zip = handle_->zip.get();
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+    throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": its zip directory is damaged");
+  }
+  if (global.number_entry > kMostParts) {
+    throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": it holds " + std::to_string(global.number_entry) +
+                        " parts, more than the " + std::to_string(kMostParts) + " a workbook may have");
+  }
+  std::array<char, kLongestName + 1> name{};
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    unz64_file_pos position{};
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzGetFilePos64(zip, &position) != UNZ_OK) {
+      throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": its zip directory is damaged");
+    }
+    handle_->parts.emplace(std::string(name.data()), position);
+  }
 }
 
 ZipArchive::~ZipArchive() = default;
@@ -68,13 +98,12 @@ void ZipArchive::fail(const std::string& part, const std::string& why) const {
   throw DatabaseError("spreadsheet \"" + path_ + "\", part " + part + ": " + why);
 }
 
-bool ZipArchive::has(const std::string& part) const {
-  return unzLocateFile(handle_->zip.get(), part.c_str(), 1) == UNZ_OK;
-}
+bool ZipArchive::has(const std::string& part) const { return handle_->parts.contains(part); }
 
 void ZipArchive::read(const std::string& part, const std::function<void(std::string_view)>& on_piece) {
   unzFile zip = handle_->zip.get();
-  if (unzLocateFile(zip, part.c_str(), 1) != UNZ_OK) {
+  const auto found = handle_->parts.find(part);
+  if (found == handle_->parts.end() || unzGoToFilePos64(zip, &found->second) != UNZ_OK) {
     fail(part, "the part is missing; the file is damaged or not a spreadsheet");
   }
   unz_file_info64 info{};

@@ -37,6 +37,7 @@ class ZipArchive {
 
  private:
   struct Handle;
+  void list_parts();
   [[noreturn]] void fail(const std::string& part, const std::string& why) const;
   // `part_bytes` of the part and `all_bytes` in all, unpacked from `packed`.
   void check_limits(const std::string& part, std::uint64_t part_bytes, std::uint64_t all_bytes,
