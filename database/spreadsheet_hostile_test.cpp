@@ -187,6 +187,11 @@ TEST_F(HostileSheets, DamagedZipFilesAreNamed) {
   const std::string bytes = testing::read_bytes(path);
   const std::string cut = dir_.write("cut.xlsx", bytes.substr(0, bytes.size() / 2));
   expect_throws_naming<DatabaseError>([&] { open(cut); }, {"cannot open spreadsheet \"" + cut + "\": it is not a zip file that can be read"});
+  // minizip looks parts up in the whole directory: a large one is refused at once.
+  Parts many = workbook(kHeader);
+  for (int i = 0; i < 10001; ++i) many.push_back({"x/" + std::to_string(i), ""});
+  const std::string crowded = make("crowded.xlsx", many);
+  expect_throws_naming<DatabaseError>([&] { open(crowded); }, {"it holds 10006 parts, more than the 10000 a workbook may have"});
   // A flipped byte inside a packed part fails its check.
   std::string flipped = bytes;
   const std::size_t sheet = flipped.find("xl/worksheets/sheet1.xml");

@@ -1,12 +1,15 @@
-// libzip checks each part's CRC as the part is read to its end; the limits
-// count the bytes actually unpacked, never the sizes the file declares.
+// minizip (with zlib alone) rather than a zip library that pulls in a
+// crypto library: every run without a spreadsheet pays for loading what
+// the program links. minizip checks each part's CRC when the part is
+// closed; the limits count the bytes actually unpacked, after a first look
+// at the sizes the file declares.
 #include "zip_archive.h"
 
-#include <unistd.h>
-#include <zip.h>
+#include <minizip/unzip.h>
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "database_errors.h"
 #include "table_file.h"
@@ -15,35 +18,77 @@ namespace kelvane {
 namespace {
 
 constexpr std::size_t kPieceSize = 1 << 16;
-
-struct ZipCloser {
-  void operator()(zip_t* zip) const { zip_discard(zip); }
-};
-struct ZipFileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
+constexpr unsigned long kEncryptedFlag = 1;
+// A workbook has tens of parts; minizip finds a part by reading the whole
+// directory, so the parts are listed once, and a directory of thousands is
+// refused at once.
+constexpr std::uint64_t kMostParts = 10000;
+constexpr std::size_t kLongestName = 4096;
 
 std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+struct UnzipCloser {
+  void operator()(void* file) const { unzClose(file); }
+};
+
+// Closes the part being read; a CRC that does not match is told by the
+// close, which read() makes itself.
+class OpenPart {
+ public:
+  explicit OpenPart(unzFile file) : file_(file) {}
+  ~OpenPart() {
+    if (open_) unzCloseCurrentFile(file_);
+  }
+  OpenPart(const OpenPart&) = delete;
+  OpenPart& operator=(const OpenPart&) = delete;
+
+  int close() {
+    open_ = false;
+    return unzCloseCurrentFile(file_);
+  }
+
+ private:
+  unzFile file_;
+  bool open_ = true;
+};
 
 }  // namespace
 
 struct ZipArchive::Handle {
-  std::unique_ptr<zip_t, ZipCloser> zip;
+  std::unique_ptr<void, UnzipCloser> zip;
+  std::unordered_map<std::string, unz64_file_pos> parts;
 };
 
 ZipArchive::ZipArchive(const std::string& path, ZipLimits limits)
     : path_(path), limits_(limits), handle_(std::make_unique<Handle>()) {
-  const RegularFile file(path);
-  const int fd = file.duplicate();
-  int error = 0;
-  handle_->zip.reset(zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  // Refuses what is not a regular file before minizip opens it by name.
+  { const RegularFile file(path); }
+  handle_->zip.reset(unzOpen64(path.c_str()));
   if (!handle_->zip) {
-    ::close(fd);
-    zip_error_t reason;
-    zip_error_init_with_code(&reason, error);
-    const std::string why = zip_error_strerror(&reason);
-    zip_error_fini(&reason);
-    throw DatabaseError("cannot open spreadsheet \"" + path + "\": it is not a zip file that can be read (" + why + ")");
+    throw DatabaseError("cannot open spreadsheet \"" + path + "\": it is not a zip file that can be read");
+  }
+  list_parts();
+}
+
+void ZipArchive::list_parts() {
+  unzFile zip = handle_->zip.get();
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+    throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": its zip directory is damaged");
+  }
+  if (global.number_entry > kMostParts) {
+    throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": it holds " + std::to_string(global.number_entry) +
+                        " parts, more than the " + std::to_string(kMostParts) + " a workbook may have");
+  }
+  std::array<char, kLongestName + 1> name{};
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    unz64_file_pos position{};
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzGetFilePos64(zip, &position) != UNZ_OK) {
+      throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": its zip directory is damaged");
+    }
+    handle_->parts.emplace(std::string(name.data()), position);
   }
 }
 
@@ -53,38 +98,38 @@ void ZipArchive::fail(const std::string& part, const std::string& why) const {
   throw DatabaseError("spreadsheet \"" + path_ + "\", part " + part + ": " + why);
 }
 
-bool ZipArchive::has(const std::string& part) const {
-  return zip_name_locate(handle_->zip.get(), part.c_str(), 0) >= 0;
-}
+bool ZipArchive::has(const std::string& part) const { return handle_->parts.contains(part); }
 
 void ZipArchive::read(const std::string& part, const std::function<void(std::string_view)>& on_piece) {
-  zip_t* zip = handle_->zip.get();
-  const zip_int64_t index = zip_name_locate(zip, part.c_str(), 0);
-  if (index < 0) fail(part, "the part is missing; the file is damaged or not a spreadsheet");
-  zip_stat_t status;
-  zip_stat_init(&status);
-  if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &status) != 0) fail(part, zip_strerror(zip));
-  if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
-    fail(part, "the part is encrypted: save the workbook without a password");
+  unzFile zip = handle_->zip.get();
+  const auto found = handle_->parts.find(part);
+  if (found == handle_->parts.end() || unzGoToFilePos64(zip, &found->second) != UNZ_OK) {
+    fail(part, "the part is missing; the file is damaged or not a spreadsheet");
   }
-  const std::uint64_t packed = (status.valid & ZIP_STAT_COMP_SIZE) ? status.comp_size : 0;
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    fail(part, "the part's entry is damaged");
+  }
+  if (info.flag & kEncryptedFlag) fail(part, "the part is encrypted: save the workbook without a password");
+  const std::uint64_t packed = info.compressed_size;
   // What the file declares is checked first, so that an honest bomb costs
   // nothing; the bytes unpacked are counted all the same, since a file may
   // declare less than it holds.
-  if (status.valid & ZIP_STAT_SIZE) check_limits(part, status.size, unpacked_ + status.size, packed);
-  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0));
-  if (!file) fail(part, zip_strerror(zip));
+  check_limits(part, info.uncompressed_size, unpacked_ + info.uncompressed_size, packed);
+  if (unzOpenCurrentFile(zip) != UNZ_OK) fail(part, "the part cannot be unpacked (an unknown method?)");
+  OpenPart open(zip);
   std::array<char, kPieceSize> piece{};
   std::uint64_t part_bytes = 0;
   for (;;) {
-    const zip_int64_t got = zip_fread(file.get(), piece.data(), piece.size());
-    if (got < 0) fail(part, std::string("the part is damaged (") + zip_file_strerror(file.get()) + ")");
-    if (got == 0) return;
+    const int got = unzReadCurrentFile(zip, piece.data(), static_cast<unsigned>(piece.size()));
+    if (got < 0) fail(part, "the part is damaged (its packed data cannot be unpacked)");
+    if (got == 0) break;
     part_bytes += static_cast<std::uint64_t>(got);
     unpacked_ += static_cast<std::uint64_t>(got);
     check_limits(part, part_bytes, unpacked_, packed);
     on_piece(std::string_view(piece.data(), static_cast<std::size_t>(got)));
   }
+  if (open.close() != UNZ_OK) fail(part, "the part is damaged (its check sum does not match)");
 }
 
 void ZipArchive::check_limits(const std::string& part, std::uint64_t part_bytes, std::uint64_t all_bytes,

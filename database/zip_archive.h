@@ -1,4 +1,4 @@
-// A zip file read through libzip, one part at a time as a stream, within
+// A zip file read through minizip, one part at a time as a stream, within
 // limits against zip bombs: the bytes unpacked in all, and each part's
 // ratio of unpacked to packed bytes.
 #pragma once
@@ -37,6 +37,7 @@ class ZipArchive {
 
  private:
   struct Handle;
+  void list_parts();
   [[noreturn]] void fail(const std::string& part, const std::string& why) const;
   // `part_bytes` of the part and `all_bytes` in all, unpacked from `packed`.
   void check_limits(const std::string& part, std::uint64_t part_bytes, std::uint64_t all_bytes,

@@ -90,10 +90,23 @@ TEST_F(WindowDailyUse, DoubleClickInTheDatabaseBoxOpensTheFileDialog) {
   QTest::mouseDClick(window->Edit5, Qt::LeftButton);
   EXPECT_EQ(window->Edit5->text().toStdString(), kParamsMdb);
   EXPECT_EQ(db_name, kParamsMdb);
-  for (const char* pattern : {"*.mdb", "*.accdb", "*.sqlite", "*.db", "*.csv", "*.tsv", "(*)"}) {
+  for (const char* pattern : {"*.mdb", "*.accdb", "*.sqlite", "*.db", "*.csv", "*.tsv", "*.xlsx", "*.xlsm", "*.ods",
+                              "*.xls", "(*)"}) {
     EXPECT_NE(filter.indexOf(pattern), -1) << pattern;
   }
   EXPECT_TRUE(window->offered_table_names().contains("cdypflan"));
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+TEST_F(WindowDailyUse, TheTableBoxOffersSheetsAndMarksLinks) {
+  auto front = window_with({test_data("access-linked/front.mdb")});
+  EXPECT_EQ(front->offered_table_names(), (QStringList{"cdypflan", "plan_rel", "local_plan"}));
+  // The list says which tables are links; choosing one puts its name alone.
+  const QAbstractItemModel* listed = front->Edit6->completer()->model();
+  EXPECT_EQ(listed->index(0, 0).data().toString(), "cdypflan  (link to store.mdb)");
+  EXPECT_EQ(listed->index(2, 0).data().toString(), "local_plan");
+  auto book = window_with({test_data("shared.xlsx")});
+  EXPECT_EQ(book->offered_table_names(), (QStringList{"cdypflan", "[other sheet]"}));
   EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
