@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -205,6 +206,38 @@ TEST(CheckBeforeChanging, ControlCharactersInANewTextAreNamed) {
   }
   EXPECT_EQ(testing::read_bytes("crop.par"), kCrop);
   EXPECT_FALSE(std::filesystem::exists("crop.par.bak"));
+}
+
+// The check before changing asks the file seam, on which the fake's user
+// is not root: its rights bind, and none of its files is on the real disk.
+TEST(CheckBeforeChanging, RefusesWhatTheFileSeamForbids) {
+  const struct {
+    const char* name;
+    std::function<void(testing::FaultInjectingFiles&)> change;
+    const char* problem;  // "": none
+  } cases[] = {
+      {"writable", [](testing::FaultInjectingFiles&) {}, ""},
+      {"owner may not write", [](testing::FaultInjectingFiles& f) { f.put_file("/models/crop.par", kCrop, 0464); },
+       "is not writable by the running user"},
+      {"read-only file system", [](testing::FaultInjectingFiles& f) { f.set_read_only(true); },
+       "is on a read-only file system"},
+      {"folder shut", [](testing::FaultInjectingFiles& f) { ASSERT_EQ(f.set_mode("/models", 0555), 0); },
+       "may not make the new file in the folder \"/models\" (Permission denied)"},
+      {"missing", [](testing::FaultInjectingFiles& f) { ASSERT_EQ(f.remove("/models/crop.par"), 0); },
+       "cannot be read: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FaultInjectingFiles files;
+    files.put_file("/models/crop.par", kCrop);
+    c.change(files);
+    const FileRecord record = plan_file_rows({"/models/crop.par", {{2, 1, "9.5"}}, {}}, {}, files);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(record.problem, "");
+    } else {
+      EXPECT_NE(record.problem.find(c.problem), std::string::npos) << record.problem;
+    }
+  }
 }
 
 // The check before changing on the fault-injecting file system, each of its
