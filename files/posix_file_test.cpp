@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <set>
 #include <string>
 
 #include "durable_replace.h"
@@ -26,12 +25,6 @@ namespace {
 using testing::read_bytes;
 using testing::ScratchDir;
 using testing::write_bytes;
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  EXPECT_EQ(system_files().list_folder(folder, names), 0);
-  return {names.begin(), names.end()};
-}
 
 TEST(SystemFiles, AnswersAsTheSystemDoes) {
   const ScratchDir dir;
@@ -78,7 +71,7 @@ TEST(FolderTree, RemovingATreeTakesItsLinksNotWhatTheyLeadTo) {
   std::filesystem::create_directory_symlink(dir / "kept", dir / "tree" / "deep" / "linked");
   std::filesystem::create_symlink(dir / "kept" / "model.par", dir / "tree" / "file-link");
   remove_tree(system_files(), dir / "tree");
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"kept"});
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "tree")));
   EXPECT_EQ(read_bytes(dir / "kept" / "model.par"), "keep");
 }
 

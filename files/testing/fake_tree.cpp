@@ -69,6 +69,23 @@ int FakeTree::find_from_root(const std::filesystem::path& full, bool follow, Pla
   return ENOENT;
 }
 
+int FakeTree::find_existing(const std::filesystem::path& path, bool follow, Place& out) const {
+  if (const int error = find(path, follow, out)) return error;
+  return out.node ? 0 : ENOENT;
+}
+
+int FakeTree::find_free(const std::filesystem::path& path, Place& out) const {
+  if (const int error = find(path, false, out)) return error;
+  return out.node ? EEXIST : 0;
+}
+
+int FakeTree::find_folder(const std::filesystem::path& path, NodePtr& out) const {
+  Place place;
+  if (const int error = find_existing(path, true, place)) return error;
+  out = place.node;
+  return out->kind == FakeNode::Kind::kFolder ? 0 : ENOTDIR;
+}
+
 NodePtr FakeTree::node_at(const std::filesystem::path& path) const {
   Place place;
   return find(path, true, place) == 0 ? place.node : nullptr;

@@ -61,6 +61,12 @@ class FakeTree {
   // paths start at the current folder; `follow` follows a link in the last
   // place too.
   int find(const std::filesystem::path& path, bool follow, Place& out) const;
+  // find, and ENOENT where the name is free.
+  int find_existing(const std::filesystem::path& path, bool follow, Place& out) const;
+  // find without following a link at the end, and EEXIST where the name is taken.
+  int find_free(const std::filesystem::path& path, Place& out) const;
+  // The folder a path leads to, links followed: ENOENT, or ENOTDIR for another kind.
+  int find_folder(const std::filesystem::path& path, NodePtr& out) const;
   // The node a path leads to, links followed; none where it leads nowhere.
   NodePtr node_at(const std::filesystem::path& path) const;
 

@@ -115,6 +115,20 @@ class FakeLock : public HeldLock {
   std::filesystem::path path_;
 };
 
+struct FilePair {
+  FakeReadableFile* reader = nullptr;
+  FakeWritableFile* writer = nullptr;
+};
+
+// The step of an operation from one open file of the fake to another
+// ("copy /a -> /b"); EINVAL for files of another file system.
+int step_between(FaultInjectingFiles& files, const std::string& doing, ReadableFile& from, WritableFile& to,
+                 FilePair& pair) {
+  pair = {dynamic_cast<FakeReadableFile*>(&from), dynamic_cast<FakeWritableFile*>(&to)};
+  if (!pair.reader || !pair.writer) return EINVAL;
+  return files.step(doing + " " + pair.reader->path().string() + " -> " + pair.writer->path().string());
+}
+
 std::string description(const FakeNode& node) {
   switch (node.kind) {
     case Kind::kFile: return "file " + node.data;
@@ -264,20 +278,19 @@ void FaultInjectingFiles::fill_status(const FakeNode& node, struct stat& out) co
 int FaultInjectingFiles::open_for_reading(const std::filesystem::path& path,
                                           std::unique_ptr<ReadableFile>& file) {
   if (const int error = step("open " + path.string())) return error;
-  Place place;
-  if (const int error = tree_.find(path, true, place)) return error;
-  if (!place.node) return ENOENT;
-  if (place.node->kind == Kind::kFolder) return EISDIR;
-  file = std::make_unique<FakeReadableFile>(*this, path, place.node);
-  return 0;
+  return open_file(path, true, file);
 }
 
 int FaultInjectingFiles::open_not_following(const std::filesystem::path& path,
                                             std::unique_ptr<ReadableFile>& file) {
   if (const int error = step("open not following " + path.string())) return error;
+  return open_file(path, false, file);
+}
+
+int FaultInjectingFiles::open_file(const std::filesystem::path& path, bool follow,
+                                   std::unique_ptr<ReadableFile>& file) {
   Place place;
-  if (const int error = tree_.find(path, false, place)) return error;
-  if (!place.node) return ENOENT;
+  if (const int error = tree_.find_existing(path, follow, place)) return error;
   if (place.node->kind == Kind::kLink) return ELOOP;
   if (place.node->kind == Kind::kFolder) return EISDIR;
   file = std::make_unique<FakeReadableFile>(*this, path, place.node);
@@ -287,12 +300,8 @@ int FaultInjectingFiles::open_not_following(const std::filesystem::path& path,
 int FaultInjectingFiles::create_exclusive(const std::filesystem::path& path, mode_t mode,
                                           std::unique_ptr<WritableFile>& file) {
   if (const int error = step("create " + path.string())) return error;
-  Place place;
-  if (const int error = tree_.find(path, false, place)) return error;
-  if (place.node) return EEXIST;
-  if (const int error = may_change(place)) return error;
   const NodePtr node = tree_.new_node(Kind::kFile, mode);
-  tree_.enter(place, node);
+  if (const int error = link(node, path)) return error;
   file = std::make_unique<FakeWritableFile>(*this, path, node);
   return 0;
 }
@@ -301,9 +310,8 @@ int FaultInjectingFiles::create_unnamed(const std::filesystem::path& folder, mod
                                         std::unique_ptr<WritableFile>& file) {
   if (const int error = step("create unnamed in " + folder.string())) return error;
   if (!unnamed_files_) return EOPNOTSUPP;
-  const NodePtr at = tree_.node_at(folder);
-  if (!at) return ENOENT;
-  if (at->kind != Kind::kFolder) return ENOTDIR;
+  NodePtr at;
+  if (const int error = tree_.find_folder(folder, at)) return error;
   if (read_only_) return EROFS;
   if (!(at->mode & S_IWUSR)) return EACCES;
   file = std::make_unique<FakeWritableFile>(*this, folder / "(unnamed)",
@@ -313,8 +321,7 @@ int FaultInjectingFiles::create_unnamed(const std::filesystem::path& folder, mod
 
 int FaultInjectingFiles::link(const NodePtr& node, const std::filesystem::path& path) {
   Place place;
-  if (const int error = tree_.find(path, false, place)) return error;
-  if (place.node) return EEXIST;
+  if (const int error = tree_.find_free(path, place)) return error;
   if (const int error = may_change(place)) return error;
   tree_.enter(place, node);
   return 0;
@@ -322,50 +329,40 @@ int FaultInjectingFiles::link(const NodePtr& node, const std::filesystem::path& 
 
 int FaultInjectingFiles::copy_range(ReadableFile& from, WritableFile& to, std::size_t size,
                                     std::size_t& copied) {
-  auto* reader = dynamic_cast<FakeReadableFile*>(&from);
-  auto* writer = dynamic_cast<FakeWritableFile*>(&to);
-  if (!reader || !writer) return EINVAL;
-  if (const int error =
-          step("copy " + reader->path().string() + " -> " + writer->path().string()))
-    return error;
-  const std::string bytes = reader->take(size);
-  writer->append(bytes);
+  FilePair pair;
+  if (const int error = step_between(*this, "copy", from, to, pair)) return error;
+  const std::string bytes = pair.reader->take(size);
+  pair.writer->append(bytes);
   copied = bytes.size();
   return 0;
 }
 
 int FaultInjectingFiles::clone(ReadableFile& from, WritableFile& to) {
-  auto* reader = dynamic_cast<FakeReadableFile*>(&from);
-  auto* writer = dynamic_cast<FakeWritableFile*>(&to);
-  if (!reader || !writer) return EINVAL;
-  if (const int error =
-          step("clone " + reader->path().string() + " -> " + writer->path().string()))
-    return error;
+  FilePair pair;
+  if (const int error = step_between(*this, "clone", from, to, pair)) return error;
   if (!clones_) return EOPNOTSUPP;
-  writer->node()->data = reader->node()->data;
+  pair.writer->node()->data = pair.reader->node()->data;
   return 0;
 }
 
-int FaultInjectingFiles::copy_attributes(ReadableFile& from, const std::filesystem::path& from_path,
-                                         WritableFile& to, const std::filesystem::path& to_path,
+int FaultInjectingFiles::copy_attributes(ReadableFile& from, const std::filesystem::path& /*from_path*/,
+                                         WritableFile& to, const std::filesystem::path& /*to_path*/,
                                          std::string& details) {
-  if (!dynamic_cast<FakeReadableFile*>(&from) || !dynamic_cast<FakeWritableFile*>(&to)) return EINVAL;
-  const int error = step("copy attributes " + from_path.string() + " -> " + to_path.string());
+  FilePair pair;
+  const int error = step_between(*this, "copy attributes", from, to, pair);
   if (error) details = std::strerror(error);
   return error;
 }
 
-int FaultInjectingFiles::copy_permissions(ReadableFile& from, const std::filesystem::path& from_path,
-                                          WritableFile& to, const std::filesystem::path& to_path,
+int FaultInjectingFiles::copy_permissions(ReadableFile& from, const std::filesystem::path& /*from_path*/,
+                                          WritableFile& to, const std::filesystem::path& /*to_path*/,
                                           std::string& details) {
-  auto* reader = dynamic_cast<FakeReadableFile*>(&from);
-  auto* writer = dynamic_cast<FakeWritableFile*>(&to);
-  if (!reader || !writer) return EINVAL;
-  if (const int error = step("copy permissions " + from_path.string() + " -> " + to_path.string())) {
+  FilePair pair;
+  if (const int error = step_between(*this, "copy permissions", from, to, pair)) {
     details = std::strerror(error);
     return error;
   }
-  writer->node()->mode = reader->node()->mode & 07777;
+  pair.writer->node()->mode = pair.reader->node()->mode & 07777;
   return 0;
 }
 
@@ -373,8 +370,7 @@ int FaultInjectingFiles::rename_entry(const std::filesystem::path& from,
                                       const std::filesystem::path& to, bool replace) {
   Place source;
   Place target;
-  if (const int error = tree_.find(from, false, source)) return error;
-  if (!source.node) return ENOENT;
+  if (const int error = tree_.find_existing(from, false, source)) return error;
   if (const int error = tree_.find(to, false, target)) return error;
   if (target.node && !replace) return EEXIST;
   if (const int error = may_change(source) ? may_change(source) : may_change(target)) return error;
@@ -405,8 +401,7 @@ int FaultInjectingFiles::rename_no_replace(const std::filesystem::path& from,
 int FaultInjectingFiles::remove(const std::filesystem::path& path) {
   if (const int error = step("remove " + path.string())) return error;
   Place place;
-  if (const int error = tree_.find(path, false, place)) return error;
-  if (!place.node) return ENOENT;
+  if (const int error = tree_.find_existing(path, false, place)) return error;
   if (place.node->kind == Kind::kFolder) return EISDIR;
   if (const int error = may_change(place)) return error;
   tree_.erase(place);
@@ -415,19 +410,13 @@ int FaultInjectingFiles::remove(const std::filesystem::path& path) {
 
 int FaultInjectingFiles::make_folder(const std::filesystem::path& folder, mode_t mode) {
   if (const int error = step("make folder " + folder.string())) return error;
-  Place place;
-  if (const int error = tree_.find(folder, false, place)) return error;
-  if (place.node) return EEXIST;
-  if (const int error = may_change(place)) return error;
-  tree_.enter(place, tree_.new_node(Kind::kFolder, mode & 07777));
-  return 0;
+  return link(tree_.new_node(Kind::kFolder, mode & 07777), folder);
 }
 
 int FaultInjectingFiles::remove_folder(const std::filesystem::path& folder) {
   if (const int error = step("remove folder " + folder.string())) return error;
   Place place;
-  if (const int error = tree_.find(folder, false, place)) return error;
-  if (!place.node) return ENOENT;
+  if (const int error = tree_.find_existing(folder, false, place)) return error;
   if (place.node->kind != Kind::kFolder) return ENOTDIR;
   if (!tree_.entries_of(*place.node).empty()) return ENOTEMPTY;
   if (const int error = may_change(place)) return error;
@@ -438,21 +427,15 @@ int FaultInjectingFiles::remove_folder(const std::filesystem::path& folder) {
 int FaultInjectingFiles::make_link(const std::filesystem::path& target,
                                    const std::filesystem::path& link) {
   if (const int error = step("symlink " + link.string() + " -> " + target.string())) return error;
-  Place place;
-  if (const int error = tree_.find(link, false, place)) return error;
-  if (place.node) return EEXIST;
-  if (const int error = may_change(place)) return error;
   const NodePtr node = tree_.new_node(Kind::kLink, 0777);
   node->target = target;
-  tree_.enter(place, node);
-  return 0;
+  return this->link(node, link);
 }
 
 int FaultInjectingFiles::set_mode(const std::filesystem::path& path, mode_t mode) {
   if (const int error = step("chmod " + path.string())) return error;
   Place place;
-  if (const int error = tree_.find(path, true, place)) return error;
-  if (!place.node) return ENOENT;
+  if (const int error = tree_.find_existing(path, true, place)) return error;
   if (read_only_) return EROFS;
   place.node->mode = mode & 07777;
   return 0;
@@ -460,9 +443,8 @@ int FaultInjectingFiles::set_mode(const std::filesystem::path& path, mode_t mode
 
 int FaultInjectingFiles::sync_folder(const std::filesystem::path& folder) {
   if (const int error = step("sync folder " + folder.string())) return error;
-  const NodePtr node = tree_.node_at(folder);
-  if (!node) return ENOENT;
-  if (node->kind != Kind::kFolder) return ENOTDIR;
+  NodePtr node;
+  if (const int error = tree_.find_folder(folder, node)) return error;
   tree_.flush_folder(*node);
   return 0;
 }
@@ -470,8 +452,7 @@ int FaultInjectingFiles::sync_folder(const std::filesystem::path& folder) {
 int FaultInjectingFiles::stat_place(const std::filesystem::path& path, bool follow,
                                     struct stat& out) {
   Place place;
-  if (const int error = tree_.find(path, follow, place)) return error;
-  if (!place.node) return ENOENT;
+  if (const int error = tree_.find_existing(path, follow, place)) return error;
   fill_status(*place.node, out);
   return 0;
 }
@@ -506,8 +487,7 @@ int FaultInjectingFiles::name_limits(const std::filesystem::path& folder, NameLi
 int FaultInjectingFiles::resolve(const std::filesystem::path& path, std::filesystem::path& out) {
   if (const int error = step("resolve " + path.string())) return error;
   Place place;
-  if (const int error = tree_.find(path, true, place)) return error;
-  if (!place.node) return ENOENT;
+  if (const int error = tree_.find_existing(path, true, place)) return error;
   out = place.path();
   return 0;
 }
@@ -522,9 +502,8 @@ int FaultInjectingFiles::current_folder(std::filesystem::path& out) {
 
 int FaultInjectingFiles::change_folder(const std::filesystem::path& folder) {
   if (const int error = step("change folder " + folder.string())) return error;
-  const NodePtr node = tree_.node_at(folder);
-  if (!node) return ENOENT;
-  if (node->kind != Kind::kFolder) return ENOTDIR;
+  NodePtr node;
+  if (const int error = tree_.find_folder(folder, node)) return error;
   tree_.set_current(node);
   return 0;
 }
@@ -532,9 +511,8 @@ int FaultInjectingFiles::change_folder(const std::filesystem::path& folder) {
 int FaultInjectingFiles::list_folder(const std::filesystem::path& folder,
                                      std::vector<std::string>& names) {
   if (const int error = step("list " + folder.string())) return error;
-  const NodePtr node = tree_.node_at(folder);
-  if (!node) return ENOENT;
-  if (node->kind != Kind::kFolder) return ENOTDIR;
+  NodePtr node;
+  if (const int error = tree_.find_folder(folder, node)) return error;
   for (const auto& [name, entry] : tree_.entries_of(*node)) names.push_back(name);
   return 0;
 }
@@ -543,8 +521,7 @@ int FaultInjectingFiles::try_lock(const std::filesystem::path& path,
                                   std::unique_ptr<HeldLock>& lock) {
   if (const int error = step("lock " + path.string())) return error;
   Place place;
-  if (const int error = tree_.find(path, true, place)) return error;
-  if (!place.node) return ENOENT;
+  if (const int error = tree_.find_existing(path, true, place)) return error;
   if (!locked_.insert(place.path()).second) return EWOULDBLOCK;
   lock = std::make_unique<FakeLock>(*this, place.path());
   return 0;

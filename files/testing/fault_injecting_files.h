@@ -100,13 +100,15 @@ class FaultInjectingFiles : public FileSystem {
   // Records the operation; 0, or the error it is to fail with.
   int step(const std::string& description);
   void unlock(const std::filesystem::path& path);
-  // Names `node` as link(2) would: EEXIST where the name is taken.
+  // Names `node` as link(2) would: EEXIST where the name is taken, EACCES or
+  // EROFS where the folder may not change.
   int link(const NodePtr& node, const std::filesystem::path& path);
   void fill_status(const FakeNode& node, struct stat& out) const;
 
  private:
   // 0 where the running user may add and remove names in the place's folder.
   int may_change(const Place& place) const;
+  int open_file(const std::filesystem::path& path, bool follow, std::unique_ptr<ReadableFile>& file);
   int stat_place(const std::filesystem::path& path, bool follow, struct stat& out);
   int rename_entry(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
   void put(const std::filesystem::path& path, const NodePtr& node);
