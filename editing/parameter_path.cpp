@@ -15,7 +15,7 @@ std::filesystem::path parameter_file_path(std::string_view fname) {
 }
 
 std::filesystem::path rewritten_file_path(FileSystem& files, std::string_view fname, bool follow_symlinks) {
-  const std::filesystem::path path = parameter_file_path(fname);
+  std::filesystem::path path = parameter_file_path(fname);
   if (!follow_symlinks) return path;
   struct stat status {};
   if (files.link_status(path, status) != 0 || !S_ISLNK(status.st_mode)) return path;

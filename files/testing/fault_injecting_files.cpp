@@ -51,7 +51,7 @@ class FakeReadableFile : public ReadableFile {
   std::size_t take(char* buffer, std::size_t size, std::size_t offset) const {
     const std::size_t from = std::min(offset, node_->data.size());
     const std::size_t got = std::min(size, node_->data.size() - from);
-    std::memcpy(buffer, node_->data.data() + from, got);
+    std::copy_n(node_->data.data() + from, got, buffer);
     return got;
   }
 
