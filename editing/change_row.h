@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "number_reach.h"
 #include "rewrite_options.h"
 #include "rewrite_waits.h"
 
@@ -16,6 +17,8 @@ struct ChangeRow {
   std::int32_t line = 0;
   std::int32_t item = 0;
   std::string cntnt;
+  // A computed value: cntnt replaces the whole number at the item.
+  NumberReach reach{};
 };
 
 // Rewrites row.fname with item `row.item` of line `row.line` replaced by

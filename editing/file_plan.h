@@ -21,6 +21,7 @@
 #include "item_stream.h"
 #include "line_reader.h"
 #include "line_writer.h"
+#include "number_reach.h"
 #include "rewrite_options.h"
 #include "text_encoding.h"
 
@@ -31,6 +32,9 @@ struct RowChange {
   std::int32_t line = 1;  // 0 and below count as 1
   std::int32_t item = 1;
   std::u16string text;
+  // A computed value replaces the whole number at its item (an item as
+  // read, which no earlier row replaced).
+  NumberReach reach{};
 };
 
 enum class RowOutcome {
@@ -75,6 +79,8 @@ struct FilePlan {
   std::map<std::int64_t, ItemReplacements> edits;
   // With --keep-columns: the gaps whose blanks the rows resize, by line.
   std::map<std::int64_t, GapEdits> gap_edits;
+  // The replaced items whose text reaches beyond them, by line.
+  std::map<std::int64_t, NumberReaches> reaches;
 
   bool changes_file() const { return first_line != 0; }
   // The row at which the rows one by one would stop with an error
