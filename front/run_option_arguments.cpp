@@ -47,6 +47,7 @@ bool apply_run_option(std::string_view argument, RunOptions& options) {
     options.rewrite.keep_columns = true;
   } else if (value_of(argument, "--backup", value)) {
     options.backup = backup_mode(value);
+    options.backup_each_asked = options.backup == BackupMode::kEachRun;
   } else if (value_of(argument, "--encoding", value)) {
     options.rewrite.encoding = encoding_choice(value);
   } else if (value_of(argument, "--report", value)) {
@@ -64,6 +65,11 @@ bool apply_run_option(std::string_view argument, RunOptions& options) {
   } else if (value_of(argument, "--manifest", value)) {
     if (value.empty()) refuse("--manifest", value, "a file name");
     options.manifest_path = std::string(value);
+  } else if (value_of(argument, "--values", value)) {
+    if (value.empty()) refuse("--values", value, "a values file");
+    options.values_path = std::string(value);
+  } else if (value_of(argument, "--value", value)) {
+    options.value_options.emplace_back(value);
   } else if (argument == "--verify") {
     options.verify = true;
   } else if (argument == "--follow-symlinks") {

@@ -77,7 +77,8 @@ void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
   std::vector<RowChange> changes;
   changes.reserve(file.rows.size());
-  for (const FileRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
+  for (const FileRow& row : file.rows)
+    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach});
   try {
     file_update_rows(file.fname, changes, num_chars, waits_, CodePage::windows_1252(), options_);
   } catch (const MissingItemError& error) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rewrite_options.h"
 
@@ -19,6 +20,7 @@ struct RunOptions {
   bool dry_run = false;   // plan and print, write nothing
   bool restore = false;   // put every file back from its .bak
   BackupMode backup = BackupMode::kEachRun;
+  bool backup_each_asked = false;  // --backup=each given: refused for computed rows
   std::string report_path;  // empty: no report; "-": standard output
   std::string capture_path;  // empty: no capture of the items as they are
   std::optional<std::string> run_id;  // the table's `run` to select
@@ -28,6 +30,8 @@ struct RunOptions {
   bool verify = false;  // hash the files again against the manifest
   bool follow_symlinks = false;  // change a linked file's target, not the link
   bool names_from_database_folder = false;  // relative fnames from the DB's folder
+  std::string values_path;  // --values: parameter values by name
+  std::vector<std::string> value_options;  // --value NAME=VALUE, in order
   RewriteOptions rewrite;
 };
 

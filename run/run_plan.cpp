@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "charset.h"
+#include "computed_record.h"
 #include "control_text.h"
 #include "edit_errors.h"
 #include "file_errors.h"
@@ -34,7 +35,7 @@ std::vector<RowChange> row_changes(const FileRows& file) {
   std::vector<RowChange> changes;
   changes.reserve(file.rows.size());
   for (const FileRow& row : file.rows)
-    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
+    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach});
   return changes;
 }
 
@@ -73,6 +74,7 @@ RowRecord planned_record(const FileRow& row, const PlannedRow& planned) {
     }
     case RowOutcome::kNotReached: break;
   }
+  add_computed_facts(row, record);
   return record;
 }
 
@@ -89,6 +91,7 @@ void check_expected(RowRecord& row) {
 
 // What the item rule would make of the rows, beyond what the file allows.
 void check_rows(const FileRows& file, FileRecord& record) {
+  mark_computed_problems(file, record);
   for (RowRecord& row : record.rows) check_expected(row);
   for (const auto& [index, problem] : split_number_problems(file)) {
     RowRecord& row = record.rows[index];

@@ -6,10 +6,12 @@
 
 #include "change_report.h"
 #include "checked_file_work.h"
+#include "computed_file_work.h"
 #include "plan_check_error.h"
 #include "report_path_check.h"
 #include "run_folder_run.h"
 #include "run_plan.h"
+#include "values_run_driver.h"
 
 namespace kelvane {
 
@@ -41,9 +43,14 @@ void RunSession::run() {
   FileWork& walked = manifests.empty() ? static_cast<FileWork&>(checked) : recorded_work;
   std::exception_ptr failure;
   try {
+    ComputedRowsSetup computed(options_);  // a values file that cannot be used stops the run here
+    ValuesRunDriver driver(driver_, data_.access_con, computed.values_hold_runs());
     RunFolderRun files(options_, walked);  // with --from, the run goes inside its run folder
+    // Outside the run folder, so that its manifest records the texts the run writes.
+    ComputedFileWork computed_files(files, computed, *warnings_);
     try {
-      run_update(data_.access_con, data_.hq1, data_.hq2, driver_, files, {files.backup_mode(options_.backup), one_pass_});
+      run_update(data_.access_con, data_.hq1, data_.hq2, driver, computed_files,
+                 {files.backup_mode(options_.backup), one_pass_});
     } catch (const RunFolderDone&) {
       throw;
     } catch (...) {
@@ -64,7 +71,10 @@ void RunSession::run() {
 }
 
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
-  const std::vector<FileRows> files = read_change_table(data_.access_con, data_.hq1, driver_);
+  ComputedRowsSetup computed(options_);
+  ValuesRunDriver driver(driver_, data_.access_con, computed.values_hold_runs());
+  const std::vector<FileRows> files =
+      computed.resolved(read_change_table(data_.access_con, data_.hq1, driver), *warnings_);
   driver_.rows_read(files);
   say_table_warnings(files, driver_.table_name(), *warnings_);
   record_ = plan_run(files, options_.rewrite);

@@ -135,6 +135,7 @@ void run_update(Connection& access_con, Query& hq1, Query& hq2, UpdateRunDriver&
                 FileWork& work, WalkSettings settings) {
   const std::vector<FileRows> files = read_change_table(access_con, hq1, driver);
   work.check(files);
+  settings.backup = work.backup_mode(settings.backup);
   driver.rows_read(files);
   hq1.First();
   for (std::size_t file_number = 1; !hq1.Eof() && !driver.stop_requested(); ++file_number) {

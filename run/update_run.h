@@ -67,6 +67,8 @@ class FileWork {
   }
   // The waits of the rewrites, and while another run has a file's turn.
   virtual RewriteWaits& waits();
+  // Whether a file's existing .bak is kept, asked once the check has passed.
+  virtual BackupMode backup_mode(BackupMode asked) { return asked; }
 };
 
 // How the walk goes: whether an existing backup is kept, and whether each

@@ -27,7 +27,7 @@ class RunFolderRun : public FileWork {
   RunFolderRun(const RunOptions& options, FileWork& work);
 
   // No .bak in a run folder: the template is the original.
-  BackupMode backup_mode(BackupMode asked) const { return build_ ? BackupMode::kNone : asked; }
+  BackupMode backup_mode(BackupMode asked) override { return build_ ? BackupMode::kNone : work_.backup_mode(asked); }
 
   // Throws RunFolderDone when the folder is done already, RunFolderError
   // when another folder is in the way; else builds it, enters it, and
