@@ -36,6 +36,16 @@ std::string_view trimmed(std::string_view text) {
 
 std::int64_t line_of(const FileRow& row) { return std::max<std::int32_t>(row.line, 1); }
 
+// A value as messages show it: all its digits, or in 15 with an exponent
+// where those would be many.
+std::string short_number(double value) {
+  constexpr std::size_t kLongest = 20;
+  std::string text = fewest_digits(value);
+  if (text.size() <= kLongest) return text;
+  std::string unused;
+  return apply_printf_conversion(*read_printf_conversion("%.15g", unused), value);
+}
+
 std::string shown_line(std::string_view line) {
   const bool cut = line.size() > kShownLine;
   return "\"" + escape_control_bytes(line.substr(0, kShownLine)) + (cut ? "...\"" : "\"");
@@ -244,7 +254,7 @@ std::optional<double> FileResolver::value_of(FileRow& row, ComputeInput& input) 
                              (settings_.values ? settings_.values->sources() : "no --values or --value given") + ")";
       return std::nullopt;
     }
-    input.value_name = input.op == ComputeOp::kSet ? param : fewest_digits(found->value);
+    input.value_name = input.op == ComputeOp::kSet ? param : short_number(found->value);
     return found->value;
   }
   const ValueReading reading = read_value(row.cntnt);
@@ -252,7 +262,7 @@ std::optional<double> FileResolver::value_of(FileRow& row, ComputeInput& input) 
     row.computed.problem = "cntnt \"" + row.cntnt + "\" of a " + described(row).substr(0, 3) + " row " + reading.problem;
     return std::nullopt;
   }
-  input.value_name = fewest_digits(*reading.value);
+  input.value_name = std::string(trimmed(row.cntnt));
   return reading.value;
 }
 
@@ -341,11 +351,11 @@ void FileResolver::resolve(std::size_t index, std::string& now_line) {
   check_later_rows(index, pristine, old_line, out.text, *now);
   if (!computed.problem.empty()) return fail(row, now_line, *now, {});
   computed.note = input.op == ComputeOp::kSet
-                      ? std::string(trimmed(computed.param)) + " = " + fewest_digits(input.value)
+                      ? std::string(trimmed(computed.param)) + " = " + short_number(input.value)
                       : "base " + std::string(input.pristine_text) + " from " + pristine_label_ +
                             (trimmed(computed.param).empty() ? ""
                                                               : ", " + std::string(trimmed(computed.param)) + " = " +
-                                                                    fewest_digits(input.value));
+                                                                    short_number(input.value));
   computed.reach = now->reach;
   row.cntnt = out.text;
   note_before_run(row);
