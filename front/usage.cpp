@@ -10,7 +10,8 @@ std::string usage_text() {
                [--dry-run] [--report=FILE] [--backup=first|each] [--restore]
                [--keep-columns] [--crlf] [--encoding=utf-8|windows-1252]
                [--capture=FILE] [--run=ID] [--from=TEMPLATE] [--manifest=FILE]
-               [--verify] [--follow-symlinks] [--in-database-folder] [database]
+               [--verify] [--follow-symlinks] [--in-database-folder]
+               [--values=FILE] [--value NAME=VALUE]... [database]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
@@ -81,6 +82,11 @@ Options (the prefixes in any case; the values keep theirs):
                 linked parameter file is replaced by a file of its own
   --in-database-folder  take relative fname paths from the database's folder
                 (as the desktop entry's "Open with" does)
+  --values=FILE parameter values by name for the rows with a param: a CSV
+                file (name,value, or one column a parameter and one row a
+                run, with a run column for --run), a DAKOTA parameters file
+                or a PEST parameter value file, told by content
+  --value NAME=VALUE  one value by name (repeatable; wins over --values)
   -h, --help    this text
   --version     the version
   database      an existing file named without DB= is the database (as a file
@@ -90,6 +96,16 @@ A CSV file starts with a header line naming its columns: fname, line, item
 and cntnt in any order and any case, other columns ignored. Values follow
 RFC 4180: a value holding a comma, a quote or a line break is put in double
 quotes, and a quote inside it is doubled. An empty line or item reads as 0.
+
+Computed rows (optional columns, any case, in every kind of table): op is
+set (or empty: cntnt is the new text), mul (the number times v) or add (the
+number plus v); param names v's value in --values/--value (cntnt then stays
+empty), else v is cntnt; format is one printf conversion (%.3f, %10.4E,
+%g). The number is the one the item holds in the pristine file: the first
+.bak (such a table keeps it, as --backup=first), or under --from the
+template's file, so a table run twice gives the same file. Without format
+the value is written as that number was: its decimals (at least), a whole
+number whole, an exponent (E, e, D or d) with its letter, sign and digits.
 
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
