@@ -244,7 +244,18 @@ TEST(RunOptionArguments, SetTheRunsOptionsAndRefuseBadValues) {
   EXPECT_EQ(defaults.run.backup, BackupMode::kEachRun);
   EXPECT_EQ(defaults.run.rewrite.encoding, EncodingChoice::kGuess);
 
-  for (const char* bad : {"--backup=second", "--encoding=latin9", "--report="}) {
+  // Values by name: --value repeats in order, --values names a file; an
+  // explicit --backup=each is told apart from the default, which a table of
+  // computed rows turns into keeping the first .bak.
+  const SequenceFlags values =
+      apply_options({"--values", "samples.csv", "--value", "cn2=0.9", "--value=esco=0.05", "--backup=each"}, target);
+  EXPECT_EQ(values.run.values_path, "samples.csv");
+  EXPECT_EQ(values.run.value_options, (std::vector<std::string>{"cn2=0.9", "esco=0.05"}));
+  EXPECT_TRUE(values.run.backup_each_asked);
+  EXPECT_FALSE(defaults.run.backup_each_asked);
+  EXPECT_FALSE(apply_options({"--backup=each", "--backup=first"}, target).run.backup_each_asked);
+
+  for (const char* bad : {"--backup=second", "--encoding=latin9", "--report=", "--values="}) {
     try {
       apply_options({bad}, target);
       ADD_FAILURE() << "accepted " << bad;
