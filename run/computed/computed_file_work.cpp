@@ -1,6 +1,8 @@
 // Computed rows in a session.
 #include "computed_file_work.h"
 
+#include <algorithm>
+
 #include "computed_rows.h"
 #include "values_file.h"
 
@@ -15,9 +17,8 @@ ComputedRowsSetup::ComputedRowsSetup(const RunOptions& options) : options_(optio
   }
 }
 
-std::vector<FileRows> ComputedRowsSetup::resolved(const std::vector<FileRows>& files, std::ostream& warnings) {
-  computed_ = has_computed_rows(files);
-  std::vector<FileRows> rows = files;
+std::vector<FileRows> ComputedRowsSetup::resolved(std::vector<FileRows> rows, std::ostream& warnings) {
+  computed_ = has_computed_rows(rows);
   const bool in_place = options_.template_folder.empty();
   if (computed_ && in_place && options_.backup_each_asked)
     throw ComputedRowsError(
@@ -35,10 +36,14 @@ std::vector<FileRows> ComputedRowsSetup::resolved(const std::vector<FileRows>& f
 }
 
 void ComputedFileWork::check(const std::vector<FileRows>& files) {
-  resolved_ = setup_.resolved(files, warnings_);
   file_ = 0;
   row_ = 0;
-  work_.check(resolved_);
+  // A table without the columns is passed on as it is, without a copy.
+  const bool columns = std::any_of(files.begin(), files.end(), [](const FileRows& file) {
+    return std::any_of(file.rows.begin(), file.rows.end(), [](const FileRow& row) { return row.computed.has_columns(); });
+  });
+  resolved_ = setup_.resolved(columns ? files : std::vector<FileRows>{}, warnings_);
+  work_.check(columns ? resolved_ : files);
 }
 
 BackupMode ComputedFileWork::backup_mode(BackupMode asked) {

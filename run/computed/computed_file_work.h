@@ -30,7 +30,7 @@ class ComputedRowsSetup {
   // `files` with their computed rows worked out, as the check needs them.
   // Says on `warnings`, in one line, the names that no row uses. Throws
   // ComputedRowsError for computed rows with --backup=each.
-  std::vector<FileRows> resolved(const std::vector<FileRows>& files, std::ostream& warnings);
+  std::vector<FileRows> resolved(std::vector<FileRows> files, std::ostream& warnings);
 
   // Whether the last rows worked out had a computed row.
   bool computed() const { return computed_; }
@@ -64,7 +64,7 @@ class ComputedFileWork : public FileWork {
   FileWork& work_;
   ComputedRowsSetup& setup_;
   std::ostream& warnings_;
-  std::vector<FileRows> resolved_;
+  std::vector<FileRows> resolved_;  // empty where no row has op, param or format
   std::size_t file_ = 0;  // counted from 1
   std::size_t row_ = 0;   // the next row of the file in work
 };
