@@ -45,6 +45,7 @@ constexpr NumberReach kPlusAndExponent{true, 2};
 
 std::vector<RowChange> changes_of(const std::vector<Row>& rows) {
   std::vector<RowChange> changes;
+  changes.reserve(rows.size());
   for (const Row& row : rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.text), row.reach});
   return changes;
 }

@@ -123,7 +123,7 @@ WrittenValue write_scientific(const Decimal& exact, const Notation& notation, in
   const int decimals = std::max(least, std::min(std::max(notation.decimals, needed), max_decimals));
   const Decimal value = exact.is_zero() ? exact : rounded_to_significant(exact, decimals + lead);
   std::string digits = value.digits;
-  digits.resize(static_cast<std::size_t>(decimals + lead), '0');
+  digits.resize(static_cast<std::size_t>(decimals) + static_cast<std::size_t>(lead), '0');
   std::string mantissa = notation.zero_lead ? "0" : digits.substr(0, 1);
   if (notation.point || decimals > 0) mantissa += "." + digits.substr(static_cast<std::size_t>(lead));
   const int power = value.is_zero() ? 0 : value.point - lead;

@@ -69,7 +69,7 @@ std::string scientific_body(const Decimal& value, int decimals, bool alternate, 
 
 // %g drops the zeros at the end of the decimals, and the point with them,
 // unless '#' keeps them.
-std::string without_trailing_zeros(std::string text) {
+std::string without_trailing_zeros(const std::string& text) {
   const std::size_t exponent = text.find_first_of("eE");
   std::string tail = exponent == std::string::npos ? "" : text.substr(exponent);
   std::string body = text.substr(0, exponent);

@@ -121,10 +121,11 @@ TEST(ParameterValues, NamesCompareIgnoringCaseAndValueOptionsWin) {
 }
 
 TEST(ParameterValues, RefusesAValueOptionThatIsNoNameAndNumber) {
-  for (const auto& [text, named] : std::vector<std::pair<std::string, std::string>>{
+  for (const auto& refused : std::vector<std::pair<std::string, std::string>>{
            {"cn2", "NAME=VALUE"}, {"=1", "name is empty"}, {"cn2=x", "is not a number"}, {"cn2=nan", "not finite"}}) {
+    const std::string& text = refused.first;
     SCOPED_TRACE(text);
-    expect_throws_naming<ValuesError>([&] { read_value_option(text); }, {"--value " + text, named});
+    expect_throws_naming<ValuesError>([&] { read_value_option(text); }, {"--value " + text, refused.second});
   }
 }
 
