@@ -231,15 +231,18 @@ void FileResolver::fail(FileRow& row, std::string_view now_line, const NumberAt&
 std::string FileResolver::shape_problem(const FileRow& row, std::string_view now_line,
                                         const std::vector<ByteSpan>& now_items, const NumberAt& now,
                                         std::string_view old_line, const std::vector<ByteSpan>& old_items) {
-  const std::string where = "line " + std::to_string(line_of(row));
   const std::optional<NumberAt> old = number_at(old_line, old_items, row.item);
+  const bool same_shape = old && old_items.size() == now_items.size() &&
+                          (old->reach.exponent_gap > 0) == (now.reach.exponent_gap > 0);
+  const bool exponent = is_exponent_item(old_line, old_items, row.item);
+  if (same_shape && !exponent) return {};
+  const std::string where = "line " + std::to_string(line_of(row));
   if (!old) return where + " of " + pristine_label_ + " has no item " + std::to_string(row.item) + ": " + shown_line(old_line);
-  if (is_exponent_item(old_line, old_items, row.item)) {
+  if (exponent) {
     const NumberAt mantissa = *number_at(old_line, old_items, row.item - 1);
     return "item " + std::to_string(row.item) + " of " + where + " is the exponent of " +
            std::string(text_of(old_line, mantissa.whole)) + "; name the number's first item";
   }
-  if (old_items.size() == now_items.size() && (old->reach.exponent_gap > 0) == (now.reach.exponent_gap > 0)) return {};
   return where + " is " + shown_line(old_line) + " in " + pristine_label_ + " but " + shown_line(now_line) +
          " where this row applies: the item is counted in the pristine line, and the two differ (an earlier row "
          "that writes several values or none, or a .bak of another file?)";
@@ -284,6 +287,7 @@ void FileResolver::check_later_rows(std::size_t index, const NumberAt& pristine,
                                     const std::string& text, const NumberAt& now) {
   const FileRow& row = file_.rows[index];
   const std::size_t had = now.reach.exponent_gap > 0 ? 2 : 1;
+  const std::size_t has = items_of(text).size();
   const auto line_begin = by_item_.lower_bound({line_of(row), INT32_MIN});
   const auto line_end = by_item_.upper_bound({line_of(row), INT32_MAX});
   for (auto entry = line_begin; entry != line_end; ++entry) {
@@ -295,10 +299,10 @@ void FileResolver::check_later_rows(std::size_t index, const NumberAt& pristine,
         other.computed.problem = "item " + std::to_string(other.item) + " of line " + std::to_string(where.first) +
                                  " is the exponent of " + std::string(text_of(pristine_line, pristine.whole)) +
                                  ", which the row for item " + std::to_string(row.item) + " computes";
-      } else if (items_of(text).size() != had && other.item > row.item) {
+      } else if (has != had && other.item > row.item) {
         file_.rows[index].computed.problem =
             "\"" + text + "\" takes the place of " + std::string(text_of(pristine_line, pristine.whole)) + " with " +
-            std::to_string(items_of(text).size()) + " items where there were " + std::to_string(had) +
+            std::to_string(has) + " items where there were " + std::to_string(had) +
             ", so the later row for item " + std::to_string(other.item) +
             " would change another number; give a format that keeps the number's form";
       }
