@@ -12,6 +12,7 @@
 #include "change_report.h"
 #include "file_bytes.h"
 #include "plan_check_error.h"
+#include "run_folder.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
 
@@ -219,6 +220,18 @@ TEST_F(ComputedRunTest, UnderFromTheTemplateIsTheBaseAndRunsPickTheirValues) {
   EXPECT_EQ(read_bytes("runs/1/crop.par"), "crop parameters\nTBASE 9.0\nRUE 0.65\nK 1.0D+00 7\nCN 75\n");
   EXPECT_EQ(read_bytes("runs/2/crop.par"), "crop parameters\nTBASE 7.0\nRUE 2.60\nK 1.0D+00 7\nCN 75\n");
   EXPECT_EQ(read_bytes("template/crop.par"), kCrop);
+  // The run folder's manifest holds the texts written: run 1 again is done,
+  // but with another value it is another run, and its folder is left alone.
+  options.run_id = "1";
+  options.run_folder = "runs/1";
+  FileRun again(dir_.file("plan.csv"));
+  configure(again, {});
+  EXPECT_NO_THROW(again.go());
+  write_bytes("samples.csv", "run,rue,dt\n1,0.6,1\n");
+  FileRun other(dir_.file("plan.csv"));
+  configure(other, {});
+  EXPECT_THROW(other.go(), RunFolderError);
+  EXPECT_EQ(read_bytes("runs/1/crop.par"), "crop parameters\nTBASE 9.0\nRUE 0.65\nK 1.0D+00 7\nCN 75\n");
 }
 
 }  // namespace
