@@ -141,7 +141,8 @@ TEST_F(WindowCommandLine, AppliesComputedRowsWithTheValuesOfItsCommandLine) {
   write_bytes(dir() / "plan.csv", "fname,line,item,cntnt,op,param\ncrop.par,1,1,,mul,rue\ncrop.par,2,1,,set,k\n");
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    EXPECT_EQ(kelvane::run_window_session({"DB=plan.csv", "T=0", "--value", "rue=0.5", "--value=K=0.25", "GO", "!"}),
+    EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line(
+                  {"DB=plan.csv", "T=0", "--value", "rue=0.5", "--value=K=0.25", "GO", "!"})),
               kelvane::kExitSuccess);
     EXPECT_EQ(read_bytes(dir() / "crop.par"), "RUE 0.65\nK 2.5D-01\n");
     EXPECT_TRUE(reports_.empty()) << reports_.front();
