@@ -12,6 +12,17 @@
 
 namespace kelvane {
 
+namespace {
+
+// Keeps the names a read tells, for the grids to take when the read is over.
+class NamesKept : public RunObserver {
+ public:
+  void names_read(const std::string&, const RowSet& names) override { this->names = names; }
+  RowSet names;
+};
+
+}  // namespace
+
 RunController::RunController(Connection& access_con, Query& hq1, Query& hq2, EventLoopWaits& waits,
                              WindowSteps steps, QObject* parent)
     : QObject(parent), access_con_(access_con), hq1_(hq1), hq2_(hq2), waits_(waits), steps_(std::move(steps)) {}
@@ -88,7 +99,11 @@ void RunController::show_files(const std::string& table) {
   RunTable run_table{access_con_, steps_.connect_database, [&table] { return table; }};
   // The table as it is now, as the run will read it.
   open_table(run_table);
-  run_files_ = read_change_table(run_table, table, request_, *this);
+  // The rows are kept before the name list moves, so that the row list,
+  // which follows it, finds them.
+  NamesKept kept;
+  run_files_ = read_change_table(run_table, table, request_, kept);
+  names_read(table, kept.names);
 }
 
 std::string RunController::table_name() {
