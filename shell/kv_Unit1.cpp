@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -73,6 +74,10 @@ Tfrm_kv1::Tfrm_kv1(kelvane::CommandLine command_line, QWidget* parent)
 }
 
 Tfrm_kv1::~Tfrm_kv1() {
+  // QWidget's destructor closes the window, and a box losing its focus then
+  // would call back into what is gone already.
+  QObject::disconnect(Edit5, nullptr, this, nullptr);
+  QObject::disconnect(Edit6, nullptr, this, nullptr);
   // The sources listen to the datasets, which go first.
   DataSource1->setDataSet(nullptr);
   DataSource2->setDataSet(nullptr);
@@ -92,6 +97,9 @@ void Tfrm_kv1::connect_handlers() {
   // The run list follows the boxes once the user is done with them.
   QObject::connect(Edit5, &QLineEdit::editingFinished, this, &Tfrm_kv1::list_runs);
   QObject::connect(Edit6, &QLineEdit::editingFinished, this, &Tfrm_kv1::list_runs);
+  // A table picked among the completions is in the box once the pick is over.
+  QObject::connect(Edit6->completer(), qOverload<const QString&>(&QCompleter::activated), this,
+                   &Tfrm_kv1::list_runs, Qt::QueuedConnection);
   QObject::connect(DataSource1, &DataSource::current_row_moved, this,
                    [this] { run_reporting([this] { show_rows_of_chosen_file(); }); });
   QObject::connect(run_, &kelvane::RunController::names_ready, this, [this] { DataSource1->setDataSet(hq1.get()); });
@@ -200,7 +208,7 @@ std::string Tfrm_kv1::table_for_run() {
   if (Edit6->text().isEmpty()) {
     throw kelvane::DatabaseError(kelvane::no_table_message(db_name, access_con->provider().table_list()));
   }
-  const std::string table = Edit6->text().toStdString();
+  std::string table = Edit6->text().toStdString();
   const std::optional<std::vector<std::string>> runs = kelvane::runs_if_readable(access_con->provider(), table);
   run_chooser_->offer(runs);
   const std::optional<std::string> chosen = run_chooser_->chosen();

@@ -25,6 +25,7 @@ QString StatusBand::shown_text() const {
 void StatusBand::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   drawFrame(&painter);
-  const int aligned = QStyle::visualAlignment(layoutDirection(), alignment());
-  style()->drawItemText(&painter, contentsRect(), aligned, palette(), isEnabled(), shown_text(), foregroundRole());
+  const Qt::Alignment aligned = QStyle::visualAlignment(layoutDirection(), alignment());
+  style()->drawItemText(&painter, contentsRect(), static_cast<int>(aligned.toInt()), palette(), isEnabled(),
+                        shown_text(), foregroundRole());
 }

@@ -1,8 +1,10 @@
 // The window over a table of many runs and in dry-run mode: the run list
 // and the files of the run chosen, "go" applying that run only, the dry-run
 // box, the status band's shortened texts and its count of rows done.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -109,6 +111,40 @@ TEST_F(WindowRuns, TheListOffersTheRunsAndTheNameListShowsTheChosenRunsFiles) {
   flat->Edit6->setText("plan");
   emit flat->Edit6->editingFinished();
   EXPECT_EQ(flat->offered_runs(), (QStringList{"1", "2", "10"}));
+}
+
+// Typed into the table box, a table of many runs gets its list once it is
+// picked among the completions or the cursor leaves the box; a window closed
+// with the cursor in a box ends without calling back into what is gone.
+TEST_F(WindowRuns, ATableTypedInTheBoxGetsItsRunList) {
+  for (const bool picked : {true, false}) {
+    SCOPED_TRACE(picked ? "picked among the completions" : "typed and left");
+    auto window = window_over("flat");
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(run_list(*window)->isHidden());
+    window->Edit6->setFocus();
+    window->Edit6->selectAll();
+    QTest::keyClicks(window->Edit6, picked ? "pl" : "plan");
+    QWidget* completions = window->Edit6->completer()->popup();
+    ASSERT_TRUE(completions->isVisible());
+    if (picked) {
+      QTest::keyClick(completions, Qt::Key_Down);
+      QTest::keyClick(completions, Qt::Key_Return);
+      QApplication::processEvents();
+      EXPECT_EQ(window->Edit6->text(), "plan");
+    } else {
+      QTest::keyClick(completions, Qt::Key_Escape);
+      QTest::keyClick(window->Edit6, Qt::Key_Tab);
+      EXPECT_FALSE(window->Edit6->hasFocus());
+    }
+    EXPECT_FALSE(run_list(*window)->isHidden());
+    EXPECT_EQ(window->offered_runs(), (QStringList{"1", "2", "10"}));
+    window->Edit6->setFocus();
+    window.reset();
+  }
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
 TEST_F(WindowRuns, GoAppliesTheChosenRunAndTheRowsEveryRunShares) {
