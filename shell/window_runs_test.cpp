@@ -1,6 +1,7 @@
 // The window over a table of many runs and in dry-run mode: the run list
 // and the files of the run chosen, "go" applying that run only, the dry-run
 // box, the status band's shortened texts and its count of rows done.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,8 +131,9 @@ TEST_F(WindowRuns, ATableTypedInTheBoxGetsItsRunList) {
     QWidget* completions = window->Edit6->completer()->popup();
     ASSERT_TRUE(completions->isVisible());
     if (picked) {
-      QTest::keyClick(completions, Qt::Key_Down);
-      QTest::keyClick(completions, Qt::Key_Return);
+      auto* list = qobject_cast<QAbstractItemView*>(completions);
+      ASSERT_NE(list, nullptr);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
       QApplication::processEvents();
       EXPECT_EQ(window->Edit6->text(), "plan");
     } else {
