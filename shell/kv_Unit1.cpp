@@ -3,8 +3,8 @@
 #include "kv_Unit1.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
@@ -196,9 +196,11 @@ void Tfrm_kv1::Button3Click(QObject*) {
   }
   kelvane::db_connect(db_name, Edit5->text().toStdString(), con_string, *access_con, *table1);
   database_chooser_->offer_table_names(access_con->provider().table_list());
-  if (!run_in_progress_) run_chooser_->offer(kelvane::runs_if_readable(access_con->provider(), Edit6->text().toStdString()));
-  // A connect that a run makes is the run's first step: the run settles it.
-  if (!run_in_progress_) exit_status_ = kelvane::kExitSuccess;
+  // A connect that a run makes is the run's first step: the run settles it,
+  // and lists the runs itself.
+  if (run_in_progress_) return;
+  run_chooser_->offer(kelvane::runs_if_readable(access_con->provider(), Edit6->text().toStdString()));
+  exit_status_ = kelvane::kExitSuccess;
 }
 
 // The table box's text, which a run needs: with none, the run cannot start.

@@ -26,8 +26,8 @@ bool ask_to_stop(QWidget* window) {
 }
 
 void tell_stopped_run(QWidget* window, const std::string& report) {
-  QMessageBox box(QMessageBox::Information, kelvane::dialog_title(window), QString::fromStdString(report), QMessageBox::Ok,
-                  window);
+  QMessageBox box(QMessageBox::Information, kelvane::dialog_title(window), QString::fromStdString(report),
+                  QMessageBox::Ok, window);
   box.exec();
 }
 
