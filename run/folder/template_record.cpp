@@ -1,0 +1,128 @@
+// Recording and comparing what a run folder links to in its template.
+#include "template_record.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "file_errors.h"
+
+namespace kelvane {
+namespace {
+
+std::int64_t nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// Nothing where `path` is not a regular file (a link is followed).
+std::optional<TemplateFileStat> stat_of(const std::filesystem::path& path, std::string name) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return TemplateFileStat{std::move(name), static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
+                          static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::string link_target(const std::filesystem::path& link) {
+  std::string target(4096, '\0');
+  const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+  if (length < 0) return {};
+  target.resize(static_cast<std::size_t>(length));
+  return target;
+}
+
+// Every regular file under the linked template folder `name`; links inside
+// the template are not followed into folders, so a loop there costs nothing.
+void stat_folder(const std::filesystem::path& template_folder, const std::filesystem::path& name,
+                 std::vector<TemplateFileStat>& files) {
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator entries(template_folder / name, error);
+  if (error) throw_file_error(error.value(), template_folder / name, "cannot list template folder");
+  for (auto entry = entries; entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    if (error) throw_file_error(error.value(), template_folder / name, "cannot list template folder");
+    const std::filesystem::path relative = entry->path().lexically_relative(template_folder);
+    if (auto file = stat_of(entry->path(), relative.string())) files.push_back(std::move(*file));
+  }
+}
+
+struct RunFolderWalk {
+  const std::filesystem::path& template_folder;
+  const std::filesystem::path& run_folder;
+  TemplateRecord& record;
+
+  void walk(const std::filesystem::path& relative) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(run_folder / relative, error);
+    if (error) throw_file_error(error.value(), run_folder / relative, "cannot list run folder");
+    for (const std::filesystem::directory_entry& entry : entries) {
+      const std::filesystem::path name = relative / entry.path().filename();
+      if (entry.is_symlink(error)) {
+        if (link_target(run_folder / name) != (template_folder / name).string()) continue;
+        record.links.push_back(name.string());
+        if (std::filesystem::is_directory(template_folder / name, error))
+          stat_folder(template_folder, name, record.files);
+        else if (auto file = stat_of(template_folder / name, name.string()))
+          record.files.push_back(std::move(*file));
+      } else if (entry.is_directory(error)) {
+        walk(name);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+TemplateRecord record_template(const std::filesystem::path& template_folder,
+                               const std::filesystem::path& run_folder) {
+  TemplateRecord record;
+  record.folder = template_folder.string();
+  RunFolderWalk{template_folder, run_folder, record}.walk("");
+  std::sort(record.links.begin(), record.links.end());
+  std::sort(record.files.begin(), record.files.end(),
+            [](const TemplateFileStat& a, const TemplateFileStat& b) { return a.name < b.name; });
+  return record;
+}
+
+nlohmann::json template_json(const TemplateRecord& record) {
+  nlohmann::json files = nlohmann::json::array();
+  for (const TemplateFileStat& file : record.files)
+    files.push_back({{"inode", file.inode}, {"mtime_ns", file.mtime_ns}, {"name", file.name}, {"size", file.size}});
+  return {{"files", std::move(files)}, {"folder", record.folder}, {"links", record.links}};
+}
+
+TemplateRecord template_from_json(const nlohmann::json& json) {
+  TemplateRecord record;
+  record.folder = json.at("folder").get<std::string>();
+  record.links = json.at("links").get<std::vector<std::string>>();
+  for (const nlohmann::json& file : json.at("files"))
+    record.files.push_back({file.at("name").get<std::string>(), file.at("size").get<std::uint64_t>(),
+                            file.at("mtime_ns").get<std::int64_t>(), file.at("inode").get<std::uint64_t>()});
+  return record;
+}
+
+std::vector<std::string> changed_template_files(const TemplateRecord& record) {
+  std::vector<std::string> changed;
+  for (const TemplateFileStat& file : record.files)
+    if (stat_of(std::filesystem::path(record.folder) / file.name, file.name) != file) changed.push_back(file.name);
+  return changed;
+}
+
+std::vector<TemplateDifference> template_differences(const TemplateRecord& record,
+                                                     const std::filesystem::path& run_folder) {
+  std::vector<TemplateDifference> differences;
+  const std::filesystem::path template_folder(record.folder);
+  for (const std::string& name : record.links) {
+    struct stat status {};
+    if (::lstat((run_folder / name).c_str(), &status) != 0)
+      differences.push_back({name, "is missing"});
+    else if (!S_ISLNK(status.st_mode) || link_target(run_folder / name) != (template_folder / name).string())
+      differences.push_back({name, "no longer links to the template"});
+  }
+  for (std::string& name : changed_template_files(record))
+    differences.push_back({std::move(name), "changed in the template since the folder was built"});
+  return differences;
+}
+
+}  // namespace kelvane
