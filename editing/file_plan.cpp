@@ -271,10 +271,10 @@ FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charse
 }
 
 FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
-                   const CodePage& code_page, const RewriteOptions& options) {
+                   const CodePage& code_page, const RewriteOptions& options, FileSystem& files) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
-  LineReader in(open_for_reading(system_files(), path, what), path, what);
+  LineReader in(open_for_reading(files, path, what), path, what);
   return plan_file(in, rows, set, code_page, options);
 }
 

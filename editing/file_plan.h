@@ -18,6 +18,7 @@
 #include "charset.h"
 #include "code_page.h"
 #include "column_copy.h"
+#include "file_system.h"
 #include "item_stream.h"
 #include "line_reader.h"
 #include "line_writer.h"
@@ -93,7 +94,7 @@ FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charse
 // FileIoError when it cannot be read.
 FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
-                   const RewriteOptions& options = {});
+                   const RewriteOptions& options = {}, FileSystem& files = system_files());
 
 // The file no longer has the lines or items its plan was made from.
 class FileChangedError : public std::runtime_error {

@@ -1,9 +1,10 @@
 // File names from the change table, which were written on Windows.
 #include "parameter_path.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
-#include <system_error>
 
 namespace kelvane {
 
@@ -13,13 +14,14 @@ std::filesystem::path parameter_file_path(std::string_view fname) {
   return std::filesystem::path(name);
 }
 
-std::filesystem::path rewritten_file_path(std::string_view fname, bool follow_symlinks) {
-  std::filesystem::path path = parameter_file_path(fname);
+std::filesystem::path rewritten_file_path(FileSystem& files, std::string_view fname, bool follow_symlinks) {
+  const std::filesystem::path path = parameter_file_path(fname);
   if (!follow_symlinks) return path;
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target;
+  struct stat status {};
+  if (files.link_status(path, status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  // A link that leads nowhere is the rewrite's to report, by its own name.
+  std::filesystem::path target;
+  return files.resolve(path, target) == 0 ? target : path;
 }
 
 std::filesystem::path backup_file_path(std::string_view fname) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 // The tables come from Windows, so "\" separates folders as "/" does.
@@ -12,7 +14,7 @@ std::filesystem::path parameter_file_path(std::string_view fname);
 // The file a rewrite of `fname` replaces: with `follow_symlinks` a symbolic
 // link is kept as a link, and the file it points to is the one rewritten;
 // without, the name itself, so that a link gives way to a file of its own.
-std::filesystem::path rewritten_file_path(std::string_view fname, bool follow_symlinks = true);
+std::filesystem::path rewritten_file_path(FileSystem& files, std::string_view fname, bool follow_symlinks);
 
 // The backup's name: the whole file name with ".bak" behind it.
 std::filesystem::path backup_file_path(std::string_view fname);

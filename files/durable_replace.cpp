@@ -16,13 +16,6 @@ constexpr int kNameTries = 100;
 constexpr std::size_t kCopyStep = std::size_t{1} << 30;
 constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
 
-std::string random_suffix() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string suffix(kTemporarySuffixLength, ' ');
-  for (char& letter : suffix) letter = kLetters[random() % kLetters.size()];
-  return suffix;
-}
-
 // The errors by which create_unnamed says the file system has no such files.
 bool no_unnamed_files(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
@@ -33,7 +26,17 @@ bool no_kernel_copy(int error) {
   return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
 }
 
+// The errors by which clone says the file systems share no blocks.
+bool no_clone(int error) { return no_kernel_copy(error) || error == ENOTTY; }
+
 }  // namespace
+
+std::string temporary_suffix() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string suffix(kTemporarySuffixLength, ' ');
+  for (char& letter : suffix) letter = kLetters[random() % kLetters.size()];
+  return suffix;
+}
 
 bool is_temporary_name(std::string_view name, std::string_view prefix) {
   return name.size() == prefix.size() + kTemporarySuffixLength && name.starts_with(prefix) &&
@@ -56,7 +59,7 @@ DurableReplace::~DurableReplace() {
 }
 
 std::filesystem::path DurableReplace::random_name() const {
-  return folder_ / (prefix_ + random_suffix());
+  return folder_ / (prefix_ + temporary_suffix());
 }
 
 void DurableReplace::create() {
@@ -144,6 +147,14 @@ void copy_all(FileSystem& files, ReadableFile& from, const std::filesystem::path
     if (const int error = to.write(buffer.get(), got))
       throw_file_error(error, to_path, "cannot write");
   }
+}
+
+void clone_or_copy(FileSystem& files, ReadableFile& from, const std::filesystem::path& from_path,
+                   WritableFile& to, const std::filesystem::path& to_path) {
+  const int error = files.clone(from, to);
+  if (error == 0) return;
+  if (!no_clone(error)) throw_file_error(error, to_path, "cannot copy into");
+  copy_all(files, from, from_path, to, to_path);
 }
 
 }  // namespace kelvane

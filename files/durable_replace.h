@@ -27,6 +27,8 @@ inline constexpr std::size_t kTemporarySuffixLength = 6;
 
 // True for a name of the form `prefix` + six letters or digits.
 bool is_temporary_name(std::string_view name, std::string_view prefix);
+// Six random letters or digits, for a temporary name.
+std::string temporary_suffix();
 
 class DurableReplace {
  public:
@@ -77,5 +79,11 @@ class DurableReplace {
 // and `to_path` for the rest.
 void copy_all(FileSystem& files, ReadableFile& from, const std::filesystem::path& from_path,
               WritableFile& to, const std::filesystem::path& to_path);
+
+// Copies the whole of `from`, read from its start, into the empty `to`:
+// sharing the blocks (a reflink) where the file systems can, else as
+// copy_all does. Throws FileIoError as copy_all does.
+void clone_or_copy(FileSystem& files, ReadableFile& from, const std::filesystem::path& from_path,
+                   WritableFile& to, const std::filesystem::path& to_path);
 
 }  // namespace kelvane

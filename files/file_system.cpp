@@ -1,4 +1,5 @@
-// The file operations' throwing helpers, shared by the rewrite and the backup.
+// The file operations' helpers, shared by the rewrite, the backup and the
+// checks.
 #include "file_system.h"
 
 #include <cerrno>
@@ -23,6 +24,13 @@ struct stat status_of(ReadableFile& file, const std::filesystem::path& path) {
   struct stat status {};
   if (const int error = file.status(status)) throw_file_error(error, path, "cannot examine");
   return status;
+}
+
+std::optional<std::filesystem::path> full_path(FileSystem& files, const std::filesystem::path& path) {
+  if (path.is_absolute()) return path.lexically_normal();
+  std::filesystem::path folder;
+  if (files.current_folder(folder) != 0) return std::nullopt;
+  return (folder / path).lexically_normal();
 }
 
 }  // namespace kelvane

@@ -1,16 +1,19 @@
-// The file operations of the rewrite, the backup and the turn lock, behind
-// one small interface: the system calls by default, a fake that injects
-// faults and power losses in tests. Operations return 0 or an errno, so that
-// the caller, which knows what the file is, words the error.
+// Every file operation of the tool behind one interface: the system calls
+// by default, a fake that injects faults and power losses in tests, so that
+// the crash walk reaches the checks before changing and the run folders as
+// it reaches the rewrite. Operations return 0 or an errno, so that the
+// caller, which knows what the file is, words the error.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,9 @@ class WritableFile {
   [[nodiscard]] virtual int close() = 0;
   [[nodiscard]] virtual int set_owner(uid_t owner, gid_t group) = 0;
   [[nodiscard]] virtual int set_mode(mode_t mode) = 0;
+  // Sets the times of last access and of last change of the content.
+  [[nodiscard]] virtual int set_times(const struct timespec& accessed,
+                                      const struct timespec& modified) = 0;
   // Gives a file made by FileSystem::create_unnamed its name: EEXIST where
   // the name is taken, so that nothing there is ever replaced.
   [[nodiscard]] virtual int link_as(const std::filesystem::path& path) = 0;
@@ -55,6 +61,13 @@ class WritableFile {
 class HeldLock {
  public:
   virtual ~HeldLock() = default;
+};
+
+// The longest name of one entry and the longest path that a file system
+// takes, in bytes (pathconf(3)); 0 where it sets no limit.
+struct NameLimits {
+  std::size_t name = 0;
+  std::size_t path = 0;
 };
 
 class FileSystem {
@@ -83,16 +96,51 @@ class FileSystem {
   // the caller then copies through its own buffer.
   [[nodiscard]] virtual int copy_range(ReadableFile& from, WritableFile& to, std::size_t size,
                                        std::size_t& copied) = 0;
+  // Makes the empty `to` share the blocks of the whole of `from` (a reflink);
+  // EOPNOTSUPP, EXDEV, EINVAL or ENOTTY where the file systems cannot.
+  [[nodiscard]] virtual int clone(ReadableFile& from, WritableFile& to) = 0;
+  // Gives `to` the extended attributes of `from` that a user may set (not
+  // the ACLs, nor what only the kernel writes); on failure `details` holds
+  // what was refused, in the system's words.
+  [[nodiscard]] virtual int copy_attributes(ReadableFile& from, const std::filesystem::path& from_path,
+                                            WritableFile& to, const std::filesystem::path& to_path,
+                                            std::string& details) = 0;
+  // Gives `to` the ACL of `from`, or its permission bits where it has none.
+  [[nodiscard]] virtual int copy_permissions(ReadableFile& from, const std::filesystem::path& from_path,
+                                             WritableFile& to, const std::filesystem::path& to_path,
+                                             std::string& details) = 0;
   // Replaces `to` in one step; a link at `to` is replaced, not followed.
   [[nodiscard]] virtual int rename(const std::filesystem::path& from,
                                    const std::filesystem::path& to) = 0;
+  // Renames only where nothing has the name `to`: EEXIST otherwise.
+  [[nodiscard]] virtual int rename_no_replace(const std::filesystem::path& from,
+                                              const std::filesystem::path& to) = 0;
   [[nodiscard]] virtual int remove(const std::filesystem::path& path) = 0;
+  [[nodiscard]] virtual int make_folder(const std::filesystem::path& folder, mode_t mode) = 0;
+  // Removes an empty folder.
+  [[nodiscard]] virtual int remove_folder(const std::filesystem::path& folder) = 0;
+  // Makes `link` a symbolic link holding `target`.
+  [[nodiscard]] virtual int make_link(const std::filesystem::path& target,
+                                      const std::filesystem::path& link) = 0;
+  // chmod(2): the permission bits of the file or folder a path leads to.
+  [[nodiscard]] virtual int set_mode(const std::filesystem::path& path, mode_t mode) = 0;
   // Flushes a folder's entries to disk, so that a rename in it survives a
   // power loss. EINVAL where the file system cannot flush folders.
   [[nodiscard]] virtual int sync_folder(const std::filesystem::path& folder) = 0;
   // stat(2) and lstat(2).
   [[nodiscard]] virtual int status(const std::filesystem::path& path, struct stat& out) = 0;
   [[nodiscard]] virtual int link_status(const std::filesystem::path& path, struct stat& out) = 0;
+  // access(2) for the running user's effective ids: 0 where every right of
+  // `rights` (R_OK, W_OK, X_OK) is given, else the errno (EACCES, EROFS...).
+  [[nodiscard]] virtual int access(const std::filesystem::path& path, int rights) = 0;
+  // The limits of names in `folder`.
+  [[nodiscard]] virtual int name_limits(const std::filesystem::path& folder, NameLimits& out) = 0;
+  // The path with every link followed, absolute and without "." or ".."
+  // (realpath(3)); the path must lead somewhere.
+  [[nodiscard]] virtual int resolve(const std::filesystem::path& path, std::filesystem::path& out) = 0;
+  // The folder that relative paths start from, and changing it.
+  [[nodiscard]] virtual int current_folder(std::filesystem::path& out) = 0;
+  [[nodiscard]] virtual int change_folder(const std::filesystem::path& folder) = 0;
   // The names in a folder, "." and ".." left out.
   [[nodiscard]] virtual int list_folder(const std::filesystem::path& folder,
                                         std::vector<std::string>& names) = 0;
@@ -110,5 +158,10 @@ FileSystem& system_files();
 std::unique_ptr<ReadableFile> open_for_reading(FileSystem& files, const std::filesystem::path& path,
                                                std::string_view what);
 struct stat status_of(ReadableFile& file, const std::filesystem::path& path);
+
+// `path` taken from the current folder where it is relative, without "."
+// or ".." (links are not followed); nothing where the current folder is
+// unknown.
+std::optional<std::filesystem::path> full_path(FileSystem& files, const std::filesystem::path& path);
 
 }  // namespace kelvane

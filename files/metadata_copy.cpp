@@ -1,17 +1,11 @@
-// Keeping a file's metadata on its replacement with libattr and libacl, the
-// libraries GNU tools use, so that what counts as an ACL and which
-// attributes are the kernel's own (/etc/xattr.conf) is decided in one place.
+// Keeping a file's metadata on its replacement. The seam copies the ACLs
+// and attributes with libattr and libacl, the libraries GNU tools use, so
+// that what counts as an ACL and which attributes are the kernel's own
+// (/etc/xattr.conf) is decided in one place; here is the order and what a
+// refusal means.
 #include "metadata_copy.h"
 
-#include <acl/libacl.h>
-#include <attr/error_context.h>
-#include <attr/libattr.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "file_errors.h"
@@ -20,35 +14,16 @@
 namespace kelvane {
 namespace {
 
-// Collects the libraries' error reports as one text, each with the system's
-// words for the errno that caused it.
-struct CollectedErrors : error_context {
-  CollectedErrors() : error_context{&collect, nullptr, nullptr} {}
-
-  static void collect(error_context* context, const char* format, ...) {
-    const int cause = errno;
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    auto& self = *static_cast<CollectedErrors*>(context);
-    if (!self.text.empty()) self.text += "; ";
-    self.text += text;
-    if (cause != 0) self.text += std::string(": ") + std::strerror(cause);
-  }
-
-  std::string text;
-};
-
-void copy_owner_and_group(int target_fd, const struct stat& source_status,
+void copy_owner_and_group(WritableFile& target, const struct stat& source_status,
                           const std::filesystem::path& target_path) {
-  if (::fchown(target_fd, source_status.st_uid, source_status.st_gid) == 0) return;
-  if (errno != EPERM) throw_file_error(errno, target_path, "cannot set the owner of temporary file");
+  int error = target.set_owner(source_status.st_uid, source_status.st_gid);
+  if (error == 0) return;
+  if (error != EPERM) throw_file_error(error, target_path, "cannot set the owner of temporary file");
   // Not privileged: a member of the file's group may still give it that
   // group; otherwise the new file has the caller's, as a new file would.
-  if (::fchown(target_fd, static_cast<uid_t>(-1), source_status.st_gid) != 0 && errno != EPERM)
-    throw_file_error(errno, target_path, "cannot set the group of temporary file");
+  error = target.set_owner(static_cast<uid_t>(-1), source_status.st_gid);
+  if (error != 0 && error != EPERM)
+    throw_file_error(error, target_path, "cannot set the group of temporary file");
 }
 
 [[noreturn]] void refuse_metadata(const std::filesystem::path& source_path, const std::string& what,
@@ -59,24 +34,19 @@ void copy_owner_and_group(int target_fd, const struct stat& source_status,
 
 }  // namespace
 
-void copy_metadata(int source_fd, const struct stat& source_status,
-                   const std::filesystem::path& source_path, int target_fd,
+void copy_metadata(FileSystem& files, ReadableFile& source, const struct stat& source_status,
+                   const std::filesystem::path& source_path, WritableFile& target,
                    const std::filesystem::path& target_path) {
   // The owner first: a change of owner clears set-id bits and may reset
   // what is set after it.
-  copy_owner_and_group(target_fd, source_status, target_path);
-  CollectedErrors attribute_errors;
-  // With no check function libattr skips the ACLs (copied with the mode
-  // below) and what /etc/xattr.conf says only the kernel may write.
-  if (::attr_copy_fd(source_path.c_str(), source_fd, target_path.c_str(), target_fd, nullptr,
-                     &attribute_errors) != 0)
-    refuse_metadata(source_path, "extended attributes", attribute_errors.text);
-  // perm_copy_fd sets the ACL, or the mode where there is none; either way
-  // the group bits stay the ACL's mask, so the group gains nothing.
-  CollectedErrors permission_errors;
-  if (::perm_copy_fd(source_path.c_str(), source_fd, target_path.c_str(), target_fd,
-                     &permission_errors) != 0)
-    refuse_metadata(source_path, "permissions or an ACL", permission_errors.text);
+  copy_owner_and_group(target, source_status, target_path);
+  std::string details;
+  if (files.copy_attributes(source, source_path, target, target_path, details) != 0)
+    refuse_metadata(source_path, "extended attributes", details);
+  // The ACL, or the mode where there is none; either way the group bits stay
+  // the ACL's mask, so the group gains nothing.
+  if (files.copy_permissions(source, source_path, target, target_path, details) != 0)
+    refuse_metadata(source_path, "permissions or an ACL", details);
 }
 
 }  // namespace kelvane

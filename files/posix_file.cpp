@@ -1,13 +1,24 @@
 // The system calls beneath the file operations, and the FileSystem made of
-// them.
+// them: the only code of the tool that calls the system for a file.
 #include "posix_file.h"
 
+#include <acl/libacl.h>
+#include <attr/error_context.h>
+#include <attr/libattr.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -90,6 +101,50 @@ std::filesystem::path folder_name(const std::filesystem::path& folder) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// Collects libattr's and libacl's error reports as one text, each with the
+// system's words for the errno that caused it.
+struct CollectedErrors : error_context {
+  CollectedErrors() : error_context{&collect, nullptr, nullptr} {}
+
+  static void collect(error_context* context, const char* format, ...) {
+    const int cause = errno;
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    auto& self = *static_cast<CollectedErrors*>(context);
+    if (!self.text.empty()) self.text += "; ";
+    self.text += text;
+    if (cause != 0) self.text += std::string(": ") + std::strerror(cause);
+    self.first_cause = self.first_cause != 0 ? self.first_cause : cause;
+  }
+
+  // The errno of a failed library call: the first cause reported, else EIO.
+  int failure(std::string& details) const {
+    details = text;
+    return first_cause != 0 ? first_cause : EIO;
+  }
+
+  std::string text;
+  int first_cause = 0;
+};
+
+// A text the C library allocated for the caller to free.
+struct FreeText {
+  void operator()(char* text) const { ::free(text); }
+};
+using MallocText = std::unique_ptr<char, FreeText>;
+
+// A limit of pathconf(3): 0 where there is none.
+int path_limit(const std::filesystem::path& folder, int name, std::size_t& out) {
+  errno = 0;
+  const long limit = ::pathconf(folder_name(folder).c_str(), name);
+  if (limit < 0 && errno != 0) return errno;
+  out = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+  return 0;
+}
+
 class SystemReadableFile : public ReadableFile {
  public:
   explicit SystemReadableFile(UniqueFd fd) : fd_(std::move(fd)) {}
@@ -126,6 +181,10 @@ class SystemWritableFile : public WritableFile {
     return result_of(::fchown(fd_.get(), owner, group));
   }
   int set_mode(mode_t mode) override { return result_of(::fchmod(fd_.get(), mode)); }
+  int set_times(const struct timespec& accessed, const struct timespec& modified) override {
+    const struct timespec times[2] = {accessed, modified};
+    return result_of(::futimens(fd_.get(), times));
+  }
   int link_as(const std::filesystem::path& path) override {
     // linkat with AT_EMPTY_PATH needs a privilege; the descriptor's entry in
     // /proc does not, and create_unnamed made sure that /proc is there.
@@ -199,11 +258,50 @@ class SystemFiles : public FileSystem {
       if (errno != EINTR) return errno;
     }
   }
+  int clone(ReadableFile& from, WritableFile& to) override {
+    if (from.native_handle() < 0 || to.native_handle() < 0) return EINVAL;
+    return result_of(::ioctl(to.native_handle(), FICLONE, from.native_handle()));
+  }
+  int copy_attributes(ReadableFile& from, const std::filesystem::path& from_path, WritableFile& to,
+                      const std::filesystem::path& to_path, std::string& details) override {
+    if (from.native_handle() < 0 || to.native_handle() < 0) return EINVAL;
+    // With no check function libattr skips the ACLs (copy_permissions' part)
+    // and what /etc/xattr.conf says only the kernel may write.
+    CollectedErrors errors;
+    if (::attr_copy_fd(from_path.c_str(), from.native_handle(), to_path.c_str(), to.native_handle(),
+                       nullptr, &errors) == 0)
+      return 0;
+    return errors.failure(details);
+  }
+  int copy_permissions(ReadableFile& from, const std::filesystem::path& from_path, WritableFile& to,
+                       const std::filesystem::path& to_path, std::string& details) override {
+    if (from.native_handle() < 0 || to.native_handle() < 0) return EINVAL;
+    CollectedErrors errors;
+    if (::perm_copy_fd(from_path.c_str(), from.native_handle(), to_path.c_str(), to.native_handle(),
+                       &errors) == 0)
+      return 0;
+    return errors.failure(details);
+  }
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return result_of(::rename(from.c_str(), to.c_str()));
   }
+  int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return result_of(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  }
   int remove(const std::filesystem::path& path) override {
     return result_of(::unlink(path.c_str()));
+  }
+  int make_folder(const std::filesystem::path& folder, mode_t mode) override {
+    return result_of(::mkdir(folder.c_str(), mode));
+  }
+  int remove_folder(const std::filesystem::path& folder) override {
+    return result_of(::rmdir(folder.c_str()));
+  }
+  int make_link(const std::filesystem::path& target, const std::filesystem::path& link) override {
+    return result_of(::symlink(target.c_str(), link.c_str()));
+  }
+  int set_mode(const std::filesystem::path& path, mode_t mode) override {
+    return result_of(::chmod(path.c_str(), mode));
   }
   int sync_folder(const std::filesystem::path& folder) override {
     UniqueFd fd(::open(folder_name(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -215,6 +313,28 @@ class SystemFiles : public FileSystem {
   }
   int link_status(const std::filesystem::path& path, struct stat& out) override {
     return result_of(::lstat(path.c_str(), &out));
+  }
+  int access(const std::filesystem::path& path, int rights) override {
+    return result_of(::faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS));
+  }
+  int name_limits(const std::filesystem::path& folder, NameLimits& out) override {
+    if (const int error = path_limit(folder, _PC_NAME_MAX, out.name)) return error;
+    return path_limit(folder, _PC_PATH_MAX, out.path);
+  }
+  int resolve(const std::filesystem::path& path, std::filesystem::path& out) override {
+    const MallocText resolved(::realpath(path.c_str(), nullptr));
+    if (!resolved) return errno;
+    out = resolved.get();
+    return 0;
+  }
+  int current_folder(std::filesystem::path& out) override {
+    const MallocText folder(::getcwd(nullptr, 0));
+    if (!folder) return errno;
+    out = folder.get();
+    return 0;
+  }
+  int change_folder(const std::filesystem::path& folder) override {
+    return result_of(::chdir(folder.c_str()));
   }
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override {
     DIR* stream = ::opendir(folder_name(folder).c_str());

@@ -4,10 +4,11 @@
 
 #include <string_view>
 
+#include "file_system.h"
 #include "run_options.h"
 
 namespace kelvane {
 
-bool backup_due(std::string_view fname, BackupMode mode);
+bool backup_due(std::string_view fname, BackupMode mode, FileSystem& files = system_files());
 
 }  // namespace kelvane

@@ -13,9 +13,10 @@
 namespace kelvane {
 namespace {
 
-std::optional<FileIdentity> identity_of_path(const std::filesystem::path& path, bool follow_symlinks) {
+std::optional<FileIdentity> identity_of_path(FileSystem& files, const std::filesystem::path& path,
+                                             bool follow_symlinks) {
   struct stat status {};
-  const int failed = follow_symlinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+  const int failed = follow_symlinks ? files.status(path, status) : files.link_status(path, status);
   if (failed != 0) return std::nullopt;
   return FileIdentity{status.st_dev, status.st_ino};
 }
@@ -28,9 +29,9 @@ struct PlaceInFolder {
   auto operator<=>(const PlaceInFolder&) const = default;
 };
 
-std::optional<PlaceInFolder> place_of(const std::filesystem::path& path) {
+std::optional<PlaceInFolder> place_of(FileSystem& files, const std::filesystem::path& path) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  const auto folder_identity = identity_of_path(folder, true);
+  const auto folder_identity = identity_of_path(files, folder, true);
   if (!folder_identity || !path.has_filename()) return std::nullopt;
   return PlaceInFolder{*folder_identity, path.filename().string()};
 }
@@ -43,24 +44,24 @@ void sort_by_line_and_item(std::vector<FileRow>& rows) {
 
 }  // namespace
 
-std::optional<FileIdentity> identity_of(const std::string& fname, bool follow_symlinks) {
+std::optional<FileIdentity> identity_of(FileSystem& files, const std::string& fname, bool follow_symlinks) {
   if (fname.empty()) return std::nullopt;
-  return identity_of_path(parameter_file_path(fname), follow_symlinks);
+  return identity_of_path(files, parameter_file_path(fname), follow_symlinks);
 }
 
-bool replaces_link(const std::string& fname, bool follow_symlinks) {
+bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& files) {
   struct stat status {};
-  return !follow_symlinks && !fname.empty() && ::lstat(parameter_file_path(fname).c_str(), &status) == 0 &&
+  return !follow_symlinks && !fname.empty() && files.link_status(parameter_file_path(fname), status) == 0 &&
          S_ISLNK(status.st_mode);
 }
 
-void merge_names_of_one_file(RunRows& run, bool follow_symlinks) {
+void merge_names_of_one_file(RunRows& run, bool follow_symlinks, FileSystem& files) {
   std::map<FileIdentity, std::size_t> kept_files;  // identity -> its place in `kept`
   std::vector<FileRows> kept;
   RowSet kept_names{run.names.columns, {}};
   for (std::size_t i = 0; i < run.files.size(); ++i) {
     FileRows& file = run.files[i];
-    const std::optional<FileIdentity> identity = identity_of(file.fname, follow_symlinks);
+    const std::optional<FileIdentity> identity = identity_of(files, file.fname, follow_symlinks);
     const auto first = identity ? kept_files.find(*identity) : kept_files.end();
     if (first == kept_files.end()) {
       if (identity) kept_files.emplace(*identity, kept.size());
@@ -79,7 +80,7 @@ void merge_names_of_one_file(RunRows& run, bool follow_symlinks) {
 }
 
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,
-                               bool follow_symlinks) {
+                               bool follow_symlinks, FileSystem& file_system) {
   // Each file's backup, by the place its name takes (which holds before the
   // backup exists) and by the file already there.
   std::map<PlaceInFolder, std::size_t> backup_places;
@@ -87,21 +88,21 @@ void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesyst
   for (std::size_t j = 0; j < files.size(); ++j) {
     if (files[j].fname.empty()) continue;
     const std::filesystem::path backup = backup_file_path(files[j].fname);
-    if (const auto place = place_of(backup)) backup_places.emplace(*place, j);
-    if (const auto there = identity_of_path(backup, false)) backups_there.emplace(*there, j);
+    if (const auto place = place_of(file_system, backup)) backup_places.emplace(*place, j);
+    if (const auto there = identity_of_path(file_system, backup, false)) backups_there.emplace(*there, j);
   }
   const std::optional<FileIdentity> table =
-      table_file.empty() ? std::nullopt : identity_of_path(table_file, true);
+      table_file.empty() ? std::nullopt : identity_of_path(file_system, table_file, true);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i].fname.empty()) continue;
     const std::filesystem::path path = parameter_file_path(files[i].fname);
-    const std::optional<FileIdentity> identity = identity_of_path(path, follow_symlinks);
+    const std::optional<FileIdentity> identity = identity_of_path(file_system, path, follow_symlinks);
     if (table && identity == table) {
       files[i].problem = "is the change table's own file";
       continue;
     }
     std::optional<std::size_t> owner;
-    if (const auto place = place_of(path); place && backup_places.contains(*place)) owner = backup_places[*place];
+    if (const auto place = place_of(file_system, path); place && backup_places.contains(*place)) owner = backup_places[*place];
     else if (identity && backups_there.contains(*identity)) owner = backups_there[*identity];
     if (owner && *owner != i)
       files[i].problem = "is the backup of \"" + escape_control_bytes(files[*owner].fname) +

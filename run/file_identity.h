@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "run_rows.h"
 
 namespace kelvane {
@@ -24,20 +25,20 @@ struct FileIdentity {
 // The file `fname` names; nothing where it names none. A name that is a
 // symbolic link is the link itself, since the rewrite replaces such a link
 // by a file of its own, unless `follow_symlinks`: then the file it names.
-std::optional<FileIdentity> identity_of(const std::string& fname, bool follow_symlinks);
+std::optional<FileIdentity> identity_of(FileSystem& files, const std::string& fname, bool follow_symlinks);
 
 // Whether the rewrite of `fname` replaces a symbolic link by a file of its
 // own (the link's target left as it is): the per-file line says so.
-bool replaces_link(const std::string& fname, bool follow_symlinks);
+bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& files = system_files());
 
 // Gives the rows of every name of one file to its first name, in order of
 // line and item, and drops the later names from the files and the name list.
-void merge_names_of_one_file(RunRows& run, bool follow_symlinks);
+void merge_names_of_one_file(RunRows& run, bool follow_symlinks, FileSystem& files = system_files());
 
 // Marks the names that must not be rewritten for what else they are: the
 // backup of another file of the run, or the change table's own file
 // `table_file` (none where empty). The check before changing reports them.
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,
-                               bool follow_symlinks);
+                               bool follow_symlinks, FileSystem& file_system = system_files());
 
 }  // namespace kelvane

@@ -72,7 +72,7 @@ std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_n
     try {
       if (list_only) {
         open_backup(fname, files);
-        check_rewritable(parameter_file_path(fname));
+        check_rewritable(parameter_file_path(fname), files);
         open_for_reading(files, parameter_file_path(fname), "parameter file");
       } else {
         restore_file(fname, waits, files);

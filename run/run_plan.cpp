@@ -2,6 +2,7 @@
 #include "run_plan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -22,11 +23,10 @@ namespace {
 
 // The full path, since a relative name is taken from a folder the user may
 // not have in mind (a window started from the desktop takes the home folder).
-std::string unreadable(std::string_view fname, int code) {
+std::string unreadable(FileSystem& files, std::string_view fname, int code) {
   const std::filesystem::path path = parameter_file_path(fname);
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(path, error).lexically_normal();
-  const std::string where = error || full == path ? "" : " (" + full.string() + ")";
+  const std::optional<std::filesystem::path> full = full_path(files, path);
+  const std::string where = !full || *full == path ? "" : " (" + full->string() + ")";
   return "cannot be read" + where + ": " + std::system_category().message(code);
 }
 
@@ -108,23 +108,23 @@ FileRecord failed_file(const FileRows& file, const std::string& problem) {
 
 }  // namespace
 
-std::optional<std::string> file_problem(std::string_view fname) {
+std::optional<std::string> file_problem(FileSystem& files, std::string_view fname) {
   const std::filesystem::path path = parameter_file_path(fname);
   struct stat status {};
-  if (fname.empty()) return unreadable(fname, ENOENT);
-  if (::stat(path.c_str(), &status) != 0) return unreadable(fname, errno);
-  if (auto refusal = rewrite_refusal(status, write_access_error(path))) return refusal;
-  return turn_refusal(path, rewritten_file_path(fname), backup_file_path(fname));
+  if (fname.empty()) return unreadable(files, fname, ENOENT);
+  if (const int error = files.status(path, status)) return unreadable(files, fname, error);
+  if (auto refusal = rewrite_refusal(status, files.access(path, W_OK))) return refusal;
+  return turn_refusal(files, path, rewritten_file_path(files, fname, true), backup_file_path(fname));
 }
 
-FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
+FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, FileSystem& file_system) {
   if (!file.problem.empty()) return failed_file(file, file.problem);
-  if (const auto problem = file_problem(file.fname)) return failed_file(file, *problem);
+  if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
   FilePlan plan;
   try {
-    plan = plan_file(file.fname, row_changes(file), num_chars, CodePage::windows_1252(), options);
+    plan = plan_file(file.fname, row_changes(file), num_chars, CodePage::windows_1252(), options, file_system);
   } catch (const FileIoError& error) {
-    return failed_file(file, unreadable(file.fname, error.code()));
+    return failed_file(file, unreadable(file_system, file.fname, error.code()));
   }
   FileRecord record{file.fname, {}, {}};
   record.rows.reserve(file.rows.size());
@@ -134,15 +134,15 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
   return record;
 }
 
-RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options) {
+RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options, FileSystem& file_system) {
   RunRecord record;
   record.reserve(files.size());
-  for (const FileRows& file : files) record.push_back(plan_file_rows(file, options));
+  for (const FileRows& file : files) record.push_back(plan_file_rows(file, options, file_system));
   return record;
 }
 
-RunRecord check_run(const std::vector<FileRows>& files, const RewriteOptions& options) {
-  RunRecord record = plan_run(files, options);
+RunRecord check_run(const std::vector<FileRows>& files, const RewriteOptions& options, FileSystem& file_system) {
+  RunRecord record = plan_run(files, options, file_system);
   std::vector<std::string> problems = plan_problems(record);
   mark_not_run(record);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), std::move(record));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_system.h"
 #include "rewrite_options.h"
 #include "run_record.h"
 #include "run_rows.h"
@@ -16,17 +17,20 @@ namespace kelvane {
 // Why the file named `fname` cannot be rewritten at all, worded to follow
 // its name ("cannot be read: No such file or directory", "is not a regular
 // file (a FIFO)"); nothing when it can.
-std::optional<std::string> file_problem(std::string_view fname);
+std::optional<std::string> file_problem(FileSystem& files, std::string_view fname);
 
 // Plans one file's rows against the file as it is now.
-FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options = {});
+FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options = {},
+                          FileSystem& file_system = system_files());
 
 // Plans every file: each is read once, up to the last line its rows name.
-RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options = {});
+RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options = {},
+                   FileSystem& file_system = system_files());
 
 // Plans the run and throws PlanCheckError listing every problem when any
 // row or file would fail; otherwise returns the plan, every row not yet
 // reached.
-RunRecord check_run(const std::vector<FileRows>& files, const RewriteOptions& options = {});
+RunRecord check_run(const std::vector<FileRows>& files, const RewriteOptions& options = {},
+                    FileSystem& file_system = system_files());
 
 }  // namespace kelvane

@@ -1,7 +1,8 @@
-// A file's turn (its backup and three rows) on the fault-injecting file
-// system, with and without files that have no name until they are linked:
-// a power loss at every operation, and a failure of every operation, must
-// leave the parameter file whole and a backup worth having.
+// A file's turn (its backup and three rows, each with the checks before
+// changing) on the fault-injecting file system, with and without files that
+// have no name until they are linked: a power loss at every operation, and
+// a failure of every operation, must leave the parameter file whole and a
+// backup worth having.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -143,6 +144,36 @@ TEST_P(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
   }
 }
 
+// How a turn with a failing operation ended: the message of what it threw
+// (none where it went through) and whether that was a refusal.
+struct TurnEnd {
+  std::string message;
+  bool refused = false;
+};
+
+TurnEnd run_turn_with_one_row(FaultInjectingFiles& files, Progress& progress, int error) {
+  try {
+    run_turn(files, progress, 1);
+  } catch (const FileIoError& failure) {
+    EXPECT_EQ(failure.code(), error);
+    return {failure.what(), false};
+  } catch (const RefusedFileError& refusal) {
+    return {refusal.what(), true};
+  }
+  return {};
+}
+
+// Every failure is told, naming the file and the system's words; a refusal
+// for want of the right to write says so instead.
+void expect_told(const TurnEnd& end, const std::string& operation, int error) {
+  EXPECT_NE(end.message.find(kFile.filename().string()), std::string::npos);
+  if (end.refused && operation.starts_with("access ") && error == EACCES) {
+    EXPECT_NE(end.message.find("is not writable by the running user"), std::string::npos);
+  } else {
+    EXPECT_NE(end.message.find(std::strerror(error)), std::string::npos);
+  }
+}
+
 TEST_P(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWhatFailed) {
   std::size_t count = 0;
   {
@@ -156,26 +187,24 @@ TEST_P(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWha
       FaultInjectingFiles files = files_before_the_turn();
       files.fail_operation(failing, error);
       Progress progress;
-      std::string message;
-      try {
-        run_turn(files, progress, 1);
-      } catch (const FileIoError& failure) {
-        message = failure.what();
-        EXPECT_EQ(failure.code(), error);
-      }
+      const TurnEnd end = run_turn_with_one_row(files, progress, error);
       const std::string operation = files.operations().at(failing - 1);
       SCOPED_TRACE(::testing::Message() << operation << " failed with " << std::strerror(error)
-                                        << "; message: " << message);
-      // Every failure is told, naming the file and the system's words.
-      EXPECT_NE(message.find(std::strerror(error)), std::string::npos);
-      EXPECT_NE(message.find(kFile.filename().string()), std::string::npos);
+                                        << "; message: " << end.message);
       const std::optional<std::string> backup = files.bytes_of(kBackup);
-      if (message.find("a power loss may undo that") != std::string::npos) {
+      if (end.message.empty()) {
+        // Only the question whether the user may write the file has answers
+        // the check leaves to the rewrite, which then goes through.
+        EXPECT_TRUE(operation.starts_with("access ") && error != EACCES);
+        EXPECT_EQ(files.bytes_of(kFile), kStates[1]);
+      } else if (end.message.find("a power loss may undo that") != std::string::npos) {
         // Only the flush of a folder comes after a rename: what it renamed stays.
+        expect_told(end, operation, error);
         EXPECT_EQ(operation, "sync folder " + kFolder.string());
         EXPECT_TRUE(files.bytes_of(kFile) == kStates[0] || files.bytes_of(kFile) == kStates[1]);
         EXPECT_EQ(backup, kStates[0]);
       } else {
+        expect_told(end, operation, error);
         EXPECT_EQ(files.bytes_of(kFile), kStates[0]);
         EXPECT_EQ(backup, progress.backup_done ? kStates[0] : kOlderBackup);
       }

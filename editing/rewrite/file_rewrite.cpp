@@ -33,24 +33,6 @@ namespace {
 const std::string kParameterFile = "parameter file";
 const std::string kNewFile = "new copy of the parameter file";
 
-// Gives the new file what the parameter file keeps besides its content. On
-// real files that is owner, mode, ACLs and extended attributes; a file system
-// without descriptors (the tests' fake) has owner and mode alone.
-void give_metadata(WritableFile& file, const std::filesystem::path& path, int source_handle,
-                   const struct stat& model) {
-  if (source_handle >= 0 && file.native_handle() >= 0) {
-    copy_metadata(source_handle, model, path, file.native_handle(), path);
-    return;
-  }
-  // Owner first: it clears set-id bits, and only the rwx bits are copied.
-  // Only a privileged process can give a file away; elsewhere it stays ours.
-  int error = file.set_owner(model.st_uid, model.st_gid);
-  if (error != 0 && error != EPERM)
-    throw_file_error(error, path, "cannot set the owner of the " + kNewFile);
-  if ((error = file.set_mode(model.st_mode & 0777)))
-    throw_file_error(error, path, "cannot set the permissions of the " + kNewFile);
-}
-
 // Writes the new content into `out` from the parameter file `source`;
 // returns `out` with every byte handed to it.
 using FillNewFile = std::function<std::unique_ptr<WritableFile>(
@@ -63,15 +45,15 @@ void rewrite_through(std::string_view fn, RewriteWaits& waits, FileSystem& files
                      const FillNewFile& fill) {
   // Without following, the new file goes beside a link and the rename
   // replaces the link; the content and metadata still come from its target.
-  const std::filesystem::path path = rewritten_file_path(fn, follow_symlinks);
+  const std::filesystem::path path = rewritten_file_path(files, fn, follow_symlinks);
   // Before opening too: opening a FIFO for reading could wait for a writer.
-  check_rewritable(path);
+  check_rewritable(path, files);
   std::unique_ptr<ReadableFile> source = open_for_reading(files, path, kParameterFile);
   const struct stat status = status_of(*source, path);
-  check_rewritable(status, path);
+  check_rewritable(files, status, path);
   DurableReplace replace(files, path, kRewritePrefix, kParameterFile);
   std::unique_ptr<WritableFile> out = replace.take_file();
-  give_metadata(*out, path, source->native_handle(), status);
+  copy_metadata(files, *source, status, path, *out, path);
   replace.finish_writing(fill(std::move(source), std::move(out), path));
   waits.let_events_run();
   waits.wait_pacing_tick();

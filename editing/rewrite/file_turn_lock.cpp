@@ -35,7 +35,7 @@ void remove_leftovers(const std::filesystem::path& folder, FileSystem& files) {
 FileTurnLock::FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files) {
   if (fname.empty()) return;
   // The file a link names is the one rewritten, in its own folder.
-  const std::filesystem::path file = rewritten_file_path(fname);
+  const std::filesystem::path file = rewritten_file_path(files, fname, true);
   const std::filesystem::path folder = folder_of(file);
   for (;;) {
     const int error = files.try_lock(folder, lock_);

@@ -25,8 +25,8 @@ namespace {
 
 FilePlan file_update_rows(std::string_view fn, std::span<const RowChange> rows, charset cset,
                           RewriteWaits& waits, const CodePage& code_page,
-                          const RewriteOptions& options) {
-  FilePlan plan = plan_file(fn, rows, cset, code_page, options);
+                          const RewriteOptions& options, FileSystem& files) {
+  FilePlan plan = plan_file(fn, rows, cset, code_page, options, files);
   if (rows.empty()) return plan;
   const std::optional<std::size_t> failed = plan.failed_row();
   std::filesystem::path path;
@@ -38,7 +38,7 @@ FilePlan file_update_rows(std::string_view fn, std::span<const RowChange> rows, 
         if (!plan.changes_file()) throw_row_error(path, plan.rows[*failed], rows[*failed]);
         write_planned_copy(in, out, plan, cset, code_page, file);
       },
-      options);
+      options, files);
   if (failed) throw_row_error(path, plan.rows[*failed], rows[*failed]);
   return plan;
 }

@@ -7,6 +7,7 @@
 #include "charset.h"
 #include "code_page.h"
 #include "file_plan.h"
+#include "file_system.h"
 #include "rewrite_options.h"
 #include "rewrite_waits.h"
 
@@ -23,6 +24,6 @@ namespace kelvane {
 FilePlan file_update_rows(std::string_view fn, std::span<const RowChange> rows, charset cset,
                           RewriteWaits& waits,
                           const CodePage& code_page = CodePage::windows_1252(),
-                          const RewriteOptions& options = {});
+                          const RewriteOptions& options = {}, FileSystem& files = system_files());
 
 }  // namespace kelvane

@@ -2,7 +2,6 @@
 // kept from being changed.
 #include "rewrite_checks.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,39 +53,54 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
   return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
 }
 
-bool under_system_folder(const std::filesystem::path& name) {
-  std::error_code error;
-  const std::string full = std::filesystem::absolute(name, error).lexically_normal().string();
+bool under_system_folder(FileSystem& files, const std::filesystem::path& name) {
+  const std::optional<std::filesystem::path> full = full_path(files, name);
+  if (!full) return false;
   for (const std::string_view folder : {"/dev/", "/proc/", "/sys/"})
-    if (full.starts_with(folder)) return true;
+    if (full->string().starts_with(folder)) return true;
   return false;
 }
 
 // The new file and the rename need write and search permission on the folder.
-std::optional<std::string> folder_refusal(const std::filesystem::path& folder, std::string_view what) {
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno == ENOENT)
-    return std::nullopt;
+std::optional<std::string> folder_refusal(FileSystem& files, const std::filesystem::path& folder,
+                                          std::string_view what) {
+  const int error = files.access(folder, W_OK | X_OK);
+  if (error == 0 || error == ENOENT) return std::nullopt;
   return "cannot be changed: the running user may not make " + std::string(what) + " in the folder \"" +
-         folder.string() + "\" (" + std::system_category().message(errno) + ")";
+         folder.string() + "\" (" + std::system_category().message(error) + ")";
+}
+
+std::string too_long(std::string_view what, const std::string& text, std::size_t longest) {
+  return "cannot have its backup copy: the " + std::string(what) + " \"" + text + "\" is " +
+         std::to_string(text.size()) + " bytes, longer than the " + std::to_string(longest) +
+         " the file system allows";
+}
+
+// The backup's name and path within the file system's limits. Limits that
+// cannot be learnt are left to the backup to meet.
+std::optional<std::string> backup_name_refusal(FileSystem& files, const std::filesystem::path& backup) {
+  NameLimits limits;
+  if (files.name_limits(folder_of(backup), limits) != 0) return std::nullopt;
+  const std::string name = backup.filename().string();
+  if (limits.name > 0 && name.size() > limits.name) return too_long("name", name, limits.name);
+  // The limit on paths counts the terminating NUL.
+  if (limits.path > 0 && backup.string().size() >= limits.path)
+    return too_long("path", backup.string(), limits.path - 1);
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> turn_refusal(const std::filesystem::path& name,
+std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem::path& name,
                                         const std::filesystem::path& rewritten,
                                         const std::filesystem::path& backup) {
-  if (under_system_folder(name))
+  if (under_system_folder(files, name))
     return "names a file of the system (under /dev, /proc or /sys), not a parameter file";
-  if (auto refusal = folder_refusal(folder_of(rewritten), "the new file")) return refusal;
-  if (auto refusal = folder_refusal(folder_of(backup), "the backup copy")) return refusal;
-  const long longest = ::pathconf(folder_of(backup).c_str(), _PC_NAME_MAX);
-  const std::string backup_name = backup.filename().string();
-  if (longest > 0 && backup_name.size() > static_cast<std::size_t>(longest))
-    return "cannot have its backup copy: the name \"" + backup_name + "\" is " +
-           std::to_string(backup_name.size()) + " bytes, longer than the " + std::to_string(longest) +
-           " the file system allows";
+  if (auto refusal = folder_refusal(files, folder_of(rewritten), "the new file")) return refusal;
+  if (auto refusal = folder_refusal(files, folder_of(backup), "the backup copy")) return refusal;
+  if (auto refusal = backup_name_refusal(files, backup)) return refusal;
   struct stat status {};
-  if (::stat(backup.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+  if (files.status(backup, status) == 0 && S_ISDIR(status.st_mode))
     return "cannot have its backup copy: a folder has the name \"" + backup.string() + "\"";
   return std::nullopt;
 }
@@ -105,24 +119,20 @@ std::optional<std::string> rewrite_refusal(const struct stat& status, int write_
   return std::nullopt;
 }
 
-int write_access_error(const std::filesystem::path& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-void check_rewritable(const std::filesystem::path& path) {
+void check_rewritable(const std::filesystem::path& path, FileSystem& files) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return;
-    throw_file_error(errno, path, "cannot examine parameter file");
+  if (const int error = files.status(path, status)) {
+    if (error == ENOENT) return;
+    throw_file_error(error, path, "cannot examine parameter file");
   }
-  check_rewritable(status, path);
+  check_rewritable(files, status, path);
 }
 
-void check_rewritable(const struct stat& status, const std::filesystem::path& path) {
+void check_rewritable(FileSystem& files, const struct stat& status, const std::filesystem::path& path) {
   // Access is asked only for a regular file with write bits: for the others
   // the refusal does not depend on it.
   const bool ask = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
-  if (auto refusal = rewrite_refusal(status, ask ? write_access_error(path) : 0))
+  if (auto refusal = rewrite_refusal(status, ask ? files.access(path, W_OK) : 0))
     throw RefusedFileError(path, *refusal);
 }
 

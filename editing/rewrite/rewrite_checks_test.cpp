@@ -172,7 +172,7 @@ int turn_refusal_as_nobody(const std::filesystem::path& file, const std::string&
     if (::setgroups(0, nullptr) != 0 || ::setgid(testing::kNobody) != 0 ||
         ::setuid(testing::kNobody) != 0)
       ::_exit(3);
-    const auto refusal = turn_refusal(file, file, file.string() + ".bak");
+    const auto refusal = turn_refusal(system_files(), file, file, file.string() + ".bak");
     ::_exit(!refusal ? 1 : refusal->find(said) != std::string::npos ? 0 : 2);
   }
   int status = 0;
@@ -206,7 +206,7 @@ TEST(TurnRefusalTest, WhatTheTurnWillNeedIsCheckedBeforeAnythingIsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.string());
-    const auto refusal = turn_refusal(c.file, c.file, c.file.string() + ".bak");
+    const auto refusal = turn_refusal(system_files(), c.file, c.file, c.file.string() + ".bak");
     if (!c.said) {
       EXPECT_FALSE(refusal.has_value()) << *refusal;
     } else {

@@ -1,6 +1,8 @@
 // The in-memory file system of the crash and failure tests.
 #include "fault_injecting_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,88 +11,97 @@
 namespace kelvane::testing {
 namespace {
 
-using Inode = FaultInjectingFiles::Inode;
+using Kind = FakeNode::Kind;
+
+// The owner every file of the fake has: the running user, who is not root.
+constexpr uid_t kUser = 1000;
 
 class FakeReadableFile : public ReadableFile {
  public:
-  FakeReadableFile(FaultInjectingFiles& files, std::filesystem::path path,
-                   std::shared_ptr<Inode> inode)
-      : files_(files), path_(std::move(path)), inode_(std::move(inode)) {}
+  FakeReadableFile(FaultInjectingFiles& files, std::filesystem::path path, NodePtr node)
+      : files_(files), path_(std::move(path)), node_(std::move(node)) {}
 
   int read(char* buffer, std::size_t size, std::size_t& got) override {
     if (const int error = files_.step("read " + path_.string())) return error;
-    got = std::min(size, inode_->data.size() - std::min(offset_, inode_->data.size()));
-    std::memcpy(buffer, inode_->data.data() + offset_, got);
+    got = take(buffer, size, offset_);
     offset_ += got;
     return 0;
   }
   int read_at(char* buffer, std::size_t size, std::uint64_t offset, std::size_t& got) override {
     if (const int error = files_.step("read " + path_.string())) return error;
-    const std::size_t from = std::min<std::size_t>(offset, inode_->data.size());
-    got = std::min(size, inode_->data.size() - from);
-    std::memcpy(buffer, inode_->data.data() + from, got);
+    got = take(buffer, size, static_cast<std::size_t>(offset));
     return 0;
   }
   int status(struct stat& out) override {
     if (const int error = files_.step("stat " + path_.string())) return error;
-    out = {};
-    out.st_mode = S_IFREG | inode_->mode;
-    out.st_size = static_cast<off_t>(inode_->data.size());
-    out.st_ino = inode_->number;
-    out.st_nlink = 1;
+    files_.fill_status(*node_, out);
     return 0;
   }
   // The next bytes from the reading position, as read() would give them.
   std::string take(std::size_t size) {
-    const std::size_t from = std::min(offset_, inode_->data.size());
-    std::string bytes = inode_->data.substr(from, size);
+    const std::size_t from = std::min(offset_, node_->data.size());
+    std::string bytes = node_->data.substr(from, size);
     offset_ = from + bytes.size();
     return bytes;
   }
   const std::filesystem::path& path() const { return path_; }
+  const NodePtr& node() const { return node_; }
 
  private:
+  std::size_t take(char* buffer, std::size_t size, std::size_t offset) const {
+    const std::size_t from = std::min(offset, node_->data.size());
+    const std::size_t got = std::min(size, node_->data.size() - from);
+    std::memcpy(buffer, node_->data.data() + from, got);
+    return got;
+  }
+
   FaultInjectingFiles& files_;
   std::filesystem::path path_;
-  std::shared_ptr<Inode> inode_;
+  NodePtr node_;
   std::size_t offset_ = 0;
 };
 
 class FakeWritableFile : public WritableFile {
  public:
-  FakeWritableFile(FaultInjectingFiles& files, std::filesystem::path path,
-                   std::shared_ptr<Inode> inode)
-      : files_(files), path_(std::move(path)), inode_(std::move(inode)) {}
+  FakeWritableFile(FaultInjectingFiles& files, std::filesystem::path path, NodePtr node)
+      : files_(files), path_(std::move(path)), node_(std::move(node)) {}
 
   int write(const char* bytes, std::size_t size) override {
     if (const int error = files_.step("write " + path_.string())) return error;
-    inode_->data.append(bytes, size);
+    node_->data.append(bytes, size);
     return 0;
   }
   int sync() override {
     if (const int error = files_.step("sync " + path_.string())) return error;
-    inode_->flushed = inode_->data;
+    node_->flushed = node_->data;
     return 0;
   }
   int close() override { return files_.step("close " + path_.string()); }
   int set_owner(uid_t, gid_t) override { return files_.step("chown " + path_.string()); }
   int set_mode(mode_t mode) override {
     if (const int error = files_.step("chmod " + path_.string())) return error;
-    inode_->mode = mode;
+    node_->mode = mode & 07777;
+    return 0;
+  }
+  int set_times(const struct timespec& accessed, const struct timespec& modified) override {
+    if (const int error = files_.step("set times " + path_.string())) return error;
+    node_->accessed = accessed;
+    node_->modified = modified;
     return 0;
   }
   int link_as(const std::filesystem::path& path) override {
     if (const int error = files_.step("link " + path_.string() + " as " + path.string()))
       return error;
-    return files_.link(inode_, path);
+    return files_.link(node_, path);
   }
-  void append(const std::string& bytes) { inode_->data += bytes; }
+  void append(const std::string& bytes) { node_->data += bytes; }
   const std::filesystem::path& path() const { return path_; }
+  const NodePtr& node() const { return node_; }
 
  private:
   FaultInjectingFiles& files_;
   std::filesystem::path path_;
-  std::shared_ptr<Inode> inode_;
+  NodePtr node_;
 };
 
 class FakeLock : public HeldLock {
@@ -104,30 +115,80 @@ class FakeLock : public HeldLock {
   std::filesystem::path path_;
 };
 
-}  // namespace
-
-void FaultInjectingFiles::add_folder(const std::filesystem::path& folder) {
-  folders_.insert(folder);
+std::string description(const FakeNode& node) {
+  switch (node.kind) {
+    case Kind::kFile: return "file " + node.data;
+    case Kind::kFolder: return "folder " + std::to_string(node.mode & 07777);
+    case Kind::kLink: return "link " + node.target.string();
+  }
+  return "";
 }
 
-void FaultInjectingFiles::put_file(const std::filesystem::path& path, const std::string& bytes) {
-  auto inode = std::make_shared<Inode>();
-  inode->data = inode->flushed = bytes;
-  inode->number = next_inode_++;
-  names_[path] = flushed_names_[path] = inode;
+void describe_below(const FakeTree& tree, const FakeNode& folder, const std::filesystem::path& from,
+                    std::map<std::string, std::string>& out) {
+  for (const auto& [name, node] : tree.entries_of(folder)) {
+    out[(from / name).string()] = description(*node);
+    if (node->kind == Kind::kFolder) describe_below(tree, *node, from / name, out);
+  }
+}
+
+}  // namespace
+
+void FaultInjectingFiles::put(const std::filesystem::path& path, const NodePtr& node) {
+  add_folder(path.parent_path());
+  Place place;
+  if (tree_.find(path, false, place) == 0) tree_.enter(place, node);
+  tree_.flush_everything();
+}
+
+void FaultInjectingFiles::add_folder(const std::filesystem::path& folder, mode_t mode) {
+  if (folder.empty()) return;
+  Place place;
+  if (tree_.find(folder, true, place) != 0) add_folder(folder.parent_path());
+  if (tree_.find(folder, true, place) != 0 || place.node) return;
+  tree_.enter(place, tree_.new_node(Kind::kFolder, mode));
+  tree_.flush_everything();
+}
+
+void FaultInjectingFiles::put_file(const std::filesystem::path& path, const std::string& bytes,
+                                   mode_t mode) {
+  const NodePtr node = tree_.new_node(Kind::kFile, mode);
+  node->data = bytes;
+  put(path, node);
+}
+
+void FaultInjectingFiles::put_link(const std::filesystem::path& link,
+                                   const std::filesystem::path& target) {
+  const NodePtr node = tree_.new_node(Kind::kLink, 0777);
+  node->target = target;
+  put(link, node);
 }
 
 std::optional<std::string> FaultInjectingFiles::bytes_of(const std::filesystem::path& path) const {
-  const auto found = names_.find(path);
-  if (found == names_.end()) return std::nullopt;
-  return found->second->data;
+  const NodePtr node = tree_.node_at(path);
+  if (!node || node->kind != Kind::kFile) return std::nullopt;
+  return node->data;
 }
 
 std::set<std::string> FaultInjectingFiles::names_in(const std::filesystem::path& folder) const {
   std::set<std::string> names;
-  for (const auto& [path, inode] : names_)
-    if (path.parent_path() == folder) names.insert(path.filename().string());
+  if (const NodePtr node = tree_.node_at(folder); node && node->kind == Kind::kFolder)
+    for (const auto& [name, entry] : tree_.entries_of(*node)) names.insert(name);
   return names;
+}
+
+std::map<std::string, std::string> FaultInjectingFiles::tree_of(
+    const std::filesystem::path& folder) const {
+  std::map<std::string, std::string> tree;
+  if (const NodePtr node = tree_.node_at(folder); node && node->kind == Kind::kFolder)
+    describe_below(tree_, *node, "", tree);
+  return tree;
+}
+
+std::optional<FakeNode> FaultInjectingFiles::node_of(const std::filesystem::path& path) const {
+  Place place;
+  if (tree_.find(path, false, place) != 0 || !place.node) return std::nullopt;
+  return *place.node;
 }
 
 void FaultInjectingFiles::fail_operation(std::size_t number, int error) {
@@ -138,20 +199,7 @@ void FaultInjectingFiles::fail_operation(std::size_t number, int error) {
 void FaultInjectingFiles::cut_power_at(std::size_t number) { cut_at_ = number; }
 
 void FaultInjectingFiles::restore_power(const PowerLoss& loss) {
-  Names kept = flushed_names_;
-  for (const std::filesystem::path& name : loss.keep_unflushed_entries) {
-    const auto current = names_.find(name);
-    if (current == names_.end()) {
-      kept.erase(name);
-    } else {
-      kept[name] = current->second;
-    }
-  }
-  for (auto& [path, inode] : kept) {
-    if (loss.keep_unflushed_data) inode->flushed = inode->data;
-    inode->data = inode->flushed;
-  }
-  names_ = flushed_names_ = kept;
+  tree_.restore_power(loss);
   locked_.clear();
   power_off_ = false;
   cut_at_ = fail_at_ = 0;
@@ -183,26 +231,69 @@ void FaultInjectingFiles::unlock(const std::filesystem::path& path) {
   locked_.erase(path);
 }
 
+int FaultInjectingFiles::may_change(const Place& place) const {
+  if (read_only_) return EROFS;
+  return (place.folder->mode & S_IWUSR) ? 0 : EACCES;
+}
+
+void FaultInjectingFiles::fill_status(const FakeNode& node, struct stat& out) const {
+  out = {};
+  out.st_dev = 1;
+  out.st_ino = node.number;
+  out.st_uid = out.st_gid = kUser;
+  out.st_atim = node.accessed;
+  out.st_mtim = node.modified;
+  switch (node.kind) {
+    case Kind::kFile:
+      out.st_mode = S_IFREG | node.mode;
+      out.st_size = static_cast<off_t>(node.data.size());
+      out.st_nlink = tree_.names_of(node);
+      break;
+    case Kind::kFolder:
+      out.st_mode = S_IFDIR | node.mode;
+      out.st_nlink = 2;
+      break;
+    case Kind::kLink:
+      out.st_mode = S_IFLNK | 0777;
+      out.st_size = static_cast<off_t>(node.target.string().size());
+      out.st_nlink = 1;
+      break;
+  }
+}
+
 int FaultInjectingFiles::open_for_reading(const std::filesystem::path& path,
                                           std::unique_ptr<ReadableFile>& file) {
   if (const int error = step("open " + path.string())) return error;
-  if (folders_.count(path)) return EISDIR;
-  const auto found = names_.find(path);
-  if (found == names_.end()) return ENOENT;
-  file = std::make_unique<FakeReadableFile>(*this, path, found->second);
+  Place place;
+  if (const int error = tree_.find(path, true, place)) return error;
+  if (!place.node) return ENOENT;
+  if (place.node->kind == Kind::kFolder) return EISDIR;
+  file = std::make_unique<FakeReadableFile>(*this, path, place.node);
+  return 0;
+}
+
+int FaultInjectingFiles::open_not_following(const std::filesystem::path& path,
+                                            std::unique_ptr<ReadableFile>& file) {
+  if (const int error = step("open not following " + path.string())) return error;
+  Place place;
+  if (const int error = tree_.find(path, false, place)) return error;
+  if (!place.node) return ENOENT;
+  if (place.node->kind == Kind::kLink) return ELOOP;
+  if (place.node->kind == Kind::kFolder) return EISDIR;
+  file = std::make_unique<FakeReadableFile>(*this, path, place.node);
   return 0;
 }
 
 int FaultInjectingFiles::create_exclusive(const std::filesystem::path& path, mode_t mode,
                                           std::unique_ptr<WritableFile>& file) {
   if (const int error = step("create " + path.string())) return error;
-  if (!folders_.count(path.parent_path())) return ENOENT;
-  if (names_.count(path) || folders_.count(path)) return EEXIST;
-  auto inode = std::make_shared<Inode>();
-  inode->mode = mode;
-  inode->number = next_inode_++;
-  names_[path] = inode;
-  file = std::make_unique<FakeWritableFile>(*this, path, inode);
+  Place place;
+  if (const int error = tree_.find(path, false, place)) return error;
+  if (place.node) return EEXIST;
+  if (const int error = may_change(place)) return error;
+  const NodePtr node = tree_.new_node(Kind::kFile, mode);
+  tree_.enter(place, node);
+  file = std::make_unique<FakeWritableFile>(*this, path, node);
   return 0;
 }
 
@@ -210,26 +301,23 @@ int FaultInjectingFiles::create_unnamed(const std::filesystem::path& folder, mod
                                         std::unique_ptr<WritableFile>& file) {
   if (const int error = step("create unnamed in " + folder.string())) return error;
   if (!unnamed_files_) return EOPNOTSUPP;
-  if (!folders_.count(folder)) return ENOENT;
-  auto inode = std::make_shared<Inode>();
-  inode->mode = mode;
-  inode->number = next_inode_++;
-  file = std::make_unique<FakeWritableFile>(*this, folder / "(unnamed)", inode);
+  const NodePtr at = tree_.node_at(folder);
+  if (!at) return ENOENT;
+  if (at->kind != Kind::kFolder) return ENOTDIR;
+  if (read_only_) return EROFS;
+  if (!(at->mode & S_IWUSR)) return EACCES;
+  file = std::make_unique<FakeWritableFile>(*this, folder / "(unnamed)",
+                                            tree_.new_node(Kind::kFile, mode));
   return 0;
 }
 
-int FaultInjectingFiles::link(const std::shared_ptr<Inode>& inode,
-                              const std::filesystem::path& path) {
-  if (!folders_.count(path.parent_path())) return ENOENT;
-  if (names_.count(path) || folders_.count(path)) return EEXIST;
-  names_[path] = inode;
+int FaultInjectingFiles::link(const NodePtr& node, const std::filesystem::path& path) {
+  Place place;
+  if (const int error = tree_.find(path, false, place)) return error;
+  if (place.node) return EEXIST;
+  if (const int error = may_change(place)) return error;
+  tree_.enter(place, node);
   return 0;
-}
-
-int FaultInjectingFiles::open_not_following(const std::filesystem::path& path,
-                                            std::unique_ptr<ReadableFile>& file) {
-  // No symbolic links here: only the real file system has them.
-  return open_for_reading(path, file);
 }
 
 int FaultInjectingFiles::copy_range(ReadableFile& from, WritableFile& to, std::size_t size,
@@ -246,73 +334,219 @@ int FaultInjectingFiles::copy_range(ReadableFile& from, WritableFile& to, std::s
   return 0;
 }
 
+int FaultInjectingFiles::clone(ReadableFile& from, WritableFile& to) {
+  auto* reader = dynamic_cast<FakeReadableFile*>(&from);
+  auto* writer = dynamic_cast<FakeWritableFile*>(&to);
+  if (!reader || !writer) return EINVAL;
+  if (const int error =
+          step("clone " + reader->path().string() + " -> " + writer->path().string()))
+    return error;
+  if (!clones_) return EOPNOTSUPP;
+  writer->node()->data = reader->node()->data;
+  return 0;
+}
+
+int FaultInjectingFiles::copy_attributes(ReadableFile& from, const std::filesystem::path& from_path,
+                                         WritableFile& to, const std::filesystem::path& to_path,
+                                         std::string& details) {
+  if (!dynamic_cast<FakeReadableFile*>(&from) || !dynamic_cast<FakeWritableFile*>(&to)) return EINVAL;
+  const int error = step("copy attributes " + from_path.string() + " -> " + to_path.string());
+  if (error) details = std::strerror(error);
+  return error;
+}
+
+int FaultInjectingFiles::copy_permissions(ReadableFile& from, const std::filesystem::path& from_path,
+                                          WritableFile& to, const std::filesystem::path& to_path,
+                                          std::string& details) {
+  auto* reader = dynamic_cast<FakeReadableFile*>(&from);
+  auto* writer = dynamic_cast<FakeWritableFile*>(&to);
+  if (!reader || !writer) return EINVAL;
+  if (const int error = step("copy permissions " + from_path.string() + " -> " + to_path.string())) {
+    details = std::strerror(error);
+    return error;
+  }
+  writer->node()->mode = reader->node()->mode & 07777;
+  return 0;
+}
+
+int FaultInjectingFiles::rename_entry(const std::filesystem::path& from,
+                                      const std::filesystem::path& to, bool replace) {
+  Place source;
+  Place target;
+  if (const int error = tree_.find(from, false, source)) return error;
+  if (!source.node) return ENOENT;
+  if (const int error = tree_.find(to, false, target)) return error;
+  if (target.node && !replace) return EEXIST;
+  if (const int error = may_change(source) ? may_change(source) : may_change(target)) return error;
+  const bool folder = source.node->kind == Kind::kFolder;
+  if (target.node && target.node->kind == Kind::kFolder) {
+    if (!folder) return EISDIR;
+    if (!tree_.entries_of(*target.node).empty()) return ENOTEMPTY;
+  } else if (target.node && folder) {
+    return ENOTDIR;
+  }
+  tree_.erase(source);
+  tree_.enter(target, source.node);
+  return 0;
+}
+
 int FaultInjectingFiles::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (const int error = step("rename " + from.string() + " -> " + to.string())) return error;
-  const auto found = names_.find(from);
-  if (found == names_.end()) return ENOENT;
-  if (folders_.count(to)) return EISDIR;
-  const std::shared_ptr<Inode> inode = found->second;
-  names_.erase(found);
-  names_[to] = inode;
-  return 0;
+  return rename_entry(from, to, true);
+}
+
+int FaultInjectingFiles::rename_no_replace(const std::filesystem::path& from,
+                                           const std::filesystem::path& to) {
+  if (const int error = step("rename without replace " + from.string() + " -> " + to.string()))
+    return error;
+  return rename_entry(from, to, false);
 }
 
 int FaultInjectingFiles::remove(const std::filesystem::path& path) {
   if (const int error = step("remove " + path.string())) return error;
-  return names_.erase(path) ? 0 : ENOENT;
+  Place place;
+  if (const int error = tree_.find(path, false, place)) return error;
+  if (!place.node) return ENOENT;
+  if (place.node->kind == Kind::kFolder) return EISDIR;
+  if (const int error = may_change(place)) return error;
+  tree_.erase(place);
+  return 0;
+}
+
+int FaultInjectingFiles::make_folder(const std::filesystem::path& folder, mode_t mode) {
+  if (const int error = step("make folder " + folder.string())) return error;
+  Place place;
+  if (const int error = tree_.find(folder, false, place)) return error;
+  if (place.node) return EEXIST;
+  if (const int error = may_change(place)) return error;
+  tree_.enter(place, tree_.new_node(Kind::kFolder, mode & 07777));
+  return 0;
+}
+
+int FaultInjectingFiles::remove_folder(const std::filesystem::path& folder) {
+  if (const int error = step("remove folder " + folder.string())) return error;
+  Place place;
+  if (const int error = tree_.find(folder, false, place)) return error;
+  if (!place.node) return ENOENT;
+  if (place.node->kind != Kind::kFolder) return ENOTDIR;
+  if (!tree_.entries_of(*place.node).empty()) return ENOTEMPTY;
+  if (const int error = may_change(place)) return error;
+  tree_.erase(place);
+  return 0;
+}
+
+int FaultInjectingFiles::make_link(const std::filesystem::path& target,
+                                   const std::filesystem::path& link) {
+  if (const int error = step("symlink " + link.string() + " -> " + target.string())) return error;
+  Place place;
+  if (const int error = tree_.find(link, false, place)) return error;
+  if (place.node) return EEXIST;
+  if (const int error = may_change(place)) return error;
+  const NodePtr node = tree_.new_node(Kind::kLink, 0777);
+  node->target = target;
+  tree_.enter(place, node);
+  return 0;
+}
+
+int FaultInjectingFiles::set_mode(const std::filesystem::path& path, mode_t mode) {
+  if (const int error = step("chmod " + path.string())) return error;
+  Place place;
+  if (const int error = tree_.find(path, true, place)) return error;
+  if (!place.node) return ENOENT;
+  if (read_only_) return EROFS;
+  place.node->mode = mode & 07777;
+  return 0;
 }
 
 int FaultInjectingFiles::sync_folder(const std::filesystem::path& folder) {
   if (const int error = step("sync folder " + folder.string())) return error;
-  for (auto it = flushed_names_.begin(); it != flushed_names_.end();) {
-    it = it->first.parent_path() == folder ? flushed_names_.erase(it) : std::next(it);
-  }
-  for (const auto& [path, inode] : names_)
-    if (path.parent_path() == folder) flushed_names_[path] = inode;
+  const NodePtr node = tree_.node_at(folder);
+  if (!node) return ENOENT;
+  if (node->kind != Kind::kFolder) return ENOTDIR;
+  tree_.flush_folder(*node);
   return 0;
 }
 
-void FaultInjectingFiles::fill_status(const std::filesystem::path& path, struct stat& out) const {
-  out = {};
-  out.st_nlink = 1;
-  if (folders_.count(path)) {
-    out.st_mode = S_IFDIR | 0755;
-    return;
-  }
-  const Inode& inode = *names_.at(path);
-  out.st_mode = S_IFREG | inode.mode;
-  out.st_size = static_cast<off_t>(inode.data.size());
-  out.st_ino = inode.number;
+int FaultInjectingFiles::stat_place(const std::filesystem::path& path, bool follow,
+                                    struct stat& out) {
+  Place place;
+  if (const int error = tree_.find(path, follow, place)) return error;
+  if (!place.node) return ENOENT;
+  fill_status(*place.node, out);
+  return 0;
 }
 
 int FaultInjectingFiles::status(const std::filesystem::path& path, struct stat& out) {
   if (const int error = step("stat " + path.string())) return error;
-  if (!folders_.count(path) && !names_.count(path)) return ENOENT;
-  fill_status(path, out);
-  return 0;
+  return stat_place(path, true, out);
 }
 
 int FaultInjectingFiles::link_status(const std::filesystem::path& path, struct stat& out) {
   if (const int error = step("lstat " + path.string())) return error;
-  if (!folders_.count(path) && !names_.count(path)) return ENOENT;
-  fill_status(path, out);
+  return stat_place(path, false, out);
+}
+
+int FaultInjectingFiles::access(const std::filesystem::path& path, int rights) {
+  if (const int error = step("access " + path.string())) return error;
+  const NodePtr node = tree_.node_at(path);
+  if (!node) return ENOENT;
+  if ((rights & W_OK) && read_only_) return EROFS;
+  // R_OK, W_OK and X_OK are the bits of rwx.
+  const int owner_bits = static_cast<int>((node->mode >> 6) & 7);
+  return (rights & ~owner_bits & 7) ? EACCES : 0;
+}
+
+int FaultInjectingFiles::name_limits(const std::filesystem::path& folder, NameLimits& out) {
+  if (const int error = step("name limits " + folder.string())) return error;
+  if (!tree_.node_at(folder)) return ENOENT;
+  out = limits_;
+  return 0;
+}
+
+int FaultInjectingFiles::resolve(const std::filesystem::path& path, std::filesystem::path& out) {
+  if (const int error = step("resolve " + path.string())) return error;
+  Place place;
+  if (const int error = tree_.find(path, true, place)) return error;
+  if (!place.node) return ENOENT;
+  out = place.path();
+  return 0;
+}
+
+int FaultInjectingFiles::current_folder(std::filesystem::path& out) {
+  if (const int error = step("current folder")) return error;
+  const std::optional<std::filesystem::path> path = tree_.path_of(tree_.current());
+  if (!path) return ENOENT;
+  out = *path;
+  return 0;
+}
+
+int FaultInjectingFiles::change_folder(const std::filesystem::path& folder) {
+  if (const int error = step("change folder " + folder.string())) return error;
+  const NodePtr node = tree_.node_at(folder);
+  if (!node) return ENOENT;
+  if (node->kind != Kind::kFolder) return ENOTDIR;
+  tree_.set_current(node);
   return 0;
 }
 
 int FaultInjectingFiles::list_folder(const std::filesystem::path& folder,
                                      std::vector<std::string>& names) {
   if (const int error = step("list " + folder.string())) return error;
-  if (!folders_.count(folder)) return ENOENT;
-  for (const std::string& name : names_in(folder)) names.push_back(name);
+  const NodePtr node = tree_.node_at(folder);
+  if (!node) return ENOENT;
+  if (node->kind != Kind::kFolder) return ENOTDIR;
+  for (const auto& [name, entry] : tree_.entries_of(*node)) names.push_back(name);
   return 0;
 }
 
 int FaultInjectingFiles::try_lock(const std::filesystem::path& path,
                                   std::unique_ptr<HeldLock>& lock) {
   if (const int error = step("lock " + path.string())) return error;
-  if (!folders_.count(path) && !names_.count(path)) return ENOENT;
-  if (!locked_.insert(path).second) return EWOULDBLOCK;
-  lock = std::make_unique<FakeLock>(*this, path);
+  Place place;
+  if (const int error = tree_.find(path, true, place)) return error;
+  if (!place.node) return ENOENT;
+  if (!locked_.insert(place.path()).second) return EWOULDBLOCK;
+  lock = std::make_unique<FakeLock>(*this, place.path());
   return 0;
 }
 

@@ -1,11 +1,7 @@
 // Building, resuming and placing a run folder.
 #include "run_folder.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +9,7 @@
 #include <system_error>
 
 #include "file_errors.h"
+#include "folder_tree.h"
 #include "manifest.h"
 #include "parameter_path.h"
 #include "posix_file.h"
@@ -24,20 +21,24 @@ namespace {
 
 std::string quoted(const std::filesystem::path& path) { return "\"" + escape_control_bytes(path.string()) + "\""; }
 
-std::filesystem::path template_of(const std::filesystem::path& given) {
-  std::error_code error;
-  std::filesystem::path found = std::filesystem::canonical(given, error);
-  if (error)
+std::filesystem::path template_of(FileSystem& files, const std::filesystem::path& given) {
+  std::filesystem::path found;
+  if (const int error = files.resolve(given, found))
     throw RunFolderError("--from=" + escape_control_bytes(given.string()) +
-                         ": the template folder cannot be found: " + error.message());
-  if (!std::filesystem::is_directory(found, error))
+                         ": the template folder cannot be found: " + std::system_category().message(error));
+  struct stat status {};
+  if (files.status(found, status) != 0 || !S_ISDIR(status.st_mode))
     throw RunFolderError("--from=" + escape_control_bytes(given.string()) + ": the template is not a folder");
   return found;
 }
 
 // "runs/7/" names the folder "runs/7".
-std::filesystem::path run_folder_of(const std::filesystem::path& given) {
-  std::filesystem::path folder = std::filesystem::absolute(given).lexically_normal();
+std::filesystem::path run_folder_of(FileSystem& files, const std::filesystem::path& given) {
+  const std::optional<std::filesystem::path> full = full_path(files, given);
+  if (!full)
+    throw RunFolderError("-C " + escape_control_bytes(given.string()) +
+                         ": the current folder, where a relative run folder starts, cannot be found");
+  std::filesystem::path folder = *full;
   if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path()) folder = folder.parent_path();
   return folder;
 }
@@ -47,11 +48,18 @@ bool inside(const std::filesystem::path& path, const std::filesystem::path& fold
   return !relative.empty() && *relative.begin() != "..";
 }
 
+// `path` (absolute) with the links of the part that exists resolved.
+std::filesystem::path resolved_where_there(FileSystem& files, const std::filesystem::path& path) {
+  std::filesystem::path found;
+  if (files.resolve(path, found) == 0) return found;
+  if (!path.has_relative_path()) return path;
+  return resolved_where_there(files, path.parent_path()) / path.filename();
+}
+
 // The folder the run folder goes in, with its links resolved, so that a run
 // folder inside the template is seen whichever way it is named.
-std::filesystem::path parent_of(const std::filesystem::path& run_folder) {
-  std::error_code error;
-  return std::filesystem::weakly_canonical(run_folder.parent_path(), error);
+std::filesystem::path parent_of(FileSystem& files, const std::filesystem::path& run_folder) {
+  return resolved_where_there(files, run_folder.parent_path());
 }
 
 }  // namespace
@@ -84,41 +92,43 @@ std::vector<std::filesystem::path> names_inside_run_folder(const std::vector<Fil
   return names;
 }
 
-RunFolderBuild::RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder)
-    : template_folder_(template_of(template_folder)), given_(run_folder), run_folder_(run_folder_of(run_folder)) {
-  if (inside(parent_of(run_folder_) / run_folder_.filename(), template_folder_) ||
+RunFolderBuild::RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder,
+                               FileSystem& files)
+    : files_(files),
+      template_folder_(template_of(files, template_folder)),
+      given_(run_folder),
+      run_folder_(run_folder_of(files, run_folder)) {
+  if (inside(parent_of(files_, run_folder_) / run_folder_.filename(), template_folder_) ||
       run_folder_ == template_folder_)
     throw RunFolderError("run folder " + quoted(run_folder_) + " is inside the template " +
                          quoted(template_folder_) + ": each run's folder goes beside the template");
-  start_folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (start_folder_ < 0) throw_file_error(errno, ".", "cannot open the starting folder");
+  if (const int error = files_.current_folder(start_folder_))
+    throw_file_error(error, ".", "cannot find the starting folder");
 }
 
 RunFolderBuild::~RunFolderBuild() {
-  // Out of the temporary folder first: a folder in use can still be removed
-  // on Linux, but the run should not end inside a folder that is gone.
-  if (start_folder_ >= 0) {
-    (void)::fchdir(start_folder_);
-    ::close(start_folder_);
-  }
-  if (!placed_ && !temporary_.empty()) {
-    // remove_all takes links away without following them: the template stays.
-    std::error_code ignored;
-    std::filesystem::remove_all(temporary_, ignored);
+  try {
+    // Out of the temporary folder first: a folder in use can still be
+    // removed on Linux, but the run should not end inside a folder that is gone.
+    if (entered_) (void)files_.change_folder(start_folder_);
+    // Links are removed, not followed: the template stays.
+    if (!placed_ && !temporary_.empty()) remove_tree(files_, temporary_);
+  } catch (...) {
+    // Nothing may escape a destructor; what stays is a hidden temporary folder.
   }
 }
 
 bool RunFolderBuild::already_done(const std::vector<FileRows>& files,
                                   const std::optional<std::string>& run_id) const {
   struct stat status {};
-  if (::lstat(run_folder_.c_str(), &status) != 0) {
-    if (errno == ENOENT) return false;
-    throw_file_error(errno, run_folder_, "cannot examine run folder");
+  if (const int error = files_.link_status(run_folder_, status)) {
+    if (error == ENOENT) return false;
+    throw_file_error(error, run_folder_, "cannot examine run folder");
   }
   const std::string run = run_id ? "run " + *run_id : "this run";
   if (!S_ISDIR(status.st_mode))
     throw RunFolderError(quoted(run_folder_) + " exists and is not a folder; it is left as it is");
-  const std::optional<ManifestRun> done = read_manifest_run(run_folder_ / kManifestFileName);
+  const std::optional<ManifestRun> done = read_manifest_run(run_folder_ / kManifestFileName, files_);
   if (!done)
     throw RunFolderError(quoted(run_folder_) + " exists and holds no manifest of a finished run; it is left as it "
                          "is (remove it to run " + (run_id ? "run " + *run_id : "again") + " there)");
@@ -130,29 +140,29 @@ bool RunFolderBuild::already_done(const std::vector<FileRows>& files,
 
 void RunFolderBuild::build(const std::vector<FileRows>& files) {
   const std::vector<std::filesystem::path> names = names_inside_run_folder(files);
-  std::error_code error;
-  std::filesystem::create_directories(run_folder_.parent_path(), error);
-  if (error) throw_file_error(error.value(), run_folder_.parent_path(), "cannot create the folder of the run folder");
+  const std::filesystem::path parent = run_folder_.parent_path();
+  if (const int error = make_folders(files_, parent))
+    throw_file_error(error, parent, "cannot create the folder of the run folder");
   // Beside the run folder, so that the final rename stays on one file system.
-  std::string pattern = (run_folder_.parent_path() / ("." + run_folder_.filename().string() + ".kelvane-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw_file_error(errno, run_folder_, "cannot create a temporary folder for");
-  temporary_ = pattern;
-  fill_from_template(template_folder_, temporary_, {names.begin(), names.end()});
-  if (::chdir(temporary_.c_str()) != 0) throw_file_error(errno, temporary_, "cannot change to the run folder");
+  if (const int error = make_unique_folder(files_, parent, "." + run_folder_.filename().string() + ".kelvane-",
+                                           temporary_))
+    throw_file_error(error, run_folder_, "cannot create a temporary folder for");
+  fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()});
+  if (const int error = files_.change_folder(temporary_))
+    throw_file_error(error, temporary_, "cannot change to the run folder");
+  entered_ = true;
 }
 
 void RunFolderBuild::place() {
-  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, run_folder_.c_str(), RENAME_NOREPLACE) != 0) {
-    const int code = errno;
-    if (code == EEXIST || code == ENOTEMPTY)
+  if (const int error = files_.rename_no_replace(temporary_, run_folder_)) {
+    if (error == EEXIST || error == ENOTEMPTY)
       throw RunFolderError(quoted(run_folder_) + " appeared while this run went on (another run of the same "
                            "folder?); it is left as it is, and this run's folder is removed");
-    throw_file_error(code, run_folder_, "cannot rename the finished run into place as");
+    throw_file_error(error, run_folder_, "cannot rename the finished run into place as");
   }
   placed_ = true;
   // The rename survives a power loss only once its folder is flushed.
-  const UniqueFd parent(::open(run_folder_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.get() >= 0) (void)::fsync(parent.get());
+  (void)files_.sync_folder(run_folder_.parent_path());
 }
 
 }  // namespace kelvane

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "run_rows.h"
 
 namespace kelvane {
@@ -26,7 +27,8 @@ class RunFolderBuild {
  public:
   // `template_folder` and `run_folder` as given, relative ones taken from the
   // current folder, which the build comes back to. Makes nothing yet.
-  RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder);
+  RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder,
+                 FileSystem& files = system_files());
   // Unless placed: back in the starting folder, the temporary folder removed.
   ~RunFolderBuild();
   RunFolderBuild(const RunFolderBuild&) = delete;
@@ -43,19 +45,22 @@ class RunFolderBuild {
   // outside the run folder, FileIoError for a file that cannot be made.
   void build(const std::vector<FileRows>& files);
 
-  // Renames the finished folder into place. Throws RunFolderError when the
-  // run folder appeared meanwhile (another run of the same folder).
+  // Renames the finished folder into place, where nothing has its name, and
+  // flushes the folder it goes in. Throws RunFolderError when the run
+  // folder appeared meanwhile (another run of the same folder).
   void place();
 
   // The run folder as given (-C DIR), for the messages.
   const std::filesystem::path& run_folder() const { return given_; }
 
  private:
+  FileSystem& files_;
   std::filesystem::path template_folder_;  // absolute, links resolved
   std::filesystem::path given_;
   std::filesystem::path run_folder_;       // absolute
+  std::filesystem::path start_folder_;
   std::filesystem::path temporary_;        // empty until built
-  int start_folder_ = -1;                  // open while the build lasts
+  bool entered_ = false;
   bool placed_ = false;
 };
 

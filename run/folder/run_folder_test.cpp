@@ -95,7 +95,7 @@ TEST(RunFolder, NamedFilesAreCopiesTheRestLinks) {
 TEST(RunFolder, CopyKeepsTimes) {
   Model dir;
   fs::create_directory(dir / "out");
-  copy_file_keeping_times(dir.model / "top.par", dir / "out" / "top.par");
+  copy_file_keeping_times(system_files(), dir.model / "top.par", dir / "out" / "top.par");
   struct stat from {}, to {};
   ASSERT_EQ(::stat((dir.model / "top.par").c_str(), &from), 0);
   ASSERT_EQ(::stat((dir / "out" / "top.par").c_str(), &to), 0);

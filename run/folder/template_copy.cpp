@@ -1,50 +1,20 @@
 // Building a run folder from a template. Everything here happens inside a
-// folder of the run's own, not yet in its place, so no user file is written:
-// the calls go straight to the system.
+// folder of the run's own, not yet in its place, so no user file is written
+// and nothing is flushed file by file.
 #include "template_copy.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "durable_replace.h"
 #include "posix_file.h"
 
 namespace kelvane {
 namespace {
-
-// The kernel copies within one file system, and shares the blocks where the
-// file system can; 0 when it copied all, else the errno that says to copy
-// by hand (another file system, or no support).
-int copy_in_kernel(int from, int to, off_t size) {
-  off_t copied = 0;
-  while (copied < size) {
-    const ssize_t done = ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(size - copied), 0);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) return errno;
-    if (done == 0) break;  // the file shrank meanwhile
-    copied += done;
-  }
-  return 0;
-}
-
-void copy_by_hand(int from, int to, const std::filesystem::path& source, const std::filesystem::path& target) {
-  std::vector<char> buffer(1 << 20);
-  std::uint64_t offset = 0;
-  for (;;) {
-    std::size_t got = 0;
-    if (const int error = read_at(from, buffer.data(), buffer.size(), offset, got))
-      throw_file_error(error, source, "cannot read template file");
-    if (got == 0) return;
-    if (const int error = write_all(to, buffer.data(), got))
-      throw_file_error(error, target, "cannot write run folder file");
-    offset += got;
-  }
-}
 
 // Folders on the way to a copied file, the template's root ("") included.
 std::set<std::filesystem::path> folders_of(const std::set<std::filesystem::path>& copied) {
@@ -55,35 +25,53 @@ std::set<std::filesystem::path> folders_of(const std::set<std::filesystem::path>
   return folders;
 }
 
-bool is_folder(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
+void link_to_template(FileSystem& files, const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const int error = files.make_link(from, to)) throw_file_error(error, to, "cannot link to the template from");
+}
+
+// The template file opened, with its status; none where it has no content
+// to copy (a folder, a FIFO, a device): the check names what it is.
+std::unique_ptr<ReadableFile> open_regular(FileSystem& files, const std::filesystem::path& from,
+                                           struct stat& status) {
+  std::unique_ptr<ReadableFile> source;
+  const int error = files.open_for_reading(from, source);
+  if (error == EISDIR) return nullptr;
+  if (error) throw_file_error(error, from, "cannot open template file");
+  status = status_of(*source, from);
+  if (!S_ISREG(status.st_mode)) return nullptr;
+  return source;
 }
 
 struct TemplateWalk {
+  FileSystem& files;
   const std::filesystem::path& from;
   const std::filesystem::path& to;
   const std::set<std::filesystem::path>& copied;
   std::set<std::filesystem::path> folders;
 
   void fill(const std::filesystem::path& relative) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(from / relative, error);
-    if (error) throw_file_error(error.value(), from / relative, "cannot list template folder");
-    for (const std::filesystem::directory_entry& entry : entries) {
-      const std::filesystem::path name = relative / entry.path().filename();
+    std::vector<std::string> names;
+    if (const int error = files.list_folder(from / relative, names))
+      throw_file_error(error, from / relative, "cannot list template folder");
+    for (const std::string& each : names) {
+      const std::filesystem::path name = relative / each;
       if (copied.contains(name)) {
-        copy_file_keeping_times(from / name, to / name);
+        copy_file_keeping_times(files, from / name, to / name);
       } else if (folders.contains(name) && is_folder(from / name)) {
         make_folder(name);
-      } else if (::symlink((from / name).c_str(), (to / name).c_str()) != 0) {
-        throw_file_error(errno, to / name, "cannot link to the template from");
+      } else {
+        link_to_template(files, from / name, to / name);
       }
     }
   }
 
+  bool is_folder(const std::filesystem::path& path) const {
+    struct stat status {};
+    return files.status(path, status) == 0 && S_ISDIR(status.st_mode);
+  }
+
   void make_folder(const std::filesystem::path& name) {
-    if (::mkdir((to / name).c_str(), 0700) != 0) throw_file_error(errno, to / name, "cannot create run folder");
+    if (const int error = files.make_folder(to / name, 0700)) throw_file_error(error, to / name, "cannot create run folder");
     fill(name);
     give_mode(name);
   }
@@ -92,42 +80,35 @@ struct TemplateWalk {
   // puts its temporary file beside the file it changes.
   void give_mode(const std::filesystem::path& name) const {
     struct stat status {};
-    if (::stat((from / name).c_str(), &status) != 0 ||
-        ::chmod((to / name).c_str(), (status.st_mode & 07777) | S_IRWXU) != 0)
-      throw_file_error(errno, to / name, "cannot give the template's mode to");
+    int error = files.status(from / name, status);
+    if (error == 0) error = files.set_mode(to / name, (status.st_mode & 07777) | S_IRWXU);
+    if (error) throw_file_error(error, to / name, "cannot give the template's mode to");
   }
 };
 
 }  // namespace
 
-void copy_file_keeping_times(const std::filesystem::path& from, const std::filesystem::path& to) {
-  const UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (source.get() < 0) throw_file_error(errno, from, "cannot open template file");
+void copy_file_keeping_times(FileSystem& files, const std::filesystem::path& from, const std::filesystem::path& to) {
   struct stat status {};
-  if (::fstat(source.get(), &status) != 0) throw_file_error(errno, from, "cannot examine template file");
-  // A FIFO or a device has no content to copy; the check names what it is.
-  if (!S_ISREG(status.st_mode)) {
-    if (::symlink(from.c_str(), to.c_str()) != 0) throw_file_error(errno, to, "cannot link to the template from");
+  const std::unique_ptr<ReadableFile> source = open_regular(files, from, status);
+  if (!source) {
+    link_to_template(files, from, to);
     return;
   }
-  UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (target.get() < 0) throw_file_error(errno, to, "cannot create run folder file");
-  if (::ioctl(target.get(), FICLONE, source.get()) != 0 &&
-      copy_in_kernel(source.get(), target.get(), status.st_size) != 0) {
-    // A partial kernel copy is written over from the start.
-    if (::ftruncate(target.get(), 0) != 0 || ::lseek(target.get(), 0, SEEK_SET) != 0)
-      throw_file_error(errno, to, "cannot write run folder file");
-    copy_by_hand(source.get(), target.get(), from, to);
-  }
-  const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  if (::fchmod(target.get(), status.st_mode & 07777) != 0 || ::futimens(target.get(), times) != 0)
-    throw_file_error(errno, to, "cannot give the template's mode and times to");
-  if (const int error = target.close()) throw_file_error(error, to, "cannot write run folder file");
+  std::unique_ptr<WritableFile> target;
+  if (const int failed = files.create_exclusive(to, 0600, target))
+    throw_file_error(failed, to, "cannot create run folder file");
+  clone_or_copy(files, *source, from, *target, to);
+  if (const int failed = target->set_mode(status.st_mode & 07777))
+    throw_file_error(failed, to, "cannot give the template's mode to");
+  if (const int failed = target->set_times(status.st_atim, status.st_mtim))
+    throw_file_error(failed, to, "cannot give the template's times to");
+  if (const int failed = target->close()) throw_file_error(failed, to, "cannot write run folder file");
 }
 
-void fill_from_template(const std::filesystem::path& template_folder, const std::filesystem::path& folder,
-                        const std::set<std::filesystem::path>& copied) {
-  TemplateWalk walk{template_folder, folder, copied, folders_of(copied)};
+void fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
+                        const std::filesystem::path& folder, const std::set<std::filesystem::path>& copied) {
+  TemplateWalk walk{files, template_folder, folder, copied, folders_of(copied)};
   walk.fill("");
   walk.give_mode("");
 }

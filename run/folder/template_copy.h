@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 // Fills the empty folder `folder` from `template_folder` (absolute): the
@@ -15,12 +17,14 @@ namespace kelvane {
 // the template's, a folder holding none of `copied` included. A name of
 // `copied` the template lacks is left out, for the check to report. Throws
 // FileIoError naming the file that failed.
-void fill_from_template(const std::filesystem::path& template_folder, const std::filesystem::path& folder,
-                        const std::set<std::filesystem::path>& copied);
+void fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
+                        const std::filesystem::path& folder, const std::set<std::filesystem::path>& copied);
 
-// Copies the regular file `from` to the new file `to`, sharing the blocks
-// where the file system can (a reflink), else through the kernel, else by
-// reading and writing; `to` gets the mode and times of `from`.
-void copy_file_keeping_times(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies the regular file `from` to the new file `to` as the backup is
+// copied, sharing the blocks where the file system can (a reflink); `to`
+// gets the mode and times of `from`. What is not a regular file becomes a
+// link to it, for the check to name what it is.
+void copy_file_keeping_times(FileSystem& files, const std::filesystem::path& from,
+                             const std::filesystem::path& to);
 
 }  // namespace kelvane

@@ -81,9 +81,9 @@ std::string rows_digest(const std::vector<FileRows>& files) {
   return digest.hex();
 }
 
-std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manifest) {
+std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manifest, FileSystem& files) {
   try {
-    const Json json = read_manifest_json(manifest);
+    const Json json = read_manifest_json(manifest, files);
     const Json& table = json.at("table");
     ManifestRun run;
     if (!table.at("run").is_null()) run.run_id = table.at("run").get<std::string>();

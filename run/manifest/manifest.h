@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_system.h"
 #include "run_record.h"
 #include "run_rows.h"
 
@@ -30,7 +31,8 @@ struct ManifestRun {
 };
 
 // Nothing where there is no manifest or it cannot be read as one.
-std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manifest);
+std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manifest,
+                                             FileSystem& files = system_files());
 
 // The table a run read.
 struct ManifestTable {

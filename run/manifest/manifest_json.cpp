@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::size_t kReadSize = std::size_t{1} << 16;
 
-std::string read_whole(const std::filesystem::path& path) {
+std::string read_whole(const std::filesystem::path& path, FileSystem& files) {
   std::unique_ptr<ReadableFile> file;
-  int error = system_files().open_for_reading(path, file);
+  int error = files.open_for_reading(path, file);
   std::string text;
   while (error == 0) {
     const std::size_t used = text.size();
@@ -35,8 +35,8 @@ std::string read_whole(const std::filesystem::path& path) {
 ManifestError::ManifestError(std::filesystem::path path, const std::string& reason)
     : std::runtime_error("manifest " + path_text(path) + " " + reason), path_(std::move(path)) {}
 
-nlohmann::json read_manifest_json(const std::filesystem::path& manifest) {
-  nlohmann::json json = nlohmann::json::parse(read_whole(manifest), nullptr, false);
+nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSystem& files) {
+  nlohmann::json json = nlohmann::json::parse(read_whole(manifest, files), nullptr, false);
   if (json.is_discarded() || !json.is_object())
     throw ManifestError(manifest, "is not a manifest (no JSON object)");
   return json;
