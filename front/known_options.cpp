@@ -15,7 +15,7 @@ constexpr KnownOption kOptions[] = {
     {"--restore", false},   {"--backup", true},        {"--report", true},     {"--crlf", false},
     {"--encoding", true},   {"--keep-columns", false}, {"--capture", true},    {"--run", true},
     {"--from", true},       {"--manifest", true},      {"--verify", false},    {"--follow-symlinks", false},
-    {"--in-database-folder", false},
+    {"--in-database-folder", false}, {"--rebuild", false},
 };
 
 }  // namespace

@@ -64,6 +64,8 @@ bool apply_run_option(std::string_view argument, RunOptions& options) {
   } else if (value_of(argument, "--manifest", value)) {
     if (value.empty()) refuse("--manifest", value, "a file name");
     options.manifest_path = std::string(value);
+  } else if (argument == "--rebuild") {
+    options.rebuild = true;
   } else if (argument == "--verify") {
     options.verify = true;
   } else if (argument == "--follow-symlinks") {

@@ -9,8 +9,8 @@ std::string usage_text() {
   return R"(Usage: kelvane [-C DIR] [DB=database] [CL=table] [T=milliseconds] [GO] [!] [--no-window]
                [--dry-run] [--report=FILE] [--backup=first|each] [--restore]
                [--keep-columns] [--crlf] [--encoding=utf-8|windows-1252]
-               [--capture=FILE] [--run=ID] [--from=TEMPLATE] [--manifest=FILE]
-               [--verify] [--follow-symlinks] [--in-database-folder] [database]
+               [--capture=FILE] [--run=ID] [--from=TEMPLATE] [--rebuild]
+               [--manifest=FILE] [--verify] [--follow-symlinks] [--in-database-folder] [database]
 
 Applies the change rows of one database table to plain-text parameter files:
 for every file named in the table, a ".bak" copy, then the item-th number of
@@ -70,13 +70,21 @@ Options (the prefixes in any case; the values keep theirs):
   --from=TEMPLATE  with -C DIR: build the run folder DIR from the template
                 folder (the files the rows name copied, the rest linked),
                 run there, and keep DIR only when the run succeeded; a DIR
-                that holds this run already is left alone ("already done")
+                that holds this run already, whole, is left alone ("already
+                done"): its manifest complete, the rows the same, every file
+                the build wrote as it was written, every link and linked
+                template file as they were (files the model wrote later do
+                not count); a DIR that differs fails, naming the difference
+  --rebuild     with --from: remove DIR, where its manifest shows that it
+                was built from this template, and build it again (any other
+                DIR is left as it is)
   --manifest=FILE  write what the run did as JSON: the table, the rows'
                 digest and every file's SHA-256 before and after (a run
                 folder built with --from holds its own, kelvane-run.json)
   --verify      with -C DIR or --manifest=FILE: hash the files again and list
-                every one that no longer matches the manifest; exit status 1
-                if any
+                every one that no longer matches the manifest, and, for a run
+                folder, every link and template file that changed since it
+                was built; exit status 1 if any
   --follow-symlinks  change the file a symbolic link points to; without it a
                 linked parameter file is replaced by a file of its own
   --in-database-folder  take relative fname paths from the database's folder

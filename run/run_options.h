@@ -24,6 +24,7 @@ struct RunOptions {
   std::optional<std::string> run_id;  // the table's `run` to select
   std::string template_folder;  // build the run folder from it (--from)
   std::string run_folder;  // with --from: -C DIR, the folder to build rather than enter
+  bool rebuild = false;  // with --from: a run folder this template built is built again
   std::string manifest_path;  // empty: no manifest besides a run folder's own
   bool verify = false;  // hash the files again against the manifest
   bool follow_symlinks = false;  // change a linked file's target, not the link

@@ -6,26 +6,34 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
 
-#include "posix_file.h"
+#include "file_system.h"
 
 namespace kelvane {
 
-class BuildLock {
- public:
-  BuildLock() = default;
-  // Takes the lock on the folder `folder`. Throws FileIoError naming it.
-  explicit BuildLock(const std::filesystem::path& folder);
-
- private:
-  UniqueFd folder_;
-};
+// The file inside a temporary folder that its build holds the lock on (the
+// folder itself is the run's, whose turn on a file locks the folder).
+inline constexpr std::string_view kBuildLockName = ".kelvane-build";
 
 // The prefix of the temporary folders of `run_folder`'s builds, beside it.
 std::string temporary_prefix(const std::filesystem::path& run_folder);
 
+// Makes a temporary folder for a build of `run_folder`, beside it, locked
+// from the start: made under a name no other build looks at, its lock file
+// made and locked, then given its temporary name. Throws FileIoError naming
+// the folder.
+std::filesystem::path make_locked_folder(FileSystem& files, const std::filesystem::path& run_folder,
+                                         std::unique_ptr<HeldLock>& lock);
+
+// Removes the lock file of a finished build from `folder`, the lock still
+// held, so that the placed folder holds only the run's files.
+void remove_lock_file(FileSystem& files, const std::filesystem::path& folder);
+
 // Removes the temporary folders beside `run_folder` that no build holds.
 // Returns how many; a folder that cannot be removed is left for the next.
-int remove_dead_builds(const std::filesystem::path& run_folder);
+int remove_dead_builds(FileSystem& files, const std::filesystem::path& run_folder);
 
 }  // namespace kelvane

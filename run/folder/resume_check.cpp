@@ -5,7 +5,10 @@
 
 #include <cerrno>
 
+#include "build_lock.h"
 #include "file_errors.h"
+#include "folder_tree.h"
+#include "posix_file.h"
 #include "manifest.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
@@ -40,7 +43,7 @@ std::optional<ManifestRun> manifest_run_of(const nlohmann::json& json) {
   }
 }
 
-bool exists(const std::filesystem::path& path) {
+bool entry_there(const std::filesystem::path& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
@@ -107,7 +110,7 @@ bool run_folder_done(const ResumeQuestion& question) {
   const std::string name = escape_control_bytes(question.given.string());
   const std::optional<nlohmann::json> json = manifest_of(question.folder);
   if (!json) {
-    if (exists(question.folder / kManifestFileName))
+    if (entry_there(question.folder / kManifestFileName))
       throw ResumeMismatch(name + ": " + std::string(kIncomplete) + how_to_go_on(question.given));
     throw RunFolderError(quoted(question.folder) + " exists and holds no manifest of a finished run; it is left as "
                          "it is (remove it to run " + (question.run_id ? "run " + *question.run_id : "again") +
@@ -131,7 +134,7 @@ bool built_from_template(const std::filesystem::path& folder, const std::filesys
     } catch (const nlohmann::json::exception&) {
     }
   }
-  if (!exists(folder / kManifestFileName)) return false;
+  if (!entry_there(folder / kManifestFileName)) return false;
   // The links are written with the folder's entries, so they outlast a torn manifest.
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -140,6 +143,30 @@ bool built_from_template(const std::filesystem::path& folder, const std::filesys
     if (!error && target.parent_path() == template_folder) return true;
   }
   return false;
+}
+
+bool remove_built_folder(FileSystem& files, const std::filesystem::path& folder, const std::filesystem::path& given,
+                         const std::filesystem::path& template_folder) {
+  struct stat status {};
+  if (const int error = files.link_status(folder, status)) {
+    if (error == ENOENT) return false;
+    throw_file_error(error, folder, "cannot examine run folder");
+  }
+  if (!S_ISDIR(status.st_mode) || !built_from_template(folder, template_folder))
+    throw RunFolderError(quoted(given) + " was not built from " + quoted(template_folder) +
+                         " (no manifest of such a build is there); --rebuild removes only such a folder, and this "
+                         "one is left as it is");
+  // Out of the way in one step; a removal cut short leaves a temporary
+  // folder that the next build removes, never a half run folder.
+  std::filesystem::path doomed;
+  if (const int error = make_unique_folder(files, folder.parent_path(), temporary_prefix(folder) + "old-", doomed))
+    throw_file_error(error, folder, "cannot make room to rebuild");
+  if (const int error = files.rename(folder, doomed)) {
+    (void)files.remove_folder(doomed);
+    throw_file_error(error, folder, "cannot move aside, to rebuild,");
+  }
+  remove_tree(files, doomed);
+  return true;
 }
 
 }  // namespace kelvane

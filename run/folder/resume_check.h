@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "run_folder.h"
 #include "run_rows.h"
 
@@ -48,5 +49,12 @@ std::string first_difference(const nlohmann::json& json, const std::filesystem::
 // records the template, or, torn by a power loss, it is there beside links
 // into that template. Only such a folder may be removed by --rebuild.
 bool built_from_template(const std::filesystem::path& folder, const std::filesystem::path& template_folder);
+
+// With --rebuild: false where nothing is at `folder`; true once a folder
+// that `template_folder` built is out of the way (renamed to a temporary
+// name at once, then removed). Throws RunFolderError, touching nothing, for
+// anything else there.
+bool remove_built_folder(FileSystem& files, const std::filesystem::path& folder, const std::filesystem::path& given,
+                         const std::filesystem::path& template_folder);
 
 }  // namespace kelvane

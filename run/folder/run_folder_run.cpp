@@ -6,7 +6,9 @@
 namespace kelvane {
 
 RunFolderRun::RunFolderRun(const RunOptions& options, FileWork& work) : work_(work), run_id_(options.run_id) {
-  if (!options.template_folder.empty()) build_.emplace(options.template_folder, options.run_folder);
+  if (options.template_folder.empty()) return;
+  build_.emplace(options.template_folder, options.run_folder);
+  if (options.rebuild) build_->rebuild_when_built();
 }
 
 void RunFolderRun::check(const std::vector<FileRows>& files) {
@@ -19,7 +21,8 @@ void RunFolderRun::check(const std::vector<FileRows>& files) {
 }
 
 void RunFolderRun::place() {
-  if (build_) build_->place();
+  if (build_ && !build_->place())
+    throw RunFolderDone(escape_control_bytes(build_->run_folder().string()) + ": already done");
 }
 
 }  // namespace kelvane

@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "file_errors.h"
+#include "manifest.h"
+#include "manifest_json.h"
+#include "posix_file.h"
 
 namespace kelvane {
 namespace {
@@ -123,6 +126,39 @@ std::vector<TemplateDifference> template_differences(const TemplateRecord& recor
   for (std::string& name : changed_template_files(record))
     differences.push_back({std::move(name), "changed in the template since the folder was built"});
   return differences;
+}
+
+}  // namespace kelvane
+
+namespace kelvane {
+
+std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& manifest,
+                                                       const std::filesystem::path& folder) {
+  const auto found = manifest.find("template");
+  if (found == manifest.end()) return {};
+  TemplateRecord record;
+  try {
+    record = template_from_json(*found);
+  } catch (const nlohmann::json::exception&) {
+    return {{std::string(kManifestFileName), "its template record is incomplete"}};
+  }
+  return template_differences(record, folder.empty() ? std::filesystem::path(".") : folder);
+}
+
+void add_template_record(FileSystem& files, const std::filesystem::path& manifest, const TemplateRecord& record) {
+  nlohmann::json json = read_manifest_json(manifest, files);
+  json["template"] = template_json(record);
+  const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::filesystem::path written = manifest.parent_path() / (manifest.filename().string() + ".new");
+  std::unique_ptr<WritableFile> file;
+  int error = files.create_exclusive(written, 0644, file);
+  if (error == 0) error = file->write(text.data(), text.size());
+  if (error == 0) error = file->close();
+  if (error == 0) error = files.rename(written, manifest);
+  if (error != 0) {
+    (void)files.remove(written);
+    throw_file_error(error, manifest, "cannot add the template's record to");
+  }
 }
 
 }  // namespace kelvane

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 // A template file as the build saw it.
@@ -53,5 +55,20 @@ struct TemplateDifference {
 // the record's order.
 std::vector<TemplateDifference> template_differences(const TemplateRecord& record,
                                                      const std::filesystem::path& run_folder);
+
+}  // namespace kelvane
+
+namespace kelvane {
+
+// The template differences of the run folder `folder` (empty: the current
+// folder) whose manifest is `manifest`; none where it records no template.
+std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& manifest,
+                                                       const std::filesystem::path& folder);
+
+// Adds `record` to the manifest at `manifest` (inside a run folder not yet in
+// place), under "template". Not flushed: the run folder is derived data, and
+// a manifest torn by a power loss fails the resume check. Throws FileIoError
+// naming the manifest.
+void add_template_record(FileSystem& files, const std::filesystem::path& manifest, const TemplateRecord& record);
 
 }  // namespace kelvane
