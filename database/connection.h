@@ -9,8 +9,8 @@
 
 namespace kelvane {
 
-// Open, Close and Connected are spelled as the window's data components
-// name them (see dataset.h).
+// Open, Close and Connected are spelt as the window's handlers call them
+// (see dataset.h).
 class Connection {
  public:
   const std::string& connection_string() const { return connection_string_; }

@@ -8,7 +8,6 @@
 #include <csv.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 #include "database_errors.h"
@@ -129,15 +128,6 @@ void CsvRecordReader::hand_out_records() {
   std::vector<CsvRecord>& records = collector_->records();
   for (CsvRecord& record : records) on_record_(record);
   records.clear();
-}
-
-std::vector<CsvRecord> read_csv_records(std::string_view bytes, char delimiter, const std::string& label) {
-  std::vector<CsvRecord> records;
-  CsvRecordReader reader(delimiter, label, std::numeric_limits<std::size_t>::max(),
-                         [&](CsvRecord& record) { records.push_back(std::move(record)); });
-  reader.feed(bytes);
-  reader.finish();
-  return records;
 }
 
 }  // namespace kelvane

@@ -58,7 +58,4 @@ class CsvRecordReader {
   std::size_t breaks_before_piece_ = 0;
 };
 
-// The whole text at once; for small texts.
-std::vector<CsvRecord> read_csv_records(std::string_view bytes, char delimiter, const std::string& label);
-
 }  // namespace kelvane

@@ -1,12 +1,12 @@
 // The rows a query or table holds and the cursor over them that the grids
 // follow: Close, First, Next, Eof and FieldByName.
 //
-// Why two spellings: the methods that the window's handlers drive (Open,
-// Close, First, Next, Eof, Active, FieldByName, AsString, AsInteger,
-// Connected) keep the names of the data components those handlers were
-// written against, so a handler reads like the operations it names. What
-// only this code uses (row_count, move_to, add_listener...) follows the house
-// style.
+// Why two spellings: the calls the window's handlers make on the rows its
+// grids show (Open, Close, First, Next, Eof, Active, FieldByName, AsString,
+// AsInteger, Connected) are spelt as the window's other fixed names are
+// (Tfrm_kv1, hq1, Button4Click), so that a handler reads as the steps it
+// takes, one call a step. What only this code uses (row_count, move_to,
+// add_listener...) follows the house style.
 #pragma once
 
 #include <cstddef>

@@ -9,8 +9,8 @@
 
 namespace kelvane {
 
-// AsString and AsInteger are spelled as the window's data components name
-// them (see dataset.h).
+// AsString and AsInteger are spelt as the window's handlers call them (see
+// dataset.h).
 class Field {
  public:
   Field(std::string column, Value value) : column_(std::move(column)), value_(std::move(value)) {}

@@ -14,7 +14,6 @@ class Query : public DataSet {
  public:
   explicit Query(Connection& connection) : connection_(connection) {}
 
-  const std::vector<std::string>& sql_lines() const { return sql_lines_; }
   // Changing the lines closes the query.
   void set_sql_lines(std::vector<std::string> lines);
   // What the provider gets: every line followed by CR LF.

@@ -1,4 +1,4 @@
-// Opening and hardening SQLite connections; running statements of our own.
+// Opening and hardening SQLite connections.
 #include "sqlite_handles.h"
 
 #include "database_errors.h"
@@ -24,23 +24,6 @@ SqliteDb open_sqlite(const std::string& filename, int flags, const std::string& 
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   return db;
-}
-
-SqliteStatement prepare_own(sqlite3* db, std::string_view sql) {
-  sqlite3_stmt* raw = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  SqliteStatement statement(raw);
-  if (rc != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(db));
-  return statement;
-}
-
-void execute_own(sqlite3* db, const std::string& sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    throw DatabaseError(text);
-  }
 }
 
 }  // namespace kelvane

@@ -1,12 +1,11 @@
-// Owning handles for SQLite connections and statements, and the few calls
-// around them that every user needs.
+// Owning handles for SQLite connections and statements, and the opening
+// that every connection needs.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace kelvane {
 
@@ -24,11 +23,5 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 // no ATTACH, defensive mode, schema code not trusted. Throws DatabaseError
 // with `what_for` in the message.
 SqliteDb open_sqlite(const std::string& filename, int flags, const std::string& what_for);
-
-// Prepares one statement of our own; throws DatabaseError on failure.
-SqliteStatement prepare_own(sqlite3* db, std::string_view sql);
-
-// Runs statements of our own that return no rows; throws DatabaseError.
-void execute_own(sqlite3* db, const std::string& sql);
 
 }  // namespace kelvane

@@ -22,12 +22,13 @@ bool is_folder(FileSystem& files, const std::filesystem::path& path) {
 }  // namespace
 
 int make_folders(FileSystem& files, const std::filesystem::path& folder) {
-  if (folder.empty() || is_folder(files, folder)) return 0;
-  const std::filesystem::path above = folder.parent_path();
-  if (above != folder)
-    if (const int error = make_folders(files, above)) return error;
-  const int error = files.make_folder(folder, 0777);
-  // Made meanwhile by another run, or "a/b/." after "a/b".
+  if (folder.empty()) return 0;
+  int error = files.make_folder(folder, 0777);
+  if (error == ENOENT && folder.has_relative_path()) {
+    if (const int above = make_folders(files, folder.parent_path())) return above;
+    error = files.make_folder(folder, 0777);
+  }
+  // There already, or made meanwhile by another run.
   return error == EEXIST && is_folder(files, folder) ? 0 : error;
 }
 

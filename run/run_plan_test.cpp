@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 #include <tuple>
 
+#include "fault_injecting_files.h"
 #include "plan_check_error.h"
 #include "run_test_kit.h"
 #include "file_bytes.h"
@@ -201,6 +206,82 @@ TEST(CheckBeforeChanging, ControlCharactersInANewTextAreNamed) {
   }
   EXPECT_EQ(testing::read_bytes("crop.par"), kCrop);
   EXPECT_FALSE(std::filesystem::exists("crop.par.bak"));
+}
+
+// The check before changing asks the file seam, on which the fake's user
+// is not root: its rights bind, and none of its files is on the real disk.
+TEST(CheckBeforeChanging, RefusesWhatTheFileSeamForbids) {
+  const struct {
+    const char* name;
+    std::function<void(testing::FaultInjectingFiles&)> change;
+    const char* problem;  // "": none
+  } cases[] = {
+      {"writable", [](testing::FaultInjectingFiles&) {}, ""},
+      {"owner may not write", [](testing::FaultInjectingFiles& f) { f.put_file("/models/crop.par", kCrop, 0464); },
+       "is not writable by the running user"},
+      {"read-only file system", [](testing::FaultInjectingFiles& f) { f.set_read_only(true); },
+       "is on a read-only file system"},
+      {"folder shut", [](testing::FaultInjectingFiles& f) { ASSERT_EQ(f.set_mode("/models", 0555), 0); },
+       "may not make the new file in the folder \"/models\" (Permission denied)"},
+      {"missing", [](testing::FaultInjectingFiles& f) { ASSERT_EQ(f.remove("/models/crop.par"), 0); },
+       "cannot be read: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FaultInjectingFiles files;
+    files.put_file("/models/crop.par", kCrop);
+    c.change(files);
+    const FileRecord record = plan_file_rows({"/models/crop.par", {{2, 1, "9.5"}}, {}}, {}, files);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(record.problem, "");
+    } else {
+      EXPECT_NE(record.problem.find(c.problem), std::string::npos) << record.problem;
+    }
+  }
+}
+
+// The check before changing on the fault-injecting file system, each of its
+// operations failing in turn: it asks the seam alone (the file is nowhere
+// on the real disk), and a failure either refuses the file in the system's
+// words or is one the check leaves to the rewrite to meet.
+TEST(CheckBeforeChanging, EveryFailureOfTheFileSeamIsNamedOrLeftToTheRewrite) {
+  const FileRows file{"/models/crop.par", {{2, 1, "9.5"}}, {}};
+  const auto before = [] {
+    testing::FaultInjectingFiles files;
+    files.put_file("/models/crop.par", kCrop);
+    return files;
+  };
+  std::vector<std::string> operations;
+  {
+    testing::FaultInjectingFiles files = before();
+    const FileRecord record = plan_file_rows(file, {}, files);
+    ASSERT_EQ(record.problem, "");
+    operations = files.operations();
+  }
+  // The user's right (beyond EACCES), whether the name is a link, the
+  // name limits and what is at the backup's name: what the rewrite meets
+  // anyway, and reports in its own words.
+  const std::set<std::string> left_to_the_rewrite = {"access /models/crop.par", "lstat /models/crop.par",
+                                                     "name limits /models", "stat /models/crop.par.bak"};
+  for (std::size_t failing = 1; failing <= operations.size(); ++failing) {
+    for (const int error : {EIO, EACCES}) {
+      testing::FaultInjectingFiles files = before();
+      files.fail_operation(failing, error);
+      const FileRecord record = plan_file_rows(file, {}, files);
+      const std::string& operation = operations[failing - 1];
+      const bool not_writable = operation == "access /models/crop.par" && error == EACCES;
+      SCOPED_TRACE(operation + " failed with " + std::strerror(error) + ": " + record.problem);
+      ASSERT_EQ(record.rows.size(), 1u);
+      if (record.problem.empty()) {
+        EXPECT_TRUE(left_to_the_rewrite.contains(operation) && !not_writable);
+        EXPECT_EQ(record.rows[0].status, RowStatus::kWouldApply);
+        continue;
+      }
+      EXPECT_EQ(record.rows[0].status, RowStatus::kFailed);
+      EXPECT_NE(record.problem.find(not_writable ? "is not writable by the running user" : std::strerror(error)),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "connection_string.h"
 #include "database_errors.h"
+#include "expect_error.h"
 #include "file_errors.h"
 #include "file_bytes.h"
 #include "params_tables.h"
@@ -114,10 +116,30 @@ TEST(UpdateRun, EmptyTableAppliesNothing) {
 }
 
 TEST(UpdateRun, TableErrorsEndTheRunBeforeAnyChange) {
-  for (const char* table : {"nosuch", "no_item_col", "text_numbers"}) {
-    SCOPED_TRACE(table);
-    TableRun run(table);
-    EXPECT_ANY_THROW(run.go());
+  using Call = std::function<void()>;
+  const struct {
+    const char* table;
+    std::function<void(const Call&)> expect_error;
+  } cases[] = {
+      {"nosuch",
+       [](const Call& go) {
+         testing::expect_throws_naming<TableNotFoundError>(go, {"table \"nosuch\" not found in \"", "params.mdb\"",
+                                                                "its tables are \"big\", \"cdypflan\""});
+       }},
+      {"no_item_col",
+       [](const Call& go) {
+         testing::expect_throws_naming<DatabaseError>(
+             go, {"table \"no_item_col\" in \"", "has no column \"item\"", "needs the columns fname, line, item and cntnt"});
+       }},
+      {"text_numbers",
+       [](const Call& go) {
+         testing::expect_throws_naming<ConversionError>(go, {"column \"line\": \"x\" is not an integer"});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    TableRun run(c.table);
+    c.expect_error([&] { run.go(); });
     // The rows are read, and converted, before any is applied: a line "x"
     // ends the run before the rows " 3" and "2" are applied.
     EXPECT_TRUE(run.work.changes.empty());

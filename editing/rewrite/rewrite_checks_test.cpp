@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
 
+#include "fault_injecting_files.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
 #include "test_as_user.h"
@@ -224,6 +227,69 @@ TEST(TurnRefusalTest, WhatTheTurnWillNeedIsCheckedBeforeAnythingIsWritten) {
               0);
   }
   ASSERT_EQ(::chmod((dir / "shut").c_str(), 0755), 0);
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+using testing::FaultInjectingFiles;
+
+const std::filesystem::path kFakeFolder = "/models";
+const std::filesystem::path kFakeFile = "/models/crop.par";
+const std::filesystem::path kFakeBackup = "/models/crop.par.bak";
+
+// What the checks before changing say of kFakeFile on `files`: the
+// refusal, or "" where the file may be rewritten.
+std::string refusal_on(FaultInjectingFiles& files) {
+  try {
+    check_rewritable(kFakeFile, files);
+  } catch (const RefusedFileError& error) {
+    return error.what();
+  }
+  return turn_refusal(files, kFakeFile, kFakeFile, kFakeBackup).value_or("");
+}
+
+// The checks ask the file seam alone: none of these files is on the real
+// disk, and the fake's user is not root, so its rights bind.
+TEST(ChecksOnTheFileSeam, RefuseWhatTheFakeDiskForbids) {
+  const struct {
+    const char* name;
+    std::function<void(FaultInjectingFiles&)> change;
+    const char* refusal;  // a part of it; "": may be rewritten
+  } cases[] = {
+      {"writable file", [](FaultInjectingFiles&) {}, ""},
+      {"group may write, owner may not", [](FaultInjectingFiles& f) { f.put_file(kFakeFile, "1\r\n", 0464); },
+       "is not writable by the running user"},
+      {"no write bit", [](FaultInjectingFiles& f) { f.put_file(kFakeFile, "1\r\n", 0444); },
+       "has no write permission for anyone (mode 0444)"},
+      {"read-only file system", [](FaultInjectingFiles& f) { f.set_read_only(true); },
+       "is on a read-only file system"},
+      {"folder without write permission", [](FaultInjectingFiles& f) { ASSERT_EQ(f.set_mode(kFakeFolder, 0555), 0); },
+       "may not make the new file in the folder \"/models\" (Permission denied)"},
+      {"backup name too long", [](FaultInjectingFiles& f) { f.set_name_limits({11, 4096}); },
+       "the name \"crop.par.bak\" is 12 bytes, longer than the 11 the file system allows"},
+      {"backup path too long", [](FaultInjectingFiles& f) { f.set_name_limits({255, 20}); },
+       "the path \"/models/crop.par.bak\" is 20 bytes, longer than the 19 the file system allows"},
+      {"folder in the backup's place", [](FaultInjectingFiles& f) { f.add_folder(kFakeBackup); },
+       "a folder has the name \"/models/crop.par.bak\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingFiles files;
+    files.put_file(kFakeFile, "1\r\n");
+    c.change(files);
+    const std::string refusal = refusal_on(files);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+    EXPECT_NE(std::find(files.operations().begin(), files.operations().end(), "stat /models/crop.par"),
+              files.operations().end());
+  }
 }
 
 }  // namespace

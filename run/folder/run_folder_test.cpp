@@ -13,7 +13,9 @@
 #include <string>
 
 #include "expect_error.h"
+#include "fault_injecting_files.h"
 #include "file_bytes.h"
+#include "file_rewrite.h"
 #include "plan_check_error.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
@@ -167,6 +169,90 @@ TEST(RunFolder, RefusesNamesOutsideAndFoldersInTheWay) {
   testing::expect_throws_naming<RunFolderError>([&] { build.already_done({}, "2"); },
                                                 {"runs/2", "left as it is"});
   EXPECT_EQ(read_bytes(dir / "runs" / "2" / "mine.txt"), "keep");
+}
+
+// A model on the fault-injecting file system, and a run of one row in each
+// of two folders through a run folder built from it, as the program makes it.
+testing::FaultInjectingFiles model_on_fake_disk() {
+  testing::FaultInjectingFiles files;
+  files.put_file("/model/params/crop.par", "a 1 2\n");
+  files.put_file("/model/params/weather.dat", "w 9\n");
+  files.put_file("/model/top.par", "t 3\n", 0640);
+  files.put_file("/model/inputs/big.dat", "x");
+  files.add_folder("/runs");
+  return files;
+}
+
+const std::vector<FileRows> kFakeRows = {{"params/crop.par", {{1, 2, "7"}}, {}}, {"top.par", {{1, 1, "4"}}, {}}};
+
+void run_on_fake_disk(testing::FaultInjectingFiles& files) {
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  RunFolderBuild build("/model", "/runs/1", files);
+  ASSERT_FALSE(build.already_done(kFakeRows, std::nullopt));
+  build.build(kFakeRows);
+  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, files);
+  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, files);
+  build.place();
+}
+
+const std::map<std::string, std::string> kFakeRunFolder = {
+    {"inputs", "link /model/inputs"},
+    {"params", "folder 493"},
+    {"params/crop.par", "file a 1 7\n"},
+    {"params/weather.dat", "link /model/params/weather.dat"},
+    {"top.par", "file t 4\n"},
+};
+
+TEST(RunFolderOnTheFileSeam, BuiltFilledAndPlacedThroughTheSeam) {
+  testing::FaultInjectingFiles files = model_on_fake_disk();
+  const auto template_before = files.tree_of("/model");
+  run_on_fake_disk(files);
+  EXPECT_EQ(files.tree_of("/runs/1"), kFakeRunFolder);
+  EXPECT_EQ(files.names_in("/runs"), std::set<std::string>{"1"});
+  EXPECT_EQ(files.tree_of("/model"), template_before);
+  EXPECT_EQ(files.node_of("/runs/1/top.par")->mode, 0640u);  // the template's, through the copy
+  std::filesystem::path back;
+  ASSERT_EQ(files.current_folder(back), 0);
+  EXPECT_EQ(back, "/");
+}
+
+// A power loss at each operation of building, filling and placing: the run
+// folder is there whole or not at all, a placed one stays, the template is
+// as it was, and a run folder not there is built on the next try.
+TEST(RunFolderOnTheFileSeam, PowerLossAtAnyStepLeavesTheRunFolderWholeOrAbsent) {
+  std::size_t count = 0;
+  {
+    testing::FaultInjectingFiles files = model_on_fake_disk();
+    run_on_fake_disk(files);
+    count = files.operations().size();
+  }
+  for (std::size_t cut = 1; cut <= count + 1; ++cut) {
+    for (const bool data : {false, true}) {
+      for (const bool entry : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "cut at " << cut << (data ? ", data kept" : "")
+                                          << (entry ? ", entry of the run folder kept" : ""));
+        testing::FaultInjectingFiles files = model_on_fake_disk();
+        const auto template_before = files.tree_of("/model");
+        files.cut_power_at(cut);
+        bool placed = false;
+        try {
+          run_on_fake_disk(files);
+          placed = true;
+        } catch (const testing::PowerCut&) {
+        }
+        testing::PowerLoss loss{data, {}};
+        if (entry) loss.keep_unflushed_entries.insert("/runs/1");
+        files.restore_power(loss);
+        EXPECT_EQ(files.tree_of("/model"), template_before);
+        const bool there = files.names_in("/runs").contains("1");
+        if (placed) {
+          EXPECT_TRUE(there);
+        }
+        if (!there) run_on_fake_disk(files);
+        EXPECT_EQ(files.tree_of("/runs/1"), kFakeRunFolder);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "expect_error.h"
 #include "file_bytes.h"
 #include "manifest_error.h"
 #include "manifest_verify.h"
+#include "plan_check_error.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
 #include "sha256.h"
@@ -193,7 +195,8 @@ TEST_F(ManifestRunTest, ARunTheCheckStopsHasItsManifestWithNothingChanged) {
   write_change_table(dir_.file("bad.sqlite"), {{"crop.par", 2, 1, "366"}, {"crop.par", 9, 1, "1"}});
   FileRun run("bad.sqlite");
   run.options.manifest_path = "run.json";
-  EXPECT_ANY_THROW(run.go());
+  testing::expect_throws_naming<PlanCheckError>([&] { run.go(); },
+                                                {"nothing was changed", "crop.par:9:1: line 9 has no item 1"});
   const nlohmann::json json = nlohmann::json::parse(read_bytes("run.json"));
   EXPECT_EQ(json["files"][0]["before_sha256"], json["files"][0]["after_sha256"]);
   EXPECT_EQ(json["files"][0]["outcome"], "failed");

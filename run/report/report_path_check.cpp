@@ -7,7 +7,6 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "change_report.h"
 #include "connection_string.h"
@@ -22,12 +21,6 @@ bool same_keyword(std::string_view a, std::string_view b) {
   });
 }
 
-std::filesystem::path full_path(const std::filesystem::path& path) {
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path.lexically_normal() : full.lexically_normal();
-}
-
 struct FileIdentity {
   std::optional<struct stat> status;  // after links, where the file is there
   std::filesystem::path full;
@@ -35,7 +28,7 @@ struct FileIdentity {
 
 FileIdentity identity_of(const std::filesystem::path& path, FileSystem& files) {
   struct stat status {};
-  FileIdentity identity{std::nullopt, full_path(path)};
+  FileIdentity identity{std::nullopt, full_path(files, path).value_or(path.lexically_normal())};
   if (files.status(path, status) == 0) identity.status = status;
   return identity;
 }
