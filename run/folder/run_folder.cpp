@@ -143,7 +143,11 @@ void RunFolderBuild::build(const std::vector<FileRows>& files) {
 }
 
 bool RunFolderBuild::place() {
-  add_template_record(files_, temporary_ / kManifestFileName, record_template(template_folder_, temporary_));
+  // Without its manifest (a build driven on its own) the folder records
+  // nothing, and fails the resume check as incomplete.
+  struct stat manifest {};
+  if (files_.status(temporary_ / kManifestFileName, manifest) == 0)
+    add_template_record(files_, temporary_ / kManifestFileName, record_template(files_, template_folder_, temporary_));
   remove_lock_file(files_, temporary_);
   if (const int error = files_.rename_no_replace(temporary_, run_folder_)) {
     if ((error == EEXIST || error == ENOTEMPTY) && run_folder_done({given_, run_folder_, rows_sha256_, run_id_}))

@@ -38,37 +38,49 @@ std::string link_target(const std::filesystem::path& link) {
 
 // Every regular file under the linked template folder `name`; links inside
 // the template are not followed into folders, so a loop there costs nothing.
-void stat_folder(const std::filesystem::path& template_folder, const std::filesystem::path& name,
-                 std::vector<TemplateFileStat>& files) {
-  std::error_code error;
-  std::filesystem::recursive_directory_iterator entries(template_folder / name, error);
-  if (error) throw_file_error(error.value(), template_folder / name, "cannot list template folder");
-  for (auto entry = entries; entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-    if (error) throw_file_error(error.value(), template_folder / name, "cannot list template folder");
-    const std::filesystem::path relative = entry->path().lexically_relative(template_folder);
-    if (auto file = stat_of(entry->path(), relative.string())) files.push_back(std::move(*file));
+void stat_folder(FileSystem& files, const std::filesystem::path& template_folder, const std::filesystem::path& name,
+                 std::vector<TemplateFileStat>& found) {
+  std::vector<std::string> names;
+  if (const int error = files.list_folder(template_folder / name, names))
+    throw_file_error(error, template_folder / name, "cannot list template folder");
+  for (const std::string& each : names) {
+    struct stat status {};
+    if (files.link_status(template_folder / name / each, status) != 0) continue;
+    if (S_ISDIR(status.st_mode)) stat_folder(files, template_folder, name / each, found);
+    else if (auto file = stat_of(template_folder / name / each, (name / each).string())) found.push_back(std::move(*file));
   }
 }
 
 struct RunFolderWalk {
+  FileSystem& files;
   const std::filesystem::path& template_folder;
   const std::filesystem::path& run_folder;
   TemplateRecord& record;
 
+  // A link the build made: it leads where the template's entry of its name does.
+  bool made_by_build(const std::filesystem::path& name) const {
+    std::filesystem::path link_leads, template_leads;
+    return files.resolve(run_folder / name, link_leads) == 0 &&
+           files.resolve(template_folder / name, template_leads) == 0 && link_leads == template_leads;
+  }
+
   void walk(const std::filesystem::path& relative) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(run_folder / relative, error);
-    if (error) throw_file_error(error.value(), run_folder / relative, "cannot list run folder");
-    for (const std::filesystem::directory_entry& entry : entries) {
-      const std::filesystem::path name = relative / entry.path().filename();
-      if (entry.is_symlink(error)) {
-        if (link_target(run_folder / name) != (template_folder / name).string()) continue;
+    std::vector<std::string> names;
+    if (const int error = files.list_folder(run_folder / relative, names))
+      throw_file_error(error, run_folder / relative, "cannot list run folder");
+    for (const std::string& each : names) {
+      const std::filesystem::path name = relative / each;
+      struct stat status {};
+      if (files.link_status(run_folder / name, status) != 0) continue;
+      if (S_ISLNK(status.st_mode)) {
+        if (!made_by_build(name)) continue;
         record.links.push_back(name.string());
-        if (std::filesystem::is_directory(template_folder / name, error))
-          stat_folder(template_folder, name, record.files);
+        struct stat target {};
+        if (files.status(template_folder / name, target) == 0 && S_ISDIR(target.st_mode))
+          stat_folder(files, template_folder, name, record.files);
         else if (auto file = stat_of(template_folder / name, name.string()))
           record.files.push_back(std::move(*file));
-      } else if (entry.is_directory(error)) {
+      } else if (S_ISDIR(status.st_mode)) {
         walk(name);
       }
     }
@@ -77,11 +89,11 @@ struct RunFolderWalk {
 
 }  // namespace
 
-TemplateRecord record_template(const std::filesystem::path& template_folder,
+TemplateRecord record_template(FileSystem& files, const std::filesystem::path& template_folder,
                                const std::filesystem::path& run_folder) {
   TemplateRecord record;
   record.folder = template_folder.string();
-  RunFolderWalk{template_folder, run_folder, record}.walk("");
+  RunFolderWalk{files, template_folder, run_folder, record}.walk("");
   std::sort(record.links.begin(), record.links.end());
   std::sort(record.files.begin(), record.files.end(),
             [](const TemplateFileStat& a, const TemplateFileStat& b) { return a.name < b.name; });

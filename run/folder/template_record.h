@@ -33,7 +33,7 @@ struct TemplateRecord {
 // Walks the built `run_folder` for its links into `template_folder` and
 // stats what they reach. Throws FileIoError naming a folder that cannot be
 // listed.
-TemplateRecord record_template(const std::filesystem::path& template_folder,
+TemplateRecord record_template(FileSystem& files, const std::filesystem::path& template_folder,
                                const std::filesystem::path& run_folder);
 
 nlohmann::json template_json(const TemplateRecord& record);
