@@ -41,6 +41,7 @@ struct RunRequest {
   std::string manifest_path;  // empty: no manifest besides a run folder's own
   std::string template_folder;  // build the run folder from it (--from)
   std::string run_folder;       // with --from: -C DIR, the folder to build rather than enter
+  bool rebuild = false;         // with --from: a run folder this template built is built again
   ManifestOrigin origin;
 };
 
