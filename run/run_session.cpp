@@ -34,7 +34,8 @@ RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer
       side_error_(std::move(side_error)) {}
 
 void RunSession::run() {
-  RunFileWork work(waits_, request_.rewrite);
+  RunFileWork work(waits_, request_.rewrite,
+                   request_.template_folder.empty() ? system_files() : run_folder_files_);
   ManifestRecorder manifest(request_.origin.version, request_.origin.arguments);
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
@@ -131,7 +132,7 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
   table.name = table_name_;
   table.run_id = request_.run_id;
   try {
-    write_run_manifests(manifest, record, std::move(table), targets);
+    write_run_manifests(manifest, record, std::move(table), targets, run_folder_files_);
   } catch (...) {
     // As with the report: the run's own failure comes first.
     if (!failure) throw;

@@ -270,6 +270,10 @@ TEST(TurnRefusalTest, OrdinaryFilesUnderDevShmAreAccepted) {
     write_bytes(file, "1\n");
     const auto refusal = turn_refusal(system_files(), file, file, file.string() + ".bak");
     EXPECT_FALSE(refusal.has_value()) << *refusal;
+    // And it is changed like any other.
+    SleepWaits waits(std::chrono::milliseconds(0));
+    EXPECT_NO_THROW(file_update(file.string(), 1, 1, u"9", num_chars, waits));
+    EXPECT_EQ(read_bytes(file), "9\n");
     std::filesystem::remove_all(pattern);
   }
 }

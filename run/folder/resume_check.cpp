@@ -23,9 +23,9 @@ constexpr std::string_view kIncomplete = "the manifest is incomplete";
 
 std::string quoted(const std::filesystem::path& path) { return "\"" + escape_control_bytes(path.string()) + "\""; }
 
-std::optional<nlohmann::json> manifest_of(const std::filesystem::path& folder) {
+std::optional<nlohmann::json> manifest_of(FileSystem& files, const std::filesystem::path& folder) {
   try {
-    return read_manifest_json(folder / kManifestFileName);
+    return read_manifest_json(folder / kManifestFileName, files);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -43,13 +43,14 @@ std::optional<ManifestRun> manifest_run_of(const nlohmann::json& json) {
   }
 }
 
-bool entry_there(const std::filesystem::path& path) {
+bool entry_there(FileSystem& files, const std::filesystem::path& path) {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  return files.link_status(path, status) == 0;
 }
 
 // The files the build wrote, each against the digest it had after the run.
-std::string written_file_difference(const nlohmann::json& json, const std::filesystem::path& folder) {
+std::string written_file_difference(FileSystem& files, const nlohmann::json& json,
+                                    const std::filesystem::path& folder) {
   for (const nlohmann::json& file : json.at("files")) {
     const nlohmann::json& after = file.at("after_sha256");
     if (after.is_null()) continue;  // the run left no file there
@@ -57,7 +58,7 @@ std::string written_file_difference(const nlohmann::json& json, const std::files
     const std::filesystem::path path = folder / parameter_file_path(fname);
     std::optional<std::string> now;
     try {
-      now = file_sha256(path, "run folder file");
+      now = file_sha256(path, "run folder file", files);
     } catch (const std::exception&) {
       return escape_control_bytes(fname) + " cannot be read";
     }
@@ -67,8 +68,9 @@ std::string written_file_difference(const nlohmann::json& json, const std::files
   return {};
 }
 
-std::string template_difference(const TemplateRecord& record, const std::filesystem::path& folder) {
-  const std::vector<TemplateDifference> differences = template_differences(record, folder);
+std::string template_difference(FileSystem& files, const TemplateRecord& record,
+                                const std::filesystem::path& folder) {
+  const std::vector<TemplateDifference> differences = template_differences(record, folder, files);
   if (differences.empty()) return {};
   std::string changed;
   for (const TemplateDifference& difference : differences) {
@@ -87,30 +89,30 @@ std::string how_to_go_on(const std::filesystem::path& given) {
 
 }  // namespace
 
-std::string first_difference(const nlohmann::json& json, const std::filesystem::path& folder) {
+std::string first_difference(const nlohmann::json& json, const std::filesystem::path& folder, FileSystem& files) {
   TemplateRecord record;
   try {
     (void)json.at("table").at("rows_sha256").get<std::string>();
     record = template_from_json(json.at("template"));
-    if (std::string difference = written_file_difference(json, folder); !difference.empty()) return difference;
+    if (std::string difference = written_file_difference(files, json, folder); !difference.empty()) return difference;
   } catch (const nlohmann::json::exception&) {
     return std::string(kIncomplete);
   }
-  return template_difference(record, folder);
+  return template_difference(files, record, folder);
 }
 
-bool run_folder_done(const ResumeQuestion& question) {
+bool run_folder_done(FileSystem& files, const ResumeQuestion& question) {
   struct stat status {};
-  if (::lstat(question.folder.c_str(), &status) != 0) {
-    if (errno == ENOENT) return false;
-    throw_file_error(errno, question.folder, "cannot examine run folder");
+  if (const int error = files.link_status(question.folder, status)) {
+    if (error == ENOENT) return false;
+    throw_file_error(error, question.folder, "cannot examine run folder");
   }
   if (!S_ISDIR(status.st_mode))
     throw RunFolderError(quoted(question.folder) + " exists and is not a folder; it is left as it is");
   const std::string name = escape_control_bytes(question.given.string());
-  const std::optional<nlohmann::json> json = manifest_of(question.folder);
+  const std::optional<nlohmann::json> json = manifest_of(files, question.folder);
   if (!json) {
-    if (entry_there(question.folder / kManifestFileName))
+    if (entry_there(files, question.folder / kManifestFileName))
       throw ResumeMismatch(name + ": " + std::string(kIncomplete) + how_to_go_on(question.given));
     throw RunFolderError(quoted(question.folder) + " exists and holds no manifest of a finished run; it is left as "
                          "it is (remove it to run " + (question.run_id ? "run " + *question.run_id : "again") +
@@ -122,25 +124,29 @@ bool run_folder_done(const ResumeQuestion& question) {
     throw RunFolderError(quoted(question.folder) + " holds a finished run with other rows than " +
                          (question.run_id ? "run " + *question.run_id : "this run") +
                          "; it is left as it is (remove it, or choose another folder)");
-  if (std::string difference = first_difference(*json, question.folder); !difference.empty())
+  if (std::string difference = first_difference(*json, question.folder, files); !difference.empty())
     throw ResumeMismatch(name + ": " + difference + how_to_go_on(question.given));
   return true;
 }
 
-bool built_from_template(const std::filesystem::path& folder, const std::filesystem::path& template_folder) {
-  if (const std::optional<nlohmann::json> json = manifest_of(folder)) {
+bool built_from_template(FileSystem& files, const std::filesystem::path& folder,
+                        const std::filesystem::path& template_folder) {
+  if (const std::optional<nlohmann::json> json = manifest_of(files, folder)) {
     try {
       return template_from_json(json->at("template")).folder == template_folder.string();
     } catch (const nlohmann::json::exception&) {
     }
   }
-  if (!entry_there(folder / kManifestFileName)) return false;
+  if (!entry_there(files, folder / kManifestFileName)) return false;
   // The links are written with the folder's entries, so they outlast a torn manifest.
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (!entry.is_symlink(error)) continue;
-    std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
-    if (!error && target.parent_path() == template_folder) return true;
+  std::vector<std::string> names;
+  if (files.list_folder(folder, names) != 0) return false;
+  for (const std::string& name : names) {
+    struct stat status {};
+    std::filesystem::path leads;
+    if (files.link_status(folder / name, status) == 0 && S_ISLNK(status.st_mode) &&
+        files.resolve(folder / name, leads) == 0 && leads.parent_path() == template_folder)
+      return true;
   }
   return false;
 }
@@ -152,7 +158,7 @@ bool remove_built_folder(FileSystem& files, const std::filesystem::path& folder,
     if (error == ENOENT) return false;
     throw_file_error(error, folder, "cannot examine run folder");
   }
-  if (!S_ISDIR(status.st_mode) || !built_from_template(folder, template_folder))
+  if (!S_ISDIR(status.st_mode) || !built_from_template(files, folder, template_folder))
     throw RunFolderError(quoted(given) + " was not built from " + quoted(template_folder) +
                          " (no manifest of such a build is there); --rebuild removes only such a folder, and this "
                          "one is left as it is");

@@ -39,16 +39,18 @@ struct ResumeQuestion {
 // Throws RunFolderError where something else is in the way (not a folder,
 // no manifest, other rows), ResumeMismatch where it is this run's folder
 // but torn or changed.
-bool run_folder_done(const ResumeQuestion& question);
+bool run_folder_done(FileSystem& files, const ResumeQuestion& question);
 
 // The first way the folder's content differs from its manifest `json`;
 // empty where it is whole.
-std::string first_difference(const nlohmann::json& json, const std::filesystem::path& folder);
+std::string first_difference(const nlohmann::json& json, const std::filesystem::path& folder,
+                             FileSystem& files = system_files());
 
 // Whether `folder` shows a Kelvane build from `template_folder`: its manifest
 // records the template, or, torn by a power loss, it is there beside links
 // into that template. Only such a folder may be removed by --rebuild.
-bool built_from_template(const std::filesystem::path& folder, const std::filesystem::path& template_folder);
+bool built_from_template(FileSystem& files, const std::filesystem::path& folder,
+                        const std::filesystem::path& template_folder);
 
 // With --rebuild: false where nothing is at `folder`; true once a folder
 // that `template_folder` built is out of the way (renamed to a temporary

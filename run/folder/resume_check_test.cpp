@@ -7,10 +7,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "build_lock.h"
@@ -158,6 +163,37 @@ TEST(BuildLock, DeadBuildsAreRemovedLiveOnesKept) {
   EXPECT_TRUE(fs::exists(working / "crop.par"));
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(dir / "runs" / ".8.kelvane-abcdef"));
+}
+
+
+// A build killed outright keeps its lock no longer: the next build of the
+// same folder removes what it left, and only that.
+TEST(BuildLock, KilledBuildsFolderIsRemovedByTheNextBuild) {
+  Built dir;
+  const fs::path runs = dir / "runs";
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    try {
+      std::unique_ptr<HeldLock> lock;
+      const fs::path working = make_locked_folder(system_files(), runs / "8", lock);
+      write_bytes(working / "crop.par", "half");
+      ::raise(SIGKILL);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(std::distance(fs::directory_iterator(runs), fs::directory_iterator()), 2);  // 7 and the dead one
+  FolderRun next(dir.file("plan.sqlite"));
+  next.request.run_folder = "runs/8";
+  next.go();
+  EXPECT_EQ(read_bytes(runs / "8" / "crop.par"), "a 1 7\n");
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(runs)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"7", "8"}));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "template_record.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,19 +20,23 @@ std::int64_t nanoseconds(const struct timespec& time) {
 }
 
 // Nothing where `path` is not a regular file (a link is followed).
-std::optional<TemplateFileStat> stat_of(const std::filesystem::path& path, std::string name) {
+std::optional<TemplateFileStat> stat_of(FileSystem& files, const std::filesystem::path& path, std::string name) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (files.status(path, status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return TemplateFileStat{std::move(name), static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
                           static_cast<std::uint64_t>(status.st_ino)};
 }
 
-std::string link_target(const std::filesystem::path& link) {
-  std::string target(4096, '\0');
-  const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-  if (length < 0) return {};
-  target.resize(static_cast<std::size_t>(length));
-  return target;
+// Whether the link `link` leads where the template's entry `in_template`
+// does. Both resolved: a link into the template counts whether it was made
+// absolute or relative.
+bool leads_where(FileSystem& files, const std::filesystem::path& link, const std::filesystem::path& in_template) {
+  std::filesystem::path link_leads, template_leads;
+  const int link_error = files.resolve(link, link_leads);
+  const int template_error = files.resolve(in_template, template_leads);
+  // A template file gone is named as changed in the template, not here.
+  if (template_error != 0) return true;
+  return link_error == 0 && link_leads == template_leads;
 }
 
 // Every regular file under the linked template folder `name`; links inside
@@ -47,7 +50,7 @@ void stat_folder(FileSystem& files, const std::filesystem::path& template_folder
     struct stat status {};
     if (files.link_status(template_folder / name / each, status) != 0) continue;
     if (S_ISDIR(status.st_mode)) stat_folder(files, template_folder, name / each, found);
-    else if (auto file = stat_of(template_folder / name / each, (name / each).string())) found.push_back(std::move(*file));
+    else if (auto file = stat_of(files, template_folder / name / each, (name / each).string())) found.push_back(std::move(*file));
   }
 }
 
@@ -78,7 +81,7 @@ struct RunFolderWalk {
         struct stat target {};
         if (files.status(template_folder / name, target) == 0 && S_ISDIR(target.st_mode))
           stat_folder(files, template_folder, name, record.files);
-        else if (auto file = stat_of(template_folder / name, name.string()))
+        else if (auto file = stat_of(files, template_folder / name, name.string()))
           record.files.push_back(std::move(*file));
       } else if (S_ISDIR(status.st_mode)) {
         walk(name);
@@ -117,25 +120,26 @@ TemplateRecord template_from_json(const nlohmann::json& json) {
   return record;
 }
 
-std::vector<std::string> changed_template_files(const TemplateRecord& record) {
+std::vector<std::string> changed_template_files(const TemplateRecord& record, FileSystem& files) {
   std::vector<std::string> changed;
   for (const TemplateFileStat& file : record.files)
-    if (stat_of(std::filesystem::path(record.folder) / file.name, file.name) != file) changed.push_back(file.name);
+    if (stat_of(files, std::filesystem::path(record.folder) / file.name, file.name) != file)
+      changed.push_back(file.name);
   return changed;
 }
 
 std::vector<TemplateDifference> template_differences(const TemplateRecord& record,
-                                                     const std::filesystem::path& run_folder) {
+                                                     const std::filesystem::path& run_folder, FileSystem& files) {
   std::vector<TemplateDifference> differences;
   const std::filesystem::path template_folder(record.folder);
   for (const std::string& name : record.links) {
     struct stat status {};
-    if (::lstat((run_folder / name).c_str(), &status) != 0)
+    if (files.link_status(run_folder / name, status) != 0)
       differences.push_back({name, "is missing"});
-    else if (!S_ISLNK(status.st_mode) || link_target(run_folder / name) != (template_folder / name).string())
+    else if (!S_ISLNK(status.st_mode) || !leads_where(files, run_folder / name, template_folder / name))
       differences.push_back({name, "no longer links to the template"});
   }
-  for (std::string& name : changed_template_files(record))
+  for (std::string& name : changed_template_files(record, files))
     differences.push_back({std::move(name), "changed in the template since the folder was built"});
   return differences;
 }
@@ -145,7 +149,7 @@ std::vector<TemplateDifference> template_differences(const TemplateRecord& recor
 namespace kelvane {
 
 std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& manifest,
-                                                       const std::filesystem::path& folder) {
+                                                       const std::filesystem::path& folder, FileSystem& files) {
   const auto found = manifest.find("template");
   if (found == manifest.end()) return {};
   TemplateRecord record;
@@ -154,7 +158,7 @@ std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& man
   } catch (const nlohmann::json::exception&) {
     return {{std::string(kManifestFileName), "its template record is incomplete"}};
   }
-  return template_differences(record, folder.empty() ? std::filesystem::path(".") : folder);
+  return template_differences(record, folder.empty() ? std::filesystem::path(".") : folder, files);
 }
 
 void add_template_record(FileSystem& files, const std::filesystem::path& manifest, const TemplateRecord& record) {

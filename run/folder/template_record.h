@@ -42,7 +42,7 @@ TemplateRecord template_from_json(const nlohmann::json& json);
 
 // The template files that differ from the record (changed, replaced or
 // gone), by name, in the record's order.
-std::vector<std::string> changed_template_files(const TemplateRecord& record);
+std::vector<std::string> changed_template_files(const TemplateRecord& record, FileSystem& files = system_files());
 
 // A link or template file that no longer is as the build left it.
 struct TemplateDifference {
@@ -54,7 +54,8 @@ struct TemplateDifference {
 // template file it was made for, then each template file that changed, in
 // the record's order.
 std::vector<TemplateDifference> template_differences(const TemplateRecord& record,
-                                                     const std::filesystem::path& run_folder);
+                                                     const std::filesystem::path& run_folder,
+                                                     FileSystem& files = system_files());
 
 }  // namespace kelvane
 
@@ -63,7 +64,8 @@ namespace kelvane {
 // The template differences of the run folder `folder` (empty: the current
 // folder) whose manifest is `manifest`; none where it records no template.
 std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& manifest,
-                                                       const std::filesystem::path& folder);
+                                                       const std::filesystem::path& folder,
+                                                       FileSystem& files = system_files());
 
 // Adds `record` to the manifest at `manifest` (inside a run folder not yet in
 // place), under "template". Not flushed: the run folder is derived data, and
