@@ -98,7 +98,9 @@ printf 'disk: run folders %d MiB, changed files %d MiB, ratio %.3f (target <= 1.
 # both sides, the by-hand side as one shell per folder.
 export kelvane work
 one_run() {
-  "$kelvane" --no-window --run="$1" --from=template -C "prun/$1" DB="$work/plan.sqlite" CL=plan T=0 GO '!' > /dev/null
+  "$kelvane" --no-window --run="$1" --from=template -C "prun/$1" DB="$work/plan.sqlite" CL=plan T=0 GO '!' \
+    > /dev/null 2> "errors.$1" || { cat "errors.$1"; return 1; }
+  rm "errors.$1"
 }
 one_by_hand() {
   cp -as "$work/template" "phand/$1"

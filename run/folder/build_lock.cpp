@@ -31,7 +31,7 @@ std::filesystem::path make_locked_folder(FileSystem& files, const std::filesyste
     remove_tree(files, starting);
     throw_file_error(error, starting, "cannot lock the temporary folder");
   }
-  const std::filesystem::path temporary =
+  std::filesystem::path temporary =
       parent / (temporary_prefix(run_folder) + starting.filename().string().substr(starting.filename().string().size() - 6));
   if (const int error = files.rename_no_replace(starting, temporary)) {
     remove_tree(files, starting);
