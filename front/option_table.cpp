@@ -147,11 +147,20 @@ const OptionSpec kOptions[] = {
      "with -C DIR: build the run folder DIR from the template\n"
      "folder (the files the rows name copied, the rest linked),\n"
      "run there, and keep DIR only when the run succeeded; a DIR\n"
-     "that holds this run already is left alone (\"already done\")",
+     "that holds this run already, whole, is left alone (\"already\n"
+     "done\"): its manifest complete, the rows the same, every file\n"
+     "the build wrote as it was written, every link and linked\n"
+     "template file as they were (files the model wrote later do\n"
+     "not count); a DIR that differs fails, naming the difference",
      {}, "",
      [](std::string_view value, Line& line) {
        line.request.template_folder = required("--from", value, "a template folder");
      }},
+    {{"--rebuild"}, kDash, kRun, false, "--rebuild", "--rebuild",
+     "with --from: remove DIR, where its manifest shows that it\n"
+     "was built from this template, and build it again (any other\n"
+     "DIR is left as it is)",
+     {}, "", [](std::string_view, Line& line) { line.request.rebuild = true; }},
     {{"--manifest"}, kDash, kRun, true, "--manifest=FILE", "--manifest=FILE",
      "write what the run did as JSON: the table, the rows'\n"
      "digest and every file's SHA-256 before and after (a run\n"
@@ -162,8 +171,9 @@ const OptionSpec kOptions[] = {
      }},
     {{"--verify"}, kDash, kProgram, false, "--verify", "--verify",
      "with -C DIR or --manifest=FILE: hash the files again and list\n"
-     "every one that no longer matches the manifest; exit status 1\n"
-     "if any",
+     "every one that no longer matches the manifest, and, for a run\n"
+     "folder, every link and template file that changed since it\n"
+     "was built; exit status 1 if any",
      {}, "", [](std::string_view, Line& line) { line.verify = true; }},
     {{"--follow-symlinks"}, kDash, kRun, false, "--follow-symlinks", "--follow-symlinks",
      "change the file a symbolic link points to; without it a\n"

@@ -44,6 +44,7 @@ struct RunRequest {
   std::string run_folder;       // with --from: -C DIR, the folder to build rather than enter
   std::string values_path;                 // --values: parameter values by name
   std::vector<std::string> value_options;  // --value NAME=VALUE, in order
+  bool rebuild = false;                    // with --from: a run folder this template built is built again
   ManifestOrigin origin;
 };
 

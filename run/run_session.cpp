@@ -35,7 +35,8 @@ RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer
       side_error_(std::move(side_error)) {}
 
 void RunSession::run() {
-  RunFileWork work(waits_, request_.rewrite);
+  RunFileWork work(waits_, request_.rewrite,
+                   request_.template_folder.empty() ? system_files() : run_folder_files_);
   ManifestRecorder manifest(request_.origin.version, request_.origin.arguments);
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
@@ -53,7 +54,8 @@ void RunSession::run() {
     }
     // Still inside the run folder, which is placed only with its manifest.
     keep_manifests(manifest, work.record(), manifests, start_folder, failure);
-    if (!failure) folder.place();
+    // A stopped run is not finished: its folder is removed, never placed.
+    if (!failure && !observer_.stop_requested()) folder.place();
   } catch (const RunFolderDone& done) {
     // Nothing ran: no report replaces the one the finished run wrote.
     standard_output_ << done.what() << std::endl;
@@ -139,7 +141,7 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
   table.name = table_name_;
   table.run_id = request_.run_id;
   try {
-    write_run_manifests(manifest, record, std::move(table), targets);
+    write_run_manifests(manifest, record, std::move(table), targets, run_folder_files_);
   } catch (...) {
     // As with the report: the run's own failure comes first.
     if (!failure) throw;

@@ -19,6 +19,7 @@
 #include "run_observer.h"
 #include "run_record.h"
 #include "run_request.h"
+#include "unflushed_files.h"
 #include "update_run.h"
 
 namespace kelvane {
@@ -85,6 +86,9 @@ class RunSession {
   SideError side_error_;
   std::string table_name_;  // as the run opened it; empty before
   RunRecord record_;
+  // A run folder is derived data, built again at will and checked before a
+  // resume trusts it: its files and manifest are written without a flush each.
+  UnflushedFiles run_folder_files_{system_files()};
 };
 
 }  // namespace kelvane
