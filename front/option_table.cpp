@@ -109,7 +109,12 @@ const OptionSpec kOptions[] = {
      "keep an existing .bak, so it stays the file as it was\n"
      "before the first run; --backup=each (the default): each\n"
      "run's .bak is the file as it was before that run",
-     {}, "", [](std::string_view value, Line& line) { line.request.backup = backup_mode(value); }},
+     {}, "",
+     [](std::string_view value, Line& line) {
+       line.request.backup = backup_mode(value);
+       // Told apart from the default, which a table of computed rows turns into keeping the first .bak.
+       line.request.backup_each_asked = line.request.backup == BackupMode::kEachRun;
+     }},
     {{"--restore"}, kDash, kRun, false, "--restore", "--restore",
      "with GO: put every file named in the table back from its .bak\n"
      "in place of the run (with --dry-run: only list them)",
@@ -178,6 +183,18 @@ const OptionSpec kOptions[] = {
      "take relative fname paths from the database's folder\n"
      "(as the desktop entry's \"Open with\" does)",
      {}, "", [](std::string_view, Line& line) { line.names_from_database_folder = true; }},
+    {{"--values"}, kDash, kRun, true, "--values=FILE", "--values=FILE",
+     "parameter values by name for the rows with a param: a CSV\n"
+     "file (name,value, or one column a parameter and one row a\n"
+     "run, with a run column for --run), a DAKOTA parameters file\n"
+     "or a PEST parameter value file, told by content",
+     {}, "",
+     [](std::string_view value, Line& line) {
+       line.request.values_path = required("--values", value, "a values file");
+     }},
+    {{"--value"}, kDash, kRun, true, "--value NAME=VALUE", "--value NAME=VALUE",
+     "one value by name (repeatable; wins over --values)", {}, "",
+     [](std::string_view value, Line& line) { line.request.value_options.emplace_back(value); }},
     {{"-h", "--help"}, kDash, kHelp, false, "", "-h, --help", "this text", {}, "",
      [](std::string_view, Line& line) { line.help = true; }},
     {{"--version"}, kDash, kProgram, false, "", "--version", "the version", {}, "",

@@ -24,6 +24,8 @@
 
 namespace kelvane {
 
+class ComputedRowsStep;
+
 class RunSession {
  public:
   // Called with an error that comes second, after the one the session
@@ -56,8 +58,9 @@ class RunSession {
   const RunRequest& request() const { return request_; }
 
  private:
-  // The table opened and its rows read, told to the observer.
-  std::vector<FileRows> read_rows();
+  // The table opened and its rows read, told to the observer; `computed`
+  // says which run a values file picks.
+  std::vector<FileRows> read_rows(const ComputedRowsStep& computed);
   // Where a run reads its rows and changes its files: the rows read, the
   // steps before the first change, then the walk. `work` keeps the record.
   void run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest);
