@@ -1,7 +1,8 @@
 // `kelvane` as a whole process, without a window: what it refuses before
 // touching anything, what happens when its output cannot be written, what
-// Ctrl+C and SIGTERM do to a run, that spreadsheets and linked Access
-// tables run as other tables do, and that none of it loads Qt.
+// Ctrl+C and SIGTERM do to a run and to a run folder's build, that
+// spreadsheets and linked Access tables run as other tables do, and that
+// none of it loads Qt.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -264,6 +265,33 @@ TEST_F(KelvaneRun, ASecondCtrlCEndsTheRunAtOnceWithoutATornFile) {
   const std::string para1 = read_bytes(scratch_ / "para1.txt");
   EXPECT_TRUE(para1 == kPara1Before || para1 == kPara1AfterOneRow) << para1;
   EXPECT_EQ(files(), (std::set<std::string>{"para1.txt", "para1.txt.bak", "sub/para2.txt", "para3.txt", "report.csv"}));
+}
+
+// A run folder's build stopped by a signal at any moment is never placed:
+// either the run finished first and its folder is done, or no folder and
+// no temporary one is left, and the next run builds it whole.
+TEST_F(KelvaneRun, AStoppedBuildIsNeverPlacedNorTakenAsDone) {
+  write_cdypflan_files(scratch_ / "model");
+  const Arguments arguments = {kDatabase, "CL=cdypflan", "T=0", "--from=model", "-C", "runs/1", "GO", "!"};
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    const int delay = attempt * 15;  // from at once to after the run
+    SCOPED_TRACE(delay);
+    fs::remove_all(scratch_ / "runs");
+    KelvaneProcess process(KELVANE_EXECUTABLE, setup(arguments));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    process.send(SIGTERM);
+    const int status = process.wait();
+    ASSERT_TRUE(status == 0 || status == 128 + SIGTERM) << status << process.standard_error();
+    std::set<std::string> left;
+    if (fs::exists(scratch_ / "runs"))
+      for (const auto& entry : fs::directory_iterator(scratch_ / "runs")) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, status == 0 ? std::set<std::string>{"1"} : std::set<std::string>{});
+    const Outcome again = run(setup(arguments));
+    EXPECT_EQ(again.exit_status, 0) << again.err;
+    EXPECT_EQ(again.out.find("already done") != std::string::npos, status == 0) << again.out;
+    EXPECT_EQ(read_bytes(scratch_ / "runs" / "1" / "para1.txt"), kPara1After);
+  }
+  EXPECT_EQ(read_bytes(scratch_ / "model" / "para1.txt"), kPara1Before);
 }
 
 // The dynamic loader lists every library it loads: no Qt among them.
