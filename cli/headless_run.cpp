@@ -1,6 +1,6 @@
 // The unattended sequence without a window: the same options, connect and
-// run as the window's, with sleeping waits, a line per file on stderr, and the
-// exit status saying which step failed. Ctrl+C and SIGTERM stop the run as
+// run as the window's, with sleeping waits, a line per file and a summary
+// line on stderr, and the exit status saying which step failed. Ctrl+C and SIGTERM stop the run as
 // the window's "Stop" does.
 #include "headless_run.h"
 
@@ -18,12 +18,14 @@
 #include "db_connect.h"
 #include "design_values.h"
 #include "file_identity.h"
+#include "line_prefix.h"
 #include "path_text.h"
 #include "plain_error_report.h"
 #include "printable_text.h"
 #include "run_plan.h"
 #include "run_session.h"
 #include "run_stop_report.h"
+#include "run_summary.h"
 #include "stop_signals.h"
 #include "table_box_default.h"
 #include "usage.h"
@@ -36,7 +38,8 @@ namespace {
 // once on stderr. After a second stop signal every wait gives the run up.
 class HeadlessWaits : public RewriteWaits {
  public:
-  HeadlessWaits(std::chrono::milliseconds pause, const StopSignals& signals) : pause_(pause), signals_(signals) {}
+  HeadlessWaits(std::chrono::milliseconds pause, const StopSignals& signals, bool quiet)
+      : pause_(pause), signals_(signals), quiet_(quiet) {}
 
   // Called with the new content complete and the file not yet replaced.
   void let_events_run() override { give_up_after_second_signal(); }
@@ -49,7 +52,7 @@ class HeadlessWaits : public RewriteWaits {
   void wait_for_other_run(const std::filesystem::path& file) override {
     // The file's turn has not begun: a stop need not wait for it.
     if (signals_.count() > 0) throw RunInterrupted();
-    if (file != announced_) {
+    if (file != announced_ && !quiet_) {
       std::cerr << "kelvane: waiting for another run on " << file.string() << std::endl;
       announced_ = file;
     }
@@ -63,6 +66,7 @@ class HeadlessWaits : public RewriteWaits {
 
   std::chrono::milliseconds pause_;
   const StopSignals& signals_;
+  bool quiet_;
   std::filesystem::path announced_;
 };
 
@@ -80,8 +84,12 @@ void require_database_file(const std::string& db_name) {
 
 class HeadlessRun : public RunObserver {
  public:
-  HeadlessRun(StopSignals& signals, const CommandLine& line)
+  // `lines` takes the lines a dry run or a restore list prints on standard
+  // output; standard output itself is left for the report and the capture.
+  HeadlessRun(StopSignals& signals, const CommandLine& line, std::ostream& lines)
       : signals_(signals),
+        lines_(lines),
+        quiet_(line.quiet),
         db_name_(line.database.value_or("?")),
         database_box_(db_name_),
         request_(line.request),
@@ -104,7 +112,8 @@ class HeadlessRun : public RunObserver {
   // The run, and its report whichever way it ends. Nothing when it went
   // through, else the exit status.
   std::optional<int> go() {
-    HeadlessWaits waits(pause(), signals_);
+    kind_ = RunKind::kRun;
+    HeadlessWaits waits(pause(), signals_, quiet_);
     bool interrupted = false;
     const bool ran = run_guarded([&] {
       try {
@@ -113,39 +122,65 @@ class HeadlessRun : public RunObserver {
         interrupted = true;
       }
     });
+    tally_applied();
     if (interrupted || signals_.count() > 0) {
       // The names in it are written out already.
       std::cerr << "kelvane: " << stopped_run_report(progress_, file_count_) << std::endl;
+      end_ = RunEnd::kStopped;
       return signals_.exit_status();
     }
     if (!ran) return kExitRunFailed;
+    // A run folder done before says so on its own, and nothing ran.
+    if (!rows_read_) summary_due_ = false;
+    end_ = RunEnd::kDone;
     return std::nullopt;
   }
 
   // Plans and prints; fails as the run would, having written nothing.
   bool dry_run() {
-    HeadlessWaits waits(pause(), signals_);
-    return run_guarded([&] {
+    kind_ = RunKind::kDryRun;
+    HeadlessWaits waits(pause(), signals_, quiet_);
+    const bool done = run_guarded([&] {
       session(waits).dry_run([&](const RunRecord& record) {
-        // With the report on standard output, the report is the dry run's output.
-        if (request_.report_path != "-")
+        tally_planned(record);
+        // With the report or the capture on standard output, it is the dry
+        // run's output there.
+        if (!quiet_ && request_.report_path != "-" && request_.capture_path != "-")
           for (const FileRecord& file : record)
-            for (const RowRecord& row : file.rows) std::cout << plan_line(file, row) << '\n';
-        std::cout.flush();
+            for (const RowRecord& row : file.rows) lines_ << plan_line(file, row) << '\n';
+        lines_.flush();
         signals_.allow_exit_at_once(false);
       });
     });
+    if (done) end_ = RunEnd::kDone;
+    return done;
   }
 
   bool restore() {
-    HeadlessWaits no_pause(std::chrono::milliseconds(0), signals_);
-    return run_guarded([&] {
+    kind_ = request_.dry_run ? RunKind::kRestoreList : RunKind::kRestore;
+    HeadlessWaits no_pause(std::chrono::milliseconds(0), signals_, quiet_);
+    const bool done = run_guarded([&] {
       session(no_pause).restore([&](const std::vector<RestoreOutcome>& outcomes) {
-        for (const RestoreOutcome& outcome : outcomes)
-          if (outcome.problem.empty())
-            (request_.dry_run ? std::cout : std::cerr) << restore_line(outcome, request_.dry_run) << std::endl;
+        for (const RestoreOutcome& outcome : outcomes) {
+          if (!outcome.problem.empty()) continue;
+          ++tally_.files;
+          if (!quiet_) (request_.dry_run ? lines_ : std::cerr) << restore_line(outcome, request_.dry_run) << std::endl;
+        }
       });
     });
+    if (done) end_ = RunEnd::kDone;
+    return done;
+  }
+
+  // Options that ask for no run leave nothing to sum up.
+  void skip_summary() { summary_due_ = false; }
+
+  // The run's last line, however it ended; none with -q, and none for a
+  // run folder that was done before.
+  void summarize() const {
+    if (quiet_ || !summary_due_) return;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started_;
+    std::cerr << run_summary(kind_, end_, tally_, took) << std::endl;
   }
 
  private:
@@ -162,6 +197,19 @@ class HeadlessRun : public RunObserver {
     database_box_ = std::filesystem::absolute(database_box_).string();
   }
   std::chrono::milliseconds pause() const { return std::chrono::milliseconds(request_.pause_milliseconds); }
+
+  void tally_applied() {
+    tally_.files = progress_.size();
+    for (const FileProgress& file : progress_) tally_.rows += file.rows_applied;
+  }
+  void tally_planned(const RunRecord& record) {
+    tally_.files = record.size();
+    for (const FileRecord& file : record)
+      for (const RowRecord& row : file.rows) {
+        if (row.status == RowStatus::kWouldApply) ++tally_.rows;
+        if (row.status == RowStatus::kFailed) ++tally_.failing_rows;
+      }
+  }
 
   RunSession session(RewriteWaits& waits) {
     return {{access_con_, [this] { connect_database(); }, [this] { return table_box_; }},
@@ -182,13 +230,17 @@ class HeadlessRun : public RunObserver {
 
   // RunObserver
   void rows_read(const std::vector<FileRows>& files) override {
+    rows_read_ = true;
     // From here on files are written: a second signal must not cut a
     // rewrite short outside a wait.
     signals_.allow_exit_at_once(false);
     file_count_ = files.size();
     // A linked table names the file its rows came from.
     const std::string source = access_con_.provider().table_source(table_box_);
-    if (!source.empty()) std::cerr << "kelvane: " << source << std::endl;
+    if (!source.empty() && !quiet_) std::cerr << "kelvane: " << source << std::endl;
+  }
+  void warned(const std::string& text) override {
+    if (!quiet_) RunObserver::warned(text);
   }
   bool stop_requested() override { return signals_.count() > 0; }
   void file_started(std::size_t, std::size_t, const FileRows& file) override {
@@ -197,6 +249,7 @@ class HeadlessRun : public RunObserver {
   }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     if (!progress_.empty()) progress_.back().rows_applied = rows_applied;
+    if (quiet_) return;
     std::cerr << escape_control_bytes(fname) << ": " << rows_applied << (rows_applied == 1 ? " row" : " rows")
               << " applied"
               << (link_replaced_ && rows_applied > 0
@@ -206,6 +259,14 @@ class HeadlessRun : public RunObserver {
   }
 
   StopSignals& signals_;
+  std::ostream& lines_;
+  bool quiet_;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  RunKind kind_ = RunKind::kRun;
+  RunEnd end_ = RunEnd::kFailed;
+  RunTally tally_;
+  bool rows_read_ = false;
+  bool summary_due_ = true;
   std::string db_name_;
   std::string database_box_;
   std::string table_box_ = kDesignTableBox;
@@ -219,23 +280,18 @@ class HeadlessRun : public RunObserver {
   Table table1_;
 };
 
-}  // namespace
-
-int run_without_window(const CommandLine& line) {
-  StopSignals signals;
-  if (line.refused != Refusal::kNone) {
-    report_error(line.refusal);
-    return kExitBadOption;
-  }
-  HeadlessRun run(signals, line);
-  if (line.verify) return verify_command(line.request.manifest_path, std::cout, std::cerr);
+// The steps after the options: connect, then the run, the dry run or the
+// restore. Returns the exit status.
+int run_steps(StopSignals& signals, const CommandLine& line, HeadlessRun& run) {
   const RunRequest& request = line.request;
   if (line.run_folder && (request.dry_run || request.restore)) {
     std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;
+    run.skip_summary();
     return kExitBadOption;
   }
   if (!line.auto_run) {
     std::cerr << "kelvane: nothing to run without a window: add GO (see kelvane --help)" << std::endl;
+    run.skip_summary();
     return kExitBadOption;
   }
   if (!run_guarded([&] { run.connect_database(); })) return kExitRunFailed;
@@ -245,6 +301,33 @@ int run_without_window(const CommandLine& line) {
   const bool done = request.restore ? run.restore() : run.dry_run();
   if (signals.count() > 0) return signals.exit_status();
   return done ? kExitSuccess : kExitRunFailed;
+}
+
+}  // namespace
+
+std::string run_folder_prefix(const CommandLine& line) {
+  if (line.run_folder) return escape_control_bytes(line.run_folder->string()) + ": ";
+  if (line.folders.empty()) return {};
+  std::filesystem::path joined;
+  for (const std::string& folder : line.folders) joined /= folder;
+  return escape_control_bytes(joined.string()) + ": ";
+}
+
+int run_without_window(const CommandLine& line) {
+  StopSignals signals;
+  if (line.refused != Refusal::kNone) {
+    report_error(line.refusal);
+    return kExitBadOption;
+  }
+  // Standard output's own lines, named like those on stderr; the report
+  // and the capture written there stay as they are.
+  LinePrefixBuffer prefixed(std::cout.rdbuf(), run_folder_prefix(line));
+  std::ostream lines(&prefixed);
+  if (line.verify) return verify_command(line.request.manifest_path, lines, std::cerr, line.quiet);
+  HeadlessRun run(signals, line, lines);
+  const int status = run_steps(signals, line, run);
+  run.summarize();
+  return status;
 }
 
 }  // namespace kelvane
