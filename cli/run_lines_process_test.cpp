@@ -164,4 +164,22 @@ TEST_F(RunLines, VerifyLinesNameTheRunFolder) {
   EXPECT_NE(outcome.out.find("crop.par"), std::string::npos) << outcome.out;
 }
 
+
+TEST_F(RunLines, TheCheckListsEveryBadRowOfEveryFileUpToALimit) {
+  std::string table = "fname,line,item,cntnt\nsoil.par,1,3,1\n";
+  for (int line = 10; line < 69; ++line) table += "crop.par," + std::to_string(line) + ",1,1\n";
+  write_bytes(dir() / "runs/7/many.csv", table);
+  const Outcome outcome = run({"-C", "runs/7", "DB=many.csv", "GO"});
+  EXPECT_EQ(outcome.exit_status, 1);
+  const std::vector<std::string> printed = lines_of(outcome.err);
+  ASSERT_EQ(printed.size(), 23u) << outcome.err;
+  EXPECT_EQ(printed[0], "runs/7: kelvane: 60 problems in the change table; nothing was changed:");
+  EXPECT_EQ(printed[1], "runs/7: soil.par:1:3: line 1 has no item 3");
+  EXPECT_EQ(printed[2], "runs/7: crop.par:10:1: line 10: the file has 2 lines");
+  EXPECT_EQ(printed[3], "runs/7: crop.par:11:1: line 11: the file has 2 lines");
+  EXPECT_EQ(printed[21], "runs/7: and 40 more");
+  EXPECT_EQ(printed[22].rfind("runs/7: failed: ", 0), 0u);
+  EXPECT_EQ(read_bytes(dir() / "runs/7/crop.par"), "TBASE 8.0\nRUE 3.0\n");
+}
+
 }  // namespace

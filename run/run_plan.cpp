@@ -21,6 +21,9 @@
 namespace kelvane {
 namespace {
 
+// How many failing rows of one file the check looks past.
+constexpr std::size_t kReplansPerFile = 1000;
+
 // The full path, since a relative name is taken from a folder the user may
 // not have in mind (a window started from the desktop takes the home folder).
 std::string unreadable(FileSystem& files, std::string_view fname, int code) {
@@ -33,6 +36,14 @@ std::string unreadable(FileSystem& files, std::string_view fname, int code) {
 // A cut text says so, rather than pass for the whole item.
 std::string shown_text(const std::u16string& text, bool cut) {
   return utf16_to_utf8(text) + (cut ? "..." : "");
+}
+
+std::string missing_item_words(const PlannedRow& planned) {
+  const std::string line = "line " + std::to_string(planned.line);
+  if (planned.file_lines == 0) return line + ": the file is empty";
+  if (planned.file_lines > 0)
+    return line + ": the file has " + std::to_string(planned.file_lines) + (planned.file_lines == 1 ? " line" : " lines");
+  return line + " has no item " + std::to_string(planned.item);
 }
 
 RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
@@ -54,8 +65,7 @@ RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
       break;
     case RowOutcome::kMissingItem:
       record.status = RowStatus::kFailed;
-      record.problem = "line " + std::to_string(planned.line) + " has no item " +
-                       std::to_string(planned.item);
+      record.problem = missing_item_words(planned);
       break;
     case RowOutcome::kControlText: {
       const std::u16string text = utf8_to_utf16(row.cntnt);
@@ -90,6 +100,25 @@ void check_rows(const FileRows& file, FileRecord& record) {
   }
 }
 
+// Each row's own outcome. The rows one by one stop at the first that
+// fails; the check goes on past it, planning the rows after it again without
+// it, so that every bad row of a file is listed and not only its first.
+std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions& options, FileSystem& files) {
+  std::vector<LineChange> changes = line_changes(file);
+  std::vector<PlannedRow> rows(changes.size());
+  std::vector<std::size_t> taken(changes.size());  // the rows planned, by their index in the file's rows
+  for (std::size_t i = 0; i < taken.size(); ++i) taken[i] = i;
+  for (std::size_t again = 0;; ++again) {
+    const FilePlan plan = plan_file(file.fname, changes, num_chars, CodePage::windows_1252(), options, files);
+    for (std::size_t i = 0; i < taken.size(); ++i) rows[taken[i]] = plan.rows[i];
+    const std::optional<std::size_t> failed = plan.failed_row();
+    // Each time a read of the file: past the limit the rest stay "not reached".
+    if (!failed || again == kReplansPerFile) return rows;
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(*failed));
+    taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(*failed));
+  }
+}
+
 FileRecord failed_file(const FileRows& file, const std::string& problem) {
   FileRecord record{file.fname, problem, {}};
   for (const ChangeRow& row : file.rows)
@@ -112,16 +141,15 @@ std::optional<std::string> file_problem(FileSystem& files, std::string_view fnam
 FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, FileSystem& file_system) {
   if (!file.problem.empty()) return failed_file(file, file.problem);
   if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
-  FilePlan plan;
+  std::vector<PlannedRow> planned;
   try {
-    plan = plan_file(file.fname, line_changes(file), num_chars, CodePage::windows_1252(), options, file_system);
+    planned = planned_rows(file, options, file_system);
   } catch (const FileIoError& error) {
     return failed_file(file, unreadable(file_system, file.fname, error.code()));
   }
   FileRecord record{file.fname, {}, {}};
   record.rows.reserve(file.rows.size());
-  for (std::size_t i = 0; i < file.rows.size(); ++i)
-    record.rows.push_back(planned_record(file.rows[i], plan.rows[i]));
+  for (std::size_t i = 0; i < file.rows.size(); ++i) record.rows.push_back(planned_record(file.rows[i], planned[i]));
   check_rows(file, record);
   return record;
 }
