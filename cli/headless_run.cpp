@@ -143,12 +143,13 @@ class HeadlessRun : public RunObserver {
     const bool done = run_guarded([&] {
       session(waits).dry_run([&](const RunRecord& record) {
         tally_planned(record);
-        // With the report or the capture on standard output, it is the dry
-        // run's output there.
-        if (!quiet_ && request_.report_path != "-" && request_.capture_path != "-")
+        // With the report on standard output, the report is the dry run's
+        // output; with the capture there, the capture is all it holds.
+        std::ostream& out = request_.capture_path == "-" ? std::cerr : lines_;
+        if (!quiet_ && request_.report_path != "-")
           for (const FileRecord& file : record)
-            for (const RowRecord& row : file.rows) lines_ << plan_line(file, row) << '\n';
-        lines_.flush();
+            for (const RowRecord& row : file.rows) out << plan_line(file, row) << '\n';
+        out.flush();
         signals_.allow_exit_at_once(false);
       });
     });

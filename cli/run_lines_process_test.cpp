@@ -182,4 +182,42 @@ TEST_F(RunLines, TheCheckListsEveryBadRowOfEveryFileUpToALimit) {
   EXPECT_EQ(read_bytes(dir() / "runs/7/crop.par"), "TBASE 8.0\nRUE 3.0\n");
 }
 
+TEST_F(RunLines, CaptureServesRunFoldersAndHoldsStandardOutputAlone) {
+  write_bytes(dir() / "expect.csv",
+              "run,fname,line,item,cntnt,expect\n7,crop.par,1,1,9.5,8.0\n7,crop.par,2,1,3.5,3.0\n");
+  const std::string capture = "fname,line,item,cntnt\r\ncrop.par,1,1,8.0\r\ncrop.par,2,1,3.0\r\n";
+  const struct {
+    const char* name;
+    Arguments arguments;
+    const char* capture_file;  // empty: on standard output
+    const char* said;          // on stderr
+  } cases[] = {
+      {"a dry run", {"-C", "runs/7", "--run=7", "DB=../../expect.csv", "-n", "--capture=-", "GO"}, "",
+       "runs/7: crop.par:1:1: 8.0 -> 9.5\n"},
+      {"a run", {"-C", "runs/7", "--run=7", "DB=../../expect.csv", "--capture=-", "GO"}, "",
+       "runs/7: crop.par: 2 rows applied\n"},
+      {"a built run folder", {"-C", "runs/a", "--from=template", "--run=7", "DB=expect.csv", "--capture=-", "GO"},
+       "", "runs/a: done: 1 file, 2 rows applied"},
+      {"to a file in a built run folder",
+       {"-C", "runs/b", "--from=template", "--run=7", "DB=expect.csv", "--capture=before.csv", "GO"},
+       "runs/b/before.csv", "runs/b: done: 1 file, 2 rows applied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir() / "runs/7/crop.par", "TBASE 8.0\nRUE 3.0\n");
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    if (*c.capture_file) {
+      EXPECT_EQ(read_bytes(dir() / c.capture_file), capture);
+      EXPECT_EQ(outcome.out, "");
+    } else {
+      EXPECT_EQ(outcome.out, capture);
+    }
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    // Every other line went to stderr, named after its run folder.
+    for (const std::string& line : lines_of(outcome.err))
+      EXPECT_EQ(line.rfind(c.arguments[1] + ": ", 0), 0u) << line;
+  }
+}
+
 }  // namespace

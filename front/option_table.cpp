@@ -131,7 +131,8 @@ const OptionSpec kOptions[] = {
     {{"--capture"}, kDash, kRun, true, "--capture=FILE", "--capture=FILE",
      "with GO: write, before any change, a change table (CSV:\n"
      "fname,line,item,cntnt) holding every row's item as it is now,\n"
-     "in run order (a failing row has none); applied after the run,\n"
+     "in run order (a row whose item is missing has none; an\n"
+     "expect column makes no difference); applied after the run,\n"
      "it puts every changed item back. With --dry-run it is written\n"
      "and nothing is changed",
      {}, "",
