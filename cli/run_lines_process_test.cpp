@@ -173,7 +173,7 @@ TEST_F(RunLines, TheCheckListsEveryBadRowOfEveryFileUpToALimit) {
   EXPECT_EQ(outcome.exit_status, 1);
   const std::vector<std::string> printed = lines_of(outcome.err);
   ASSERT_EQ(printed.size(), 23u) << outcome.err;
-  EXPECT_EQ(printed[0], "runs/7: kelvane: 60 problems in the change table; nothing was changed:");
+  EXPECT_EQ(printed[0], "runs/7: kelvane: 60 problems found; nothing was changed:");
   EXPECT_EQ(printed[1], "runs/7: soil.par:1:3: line 1 has no item 3");
   EXPECT_EQ(printed[2], "runs/7: crop.par:10:1: line 10: the file has 2 lines");
   EXPECT_EQ(printed[3], "runs/7: crop.par:11:1: line 11: the file has 2 lines");

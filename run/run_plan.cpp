@@ -86,7 +86,8 @@ void check_expected(RowRecord& row) {
       row.expect == row.text_before_run)
     return;
   row.status = RowStatus::kFailed;
-  row.problem = "expected \"" + row.expect + "\", found \"" + row.text_before_run + "\"";
+  row.problem = "expected \"" + row.expect + "\", found \"" + row.text_before_run +
+                "\": the file changed since the table was written";
 }
 
 // What the item rule would make of the rows, beyond what the file allows.

@@ -92,9 +92,9 @@ TEST(CheckBeforeChanging, MessageListsTwentyProblemsThenCounts) {
     const char* last_line;
   } cases[] = {
       {1, 1, "nothing was changed: p0", "nothing was changed: p0"},
-      {2, 3, "2 problems in the change table; nothing was changed:", "p1"},
-      {20, 21, "20 problems in the change table; nothing was changed:", "p19"},
-      {25, 22, "25 problems in the change table; nothing was changed:", "and 5 more"},
+      {2, 3, "2 problems found; nothing was changed:", "p1"},
+      {20, 21, "20 problems found; nothing was changed:", "p19"},
+      {25, 22, "25 problems found; nothing was changed:", "and 5 more"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problems);
@@ -176,7 +176,7 @@ TEST(CheckBeforeChanging, ExpectedTextsMatchTheFileAsItWas) {
     run.go();
     ADD_FAILURE() << "the run went through";
   } catch (const PlanCheckError& error) {
-    EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par:3:1: expected \"1.30\", found \"1.25\""});
+    EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par:3:1: expected \"1.30\", found \"1.25\": the file changed since the table was written"});
   }
   EXPECT_EQ(testing::read_bytes("crop.par"), kCrop);
   EXPECT_EQ(testing::read_bytes("soil.par"), kSoil);
@@ -186,7 +186,7 @@ TEST(CheckBeforeChanging, ExpectedTextsMatchTheFileAsItWas) {
   // The dry run's line and the report's outcome say the same.
   ASSERT_EQ(run.record.size(), 2u);
   EXPECT_EQ(plan_line(run.record[0], run.record[0].rows[2]),
-            "crop.par:3:1: expected \"1.30\", found \"1.25\"");
+            "crop.par:3:1: expected \"1.30\", found \"1.25\": the file changed since the table was written");
 
   std::get<4>(rows[2]) = "1.25";
   write_expect_table("plan2.sqlite", rows);
