@@ -97,7 +97,7 @@ TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
       {"a typo in the header", "Fname,Line,Item,Content\n",
        " line 1: the header line has no column \"cntnt\" (is \"Content\" meant as \"cntnt\"?);"},
       {"a typo beside a missing column", "fname,line,itme\n",
-       " line 1: the header line has no column \"item\", \"cntnt\" (is \"itme\" meant as \"item\"?);"},
+       " line 1: the header line has no column \"item\" and \"cntnt\" (is \"itme\" meant as \"item\"?);"},
       {"a column twice", "fname,line,item,cntnt,LINE\n", " line 1: column \"LINE\" appears twice"},
       {"a column without a name", "fname,line,,item,cntnt\n", " line 1: a column has no name"},
       {"bad integer after a value with line breaks",
