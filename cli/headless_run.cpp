@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "design_values.h"
 #include "file_identity.h"
 #include "line_prefix.h"
+#include "name_hints.h"
 #include "path_text.h"
 #include "plain_error_report.h"
 #include "printable_text.h"
@@ -70,16 +72,45 @@ class HeadlessWaits : public RewriteWaits {
   std::filesystem::path announced_;
 };
 
-// "cannot open database" with the full path, said before the provider tries.
-void require_database_file(const std::string& db_name) {
+// Where a relative DB= was looked for, and why there.
+std::string relative_database_origin(const CommandLine& line) {
+  const std::string here = std::filesystem::current_path().string();
+  if (line.run_folder)
+    return "; a relative DB= is taken from the folder kelvane was started in (" + here +
+           "), not from the run folder, which --from is to build";
+  if (!line.folders.empty()) return "; a relative DB= is taken from the folder of -C (" + here + ")";
+  return "; a relative DB= is taken from the working folder (" + here + ")";
+}
+
+// "cannot open database" with the full path, said before the provider
+// tries; `given`: DB= as written.
+void require_database_file(const std::string& db_name, const std::string& given, const std::string& origin) {
   if (db_name == "?" || db_name.empty()) {
     throw DatabaseError(
         "no database given: name one with DB= (an Access .mdb or .accdb, a SQLite or a CSV file)");
   }
   struct stat status {};
-  if (::stat(db_name.c_str(), &status) != 0) {
-    throw DatabaseError("cannot open database " + path_text(db_name) + ": " + std::strerror(errno));
+  if (::stat(db_name.c_str(), &status) == 0) return;
+  const int code = errno;
+  if (code == ENOENT) {
+    if (const auto kind = windows_path_kind(given))
+      throw DatabaseError("cannot open database \"" + given + "\": it is " + *kind +
+                          ", which this system cannot open: give DB= the database's path on this system");
   }
+  std::string text = "cannot open database " + path_text(db_name) + ": " + std::strerror(code);
+  if (code == ENOENT) {
+    if (const auto other = name_differing_in_case(system_files(), db_name))
+      text += " (\"" + *other + "\" beside it differs only in case)";
+    if (std::filesystem::path(given).is_relative()) text += origin;
+  }
+  throw DatabaseError(text);
+}
+
+// DB= as fname is read: written on Windows, "\" separates folders.
+std::string database_path_of(const std::string& given) {
+  std::string path = given;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 class HeadlessRun : public RunObserver {
@@ -90,7 +121,9 @@ class HeadlessRun : public RunObserver {
       : signals_(signals),
         lines_(lines),
         quiet_(line.quiet),
-        db_name_(line.database.value_or("?")),
+        db_given_(line.database.value_or("?")),
+        db_origin_(relative_database_origin(line)),
+        db_name_(database_path_of(db_given_)),
         database_box_(db_name_),
         request_(line.request),
         table1_(access_con_, kDesignShownTable) {
@@ -104,7 +137,7 @@ class HeadlessRun : public RunObserver {
 
   void connect_database() {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
-    require_database_file(db_name_);
+    require_database_file(db_name_, db_given_, db_origin_);
     if (!table_named_) refuse_without_table();
     db_connect(db_name_, database_box_, con_string_, access_con_, table1_);
   }
@@ -268,6 +301,8 @@ class HeadlessRun : public RunObserver {
   RunTally tally_;
   bool rows_read_ = false;
   bool summary_due_ = true;
+  std::string db_given_;
+  std::string db_origin_;
   std::string db_name_;
   std::string database_box_;
   std::string table_box_ = kDesignTableBox;

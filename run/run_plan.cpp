@@ -12,6 +12,7 @@
 #include "edit_errors.h"
 #include "file_errors.h"
 #include "file_plan.h"
+#include "name_hints.h"
 #include "parameter_path.h"
 #include "plan_check_error.h"
 #include "rewrite_checks.h"
@@ -28,9 +29,20 @@ constexpr std::size_t kReplansPerFile = 1000;
 // not have in mind (a window started from the desktop takes the home folder).
 std::string unreadable(FileSystem& files, std::string_view fname, int code) {
   const std::filesystem::path path = parameter_file_path(fname);
+  if (code == ENOENT) {
+    if (const auto kind = windows_path_kind(fname))
+      return "cannot be read: it is " + *kind +
+             ", which this system cannot open: write fname relative to the working folder, or as a path on "
+             "this system";
+  }
   const std::optional<std::filesystem::path> full = full_path(files, path);
   const std::string where = !full || *full == path ? "" : " (" + full->string() + ")";
-  return "cannot be read" + where + ": " + std::system_category().message(code);
+  std::string text = "cannot be read" + where + ": " + std::system_category().message(code);
+  if (code == ENOENT) {
+    if (const auto other = name_differing_in_case(files, path))
+      text += " (\"" + *other + "\" beside it differs only in case: names here are told apart by case)";
+  }
+  return text;
 }
 
 // A cut text says so, rather than pass for the whole item.
