@@ -56,6 +56,9 @@ TEST(Messages, SayWhatWasMeantAndWhatToChange) {
       {"a relative DB= with -C", {"-C", "runs/7", "DB=plan.csv", "GO"},
        "runs/7: kelvane: cannot open database \"plan.csv\" (" + here + "/runs/7/plan.csv): No such file or "
        "directory; a relative DB= is taken from the folder of -C (" + here + "/runs/7)"},
+      {"a file missing from the template", {"-C", "runs/9", "--from=template", "DB=case.csv", "GO"},
+       "runs/9: kelvane: the template \"" + here + "/template\" has no \"Crop.PAR\", which the table names: run "
+       "folder \"runs/9\" was not built (add the file to the template, or take its rows out of the table)"},
       {"a relative DB= with --from", {"-C", "runs/8", "--from=template", "DB=plan.csv", "GO"},
        "; a relative DB= is taken from the folder kelvane was started in (" + here +
            "), not from the run folder, which --from is to build"},
