@@ -1,6 +1,7 @@
 // Planning a run through the editing core's plan of one file.
 #include "run_plan.h"
 
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,21 @@ std::string unreadable(FileSystem& files, std::string_view fname, int code) {
       text += " (\"" + *other + "\" beside it differs only in case: names here are told apart by case)";
   }
   return text;
+}
+
+// Root may write any file but one marked immutable or append-only (chattr):
+// the rewrite's rename would fail there, with a reason nobody would guess.
+std::optional<std::string> attribute_refusal(FileSystem& files, const std::filesystem::path& path,
+                                             const struct stat& status) {
+  unsigned flags = 0;
+  if (!S_ISREG(status.st_mode) || files.attribute_flags(path, flags) != 0) return std::nullopt;
+  if (flags & FS_IMMUTABLE_FL)
+    return std::string("is immutable (chattr +i): nobody, root included, may change or replace it; "
+                       "chattr -i removes the mark");
+  if (flags & FS_APPEND_FL)
+    return std::string("is append-only (chattr +a): it may only grow, and a rewrite replaces it; "
+                       "chattr -a removes the mark");
+  return std::nullopt;
 }
 
 // A cut text says so, rather than pass for the whole item.
@@ -147,6 +163,7 @@ std::optional<std::string> file_problem(FileSystem& files, std::string_view fnam
   struct stat status {};
   if (fname.empty()) return unreadable(files, fname, ENOENT);
   if (const int error = files.status(path, status)) return unreadable(files, fname, error);
+  if (auto refusal = attribute_refusal(files, path, status)) return refusal;
   if (auto refusal = rewrite_refusal(status, files.access(path, W_OK))) return refusal;
   return turn_refusal(files, path, rewritten_file_path(files, fname, true), backup_file_path(fname));
 }

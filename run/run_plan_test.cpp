@@ -3,6 +3,7 @@
 #include "run_plan.h"
 
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -290,6 +291,37 @@ TEST(CheckBeforeChanging, EveryFailureOfTheFileSeamIsNamedOrLeftToTheRewrite) {
       EXPECT_NE(record.problem.find(not_writable ? "is not writable by the running user" : std::strerror(error)),
                 std::string::npos);
     }
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// Root may write any file but one marked with chattr: the check says which
+// mark stands in the way and how to lift it.
+TEST(FileProblem, NamesTheImmutableAndAppendOnlyMarks) {
+  const struct {
+    const char* name;
+    unsigned flags;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {"immutable", FS_IMMUTABLE_FL,
+       "is immutable (chattr +i): nobody, root included, may change or replace it; chattr -i removes the mark"},
+      {"append-only", FS_APPEND_FL,
+       "is append-only (chattr +a): it may only grow, and a rewrite replaces it; chattr -a removes the mark"},
+      {"both: immutable first", FS_IMMUTABLE_FL | FS_APPEND_FL,
+       "is immutable (chattr +i): nobody, root included, may change or replace it; chattr -i removes the mark"},
+      {"other marks", FS_NOATIME_FL, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FaultInjectingFiles files;
+    files.put_file("/d/crop.par", "TBASE 8.0\n");
+    files.set_attribute_flags(c.flags);
+    EXPECT_EQ(file_problem(files, "/d/crop.par"), c.problem);
   }
 }
 
