@@ -23,6 +23,7 @@
 #include "line_reader.h"
 #include "line_change.h"
 #include "line_writer.h"
+#include "number_reach.h"
 #include "rewrite_options.h"
 #include "text_encoding.h"
 
@@ -73,6 +74,8 @@ struct FilePlan {
   std::map<std::int64_t, ItemReplacements> edits;
   // With --keep-columns: the gaps whose blanks the rows resize, by line.
   std::map<std::int64_t, GapEdits> gap_edits;
+  // The replaced items whose text reaches beyond them, by line.
+  std::map<std::int64_t, NumberReaches> reaches;
 
   bool changes_file() const { return first_line != 0; }
   // The row at which the rows one by one would stop with an error

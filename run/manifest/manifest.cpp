@@ -113,8 +113,8 @@ std::string manifest_text(const Manifest& manifest) {
   return manifest_json(manifest).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-void write_manifest(const Manifest& manifest, const std::filesystem::path& path) {
-  replace_with_text(system_files(), path, manifest_text(manifest), kManifest);
+void write_manifest(const Manifest& manifest, const std::filesystem::path& path, FileSystem& files) {
+  replace_with_text(files, path, manifest_text(manifest), kManifest);
 }
 
 }  // namespace kelvane

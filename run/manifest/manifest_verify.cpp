@@ -8,6 +8,7 @@
 #include "parameter_path.h"
 #include "printable_text.h"
 #include "sha256.h"
+#include "template_record.h"
 
 namespace kelvane {
 namespace {
@@ -59,6 +60,10 @@ VerifyResult verify_manifest(const std::filesystem::path& manifest) {
     std::string problem = problem_of(file);
     if (!problem.empty()) result.mismatches.push_back({file.fname, std::move(problem)});
   }
+  // A run folder's manifest records its links too: they are checked from
+  // the folder the manifest is in.
+  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest), manifest.parent_path()))
+    result.mismatches.push_back({std::move(difference.name), std::move(difference.problem)});
   return result;
 }
 
