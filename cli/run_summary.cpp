@@ -25,8 +25,7 @@ std::string end_word(RunEnd end) {
 std::string what_was_done(RunKind kind, const RunTally& tally) {
   switch (kind) {
     case RunKind::kDryRun: {
-      std::string text = count_of(tally.files, "file") + ", " + count_of(tally.rows, "row") +
-                         (tally.rows == 1 ? " would be applied" : " would be applied");
+      std::string text = count_of(tally.files, "file") + ", " + count_of(tally.rows, "row") + " would be applied";
       if (tally.failing_rows > 0) text += ", " + count_of(tally.failing_rows, "row") + " would fail";
       return text + ", nothing changed";
     }
