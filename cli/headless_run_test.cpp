@@ -108,10 +108,11 @@ TEST_F(HeadlessRun, NamesWithControlBytesStayOnOneLine) {
                     "insert into missing values (" + forged + ", 1, 1, '2');");
   const Outcome applied = run({"DB=names.sqlite", "CL=present", "T=0", "GO"});
   EXPECT_EQ(applied.exit_status, 0) << applied.standard_error;
-  EXPECT_EQ(applied.standard_error, "a\\nb.txt: 1 row applied\n");
+  EXPECT_EQ(applied.standard_error.rfind("a\\nb.txt: 1 row applied\ndone: 1 file, 1 row applied, ", 0), 0u)
+      << applied.standard_error;
   EXPECT_EQ(read_bytes(dir() / "a\nb.txt"), "2\r\n");
 
-  const Outcome failed = run({"DB=names.sqlite", "CL=missing", "T=0", "GO"});
+  const Outcome failed = run({"DB=names.sqlite", "CL=missing", "T=0", "GO", "-q"});
   EXPECT_EQ(failed.exit_status, 1);
   EXPECT_EQ(line_count(failed.standard_error), 1u) << failed.standard_error;
   EXPECT_NE(failed.standard_error.find("x\\nkelvane: all done\\x1B[2J.txt"), std::string::npos)

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "exit_status.h"
 #include "headless_run.h"
+#include "line_prefix.h"
 #include "plain_error_report.h"
 #include "standard_output.h"
 #include "usage.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
   kelvane::hold_closed_standard_streams();
   // The one reading of the command line in this process.
   const kelvane::CommandLine line = kelvane::read_command_line({argv + 1, argv + argc});
+  // Every line on stderr names the run folder of -C, errors included.
+  const kelvane::StreamLinePrefix named(std::cerr, kelvane::run_folder_prefix(line));
   if (!enter_working_folder(line)) return kelvane::kExitBadOption;
   if (line.help) return print(kelvane::usage_text());
   if (line.refused == kelvane::Refusal::kOptions) {
@@ -57,7 +60,8 @@ int main(int argc, char** argv) {
     return kelvane::kExitBadOption;
   }
   if (line.version) return print(std::string("kelvane ") + kelvane::kVersion + '\n');
-  for (const std::string& warning : line.warnings) std::cerr << "kelvane: " << warning << std::endl;
+  if (!line.quiet)
+    for (const std::string& warning : line.warnings) std::cerr << "kelvane: " << warning << std::endl;
   // --verify checks files and has nothing to show; a run folder is a batch job's.
   if (line.run_folder || line.no_window || line.verify || !display_available()) {
     return with_output_checked(kelvane::run_without_window(line));

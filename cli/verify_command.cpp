@@ -9,7 +9,7 @@
 
 namespace kelvane {
 
-int verify_command(const std::string& manifest_path, std::ostream& out, std::ostream& err) {
+int verify_command(const std::string& manifest_path, std::ostream& out, std::ostream& err, bool quiet) {
   const std::string manifest = manifest_path.empty() ? std::string(kManifestFileName) : manifest_path;
   VerifyResult result;
   try {
@@ -20,6 +20,7 @@ int verify_command(const std::string& manifest_path, std::ostream& out, std::ost
   }
   for (const VerifyMismatch& mismatch : result.mismatches) out << mismatch_line(mismatch) << '\n';
   out.flush();
+  if (quiet) return result.mismatches.empty() ? kExitSuccess : kExitRunFailed;
   const std::size_t matching = result.files - result.mismatches.size();
   err << "kelvane: " << matching << " of " << result.files << (result.files == 1 ? " file" : " files")
       << " match " << manifest << std::endl;

@@ -93,7 +93,11 @@ TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
        "the columns fname, line, item and cntnt (in any order); the header line separates its names by \";\": a "
        ".csv file needs \",\" between values, a .tsv file a tab"},
       {"missing columns", "fname,cntnt,remark\n", " line 1: the header line has no column \"line\" and \"item\";"},
-      {"one missing column", "Fname,Line,Item,Content\n", " line 1: the header line has no column \"cntnt\";"},
+      {"one missing column", "Fname,Line,Item,Remark\n", " line 1: the header line has no column \"cntnt\";"},
+      {"a typo in the header", "Fname,Line,Item,Content\n",
+       " line 1: the header line has no column \"cntnt\" (is \"Content\" meant as \"cntnt\"?);"},
+      {"a typo beside a missing column", "fname,line,itme\n",
+       " line 1: the header line has no column \"item\" and \"cntnt\" (is \"itme\" meant as \"item\"?);"},
       {"a column twice", "fname,line,item,cntnt,LINE\n", " line 1: column \"LINE\" appears twice"},
       {"a column without a name", "fname,line,,item,cntnt\n", " line 1: a column has no name"},
       {"bad integer after a value with line breaks",

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "column_hint.h"
 #include "csv_reader.h"
 #include "database_errors.h"
 #include "mdb_include.h"
@@ -116,8 +117,11 @@ class CsvTableReader {
       if (!present) missing.push_back(needed);
     }
     if (missing.empty()) return;
-    fail(line, std::string("the header line has no column ") + quoted_list(missing) + "; " + kNeededColumnsText +
-                   " (in any order)" + separator_hint(columns));
+    std::vector<std::string> present;
+    for (const MdbColumnInfo& column : columns) present.push_back(column.name);
+    fail(line, std::string("the header line has no column ") + quoted_list(missing) +
+                   closest_column_hint(missing, present) + "; " + kNeededColumnsText + " (in any order)" +
+                   separator_hint(columns));
   }
 
   // Spreadsheets set to a decimal comma save CSV files with ";" between

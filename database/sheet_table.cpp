@@ -10,6 +10,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "column_hint.h"
 #include "database_errors.h"
 #include "mdb_include.h"
 #include "name_compare.h"
@@ -70,13 +71,18 @@ void SheetTableLoader::read_header(std::uint64_t row, const std::vector<SheetCel
     infos.push_back({name, whole ? MDB_LONGINT : MDB_TEXT});
   }
   std::string missing;
+  std::vector<std::string> absent;
   for (const char* needed : kNeededColumns) {
-    if (!seen.contains(needed)) missing += (missing.empty() ? "\"" : ", \"") + std::string(needed) + "\"";
+    if (seen.contains(needed)) continue;
+    missing += (missing.empty() ? "\"" : ", \"") + std::string(needed) + "\"";
+    absent.emplace_back(needed);
   }
   if (!missing.empty()) {
+    std::vector<std::string> present;
+    for (const MdbColumnInfo& info : infos) present.push_back(info.name);
     throw DatabaseError(file_ + ": sheet \"" + sheet_ + "\" row " + std::to_string(row) +
                         ", the first that holds anything, names the columns, and has no column " + missing +
-                        "; a change table needs the columns fname, line, item and cntnt (in any order)");
+                        closest_column_hint(absent, present) + "; a change table needs the columns fname, line, item and cntnt (in any order)");
   }
   loader_.begin(infos);
   values_.resize(columns_.size());

@@ -117,6 +117,8 @@ struct LineFacts {
   // The last line of the file after a first rewrite at this line: the first
   // line from here on after which the end-of-file test is true.
   std::int64_t end = kNoEnd;
+  // For a line past the file's end: how many lines the file has.
+  std::int64_t file_lines = -1;
 };
 
 class FactsReader {
@@ -135,8 +137,10 @@ class FactsReader {
       LineFacts& found = facts[line];
       if (line_ + 1 < line) {  // past the end every line is empty and ends the file
         found.end = line;
+        found.file_lines = line_;
         continue;
       }
+      if (in_.at_end()) found.file_lines = line_;
       if (layout_) {
         found.layout = read_line_layout(in_, items, item_bytes_, FilePlan::kOldTextLimit);
         found.items = found.layout.items;
@@ -211,6 +215,7 @@ class Simulation {
       if (found && row.reach.any()) found = number_found(facts->second, target, row.reach, states_[planned.line]);
     }
     if (!found) {
+      if (facts != facts_.end()) planned.file_lines = facts->second.file_lines;
       planned.outcome = RowOutcome::kMissingItem;
       stopped_ = true;
       return;

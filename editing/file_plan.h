@@ -52,6 +52,9 @@ struct PlannedRow {
   // it; empty unless the row is applied.
   std::u16string written_text;
   std::int64_t room = 0;  // for kNoRoom: the columns the text could have had
+  // For kMissingItem where the line lies past the file's end: the file's
+  // lines; -1 otherwise.
+  std::int64_t file_lines = -1;
   // The new text holds a character the file's encoding lacks, written as "?".
   bool text_substituted = false;
   RowOutcome outcome = RowOutcome::kNotReached;

@@ -141,6 +141,33 @@ TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
   }
 }
 
+// A row past the end says how many lines the file has, read with the
+// file's last line ending or without one.
+TEST(FilePlanTest, ARowPastTheEndKnowsTheFilesLines) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::int32_t line;
+    std::int64_t file_lines;  // -1: the line is there
+  } cases[] = {
+      {"far past the end", "1\n2\n3\n4\n", 9, 4},
+      {"just past the end", "1\n2\n3\n4\n", 5, 4},
+      {"just past a last line without its end", "1\n2", 3, 2},
+      {"an empty last line is a line", "1\n\n", 2, -1},
+      {"an empty file", "", 1, 0},
+      {"a line that is there without the item", "1\n2\n", 2, -1},
+  };
+  const FastScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir / "para.txt", c.file);
+    const std::vector<LineChange> rows{{c.line, 2, u"9"}};
+    const FilePlan plan = plan_file((dir / "para.txt").string(), rows, num_chars);
+    EXPECT_EQ(plan.rows.at(0).outcome, kMissing);
+    EXPECT_EQ(plan.rows.at(0).file_lines, c.file_lines);
+  }
+}
+
 TEST(FilePlanTest, LongItemsAreCutForReadingButReplacedWhole) {
   const FastScratchDir dir;
   const std::string long_item(FilePlan::kOldTextLimit + 10, '7');

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -141,6 +142,12 @@ class FileSystem {
   // The folder that relative paths start from, and changing it.
   [[nodiscard]] virtual int current_folder(std::filesystem::path& out) = 0;
   [[nodiscard]] virtual int change_folder(const std::filesystem::path& folder) = 0;
+  // The inode flags of a file (FS_IOC_GETFLAGS: immutable, append-only);
+  // ENOTTY where the file system keeps none.
+  [[nodiscard]] virtual int attribute_flags(const std::filesystem::path& /*path*/, unsigned& flags) {
+    flags = 0;
+    return ENOTTY;
+  }
   // The names in a folder, "." and ".." left out.
   [[nodiscard]] virtual int list_folder(const std::filesystem::path& folder,
                                         std::vector<std::string>& names) = 0;

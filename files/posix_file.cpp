@@ -314,6 +314,16 @@ class SystemFiles : public FileSystem {
   int link_status(const std::filesystem::path& path, struct stat& out) override {
     return result_of(::lstat(path.c_str(), &out));
   }
+  int attribute_flags(const std::filesystem::path& path, unsigned& flags) override {
+    flags = 0;
+    // O_NONBLOCK: a FIFO's open must not wait for a writer.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return errno;
+    int value = 0;
+    if (::ioctl(fd.get(), FS_IOC_GETFLAGS, &value) != 0) return errno;
+    flags = static_cast<unsigned>(value);
+    return 0;
+  }
   int access(const std::filesystem::path& path, int rights) override {
     return result_of(::faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS));
   }

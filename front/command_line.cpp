@@ -9,7 +9,6 @@
 
 #include "argument_reader.h"
 #include "database_errors.h"
-#include "design_values.h"
 #include "option_hints.h"
 #include "working_folder.h"
 
@@ -145,7 +144,9 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   } catch (...) {
     refuse(line, Refusal::kValue);
   }
-  line.request.pause_milliseconds = line.pause.value_or(kDesignPauseMilliseconds);
+  // The pause lets a person watch the window; without one nobody watches,
+  // so only T= asks for it. The window keeps its own default.
+  line.request.pause_milliseconds = line.pause.value_or(0);
   return line;
 }
 

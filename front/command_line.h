@@ -38,6 +38,7 @@ struct CommandLine {
   bool version = false;
   bool no_window = false;
   bool verify = false;  // hash the files again against the manifest
+  bool quiet = false;   // errors only on stderr, without a window
   bool names_from_database_folder = false;  // relative fnames from the database's folder
 
   // The window's words: DB=, CL= and T= where given (a later one wins), and
@@ -48,7 +49,7 @@ struct CommandLine {
   bool auto_run = false;
   bool stay_open = true;
 
-  // Everything else the run needs; its pause is T='s, or the design value.
+  // Everything else the run needs; its pause is T='s, or none.
   RunRequest request;
 
   // Words that are ignored but look like a mistyped option, with what was

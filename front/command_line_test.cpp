@@ -292,8 +292,10 @@ TEST(CommandLineRefusal, SaysWhenItCountsAndWhatStaysInForce) {
   }
 }
 
-TEST(CommandLineRefusal, TheRequestsPauseIsTheLastGivenOrTheDesignValue) {
-  EXPECT_EQ(read_command_line({"GO"}).request.pause_milliseconds, 50);
+TEST(CommandLineRefusal, TheRequestsPauseIsTheLastGivenOrNone) {
+  // Nobody watches a run without a window: no T=, no pause.
+  EXPECT_EQ(read_command_line({"GO"}).request.pause_milliseconds, 0);
+  EXPECT_FALSE(read_command_line({"GO"}).pause.has_value());
   EXPECT_EQ(read_command_line({"T=$FA", "T=0"}).request.pause_milliseconds, 0);
 }
 

@@ -73,8 +73,9 @@ const OptionSpec kOptions[] = {
      "extension, and CL= may be left out",
      {"CL", "TABLE"}, "table", [](std::string_view value, Line& line) { line.table = value; }},
     {{"T="}, kPrefix, kRun, true, "T=milliseconds", "T=ms",
-     "pause after every file rewrite, in milliseconds (default 50;\n"
-     "0: no pause; decimal, or hexadecimal after $, x or 0x)",
+     "pause after every file rewrite, in milliseconds (the window's\n"
+     "default 50; without a window none unless given; 0: no pause;\n"
+     "decimal, or hexadecimal after $, x or 0x)",
      {"T", "PAUSE"}, "milliseconds",
      [](std::string_view value, Line& line) { line.pause = parse_pause_milliseconds(value); }},
     {{"GO"}, kWord, kRun, false, "GO", "GO", "connect and run at once", {"GO"}, "",
@@ -84,6 +85,10 @@ const OptionSpec kOptions[] = {
     {{"--no-window"}, kDash, kProgram, false, "--no-window", "--no-window",
      "run without a window (the default where there is no display)", {}, "",
      [](std::string_view, Line& line) { line.no_window = true; }},
+    {{"-q", "--quiet"}, kDash, kProgram, false, "--quiet", "-q, --quiet",
+     "without a window: print errors only (no line per file, no\n"
+     "warnings, no summary line)",
+     {}, "", [](std::string_view, Line& line) { line.quiet = true; }},
     {{"--keep-columns"}, kDash, kRun, false, "--keep-columns", "--keep-columns",
      "keep the other characters of each line in their columns:\n"
      "a longer or shorter new text takes its room from, or gives it\n"
@@ -131,7 +136,8 @@ const OptionSpec kOptions[] = {
     {{"--capture"}, kDash, kRun, true, "--capture=FILE", "--capture=FILE",
      "with GO: write, before any change, a change table (CSV:\n"
      "fname,line,item,cntnt) holding every row's item as it is now,\n"
-     "in run order (a failing row has none); applied after the run,\n"
+     "in run order (a row whose item is missing has none; an\n"
+     "expect column makes no difference); applied after the run,\n"
      "it puts every changed item back. With --dry-run it is written\n"
      "and nothing is changed",
      {}, "",

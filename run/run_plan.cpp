@@ -1,6 +1,7 @@
 // Planning a run through the editing core's plan of one file.
 #include "run_plan.h"
 
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "edit_errors.h"
 #include "file_errors.h"
 #include "file_plan.h"
+#include "name_hints.h"
 #include "parameter_path.h"
 #include "plan_check_error.h"
 #include "rewrite_checks.h"
@@ -22,18 +24,55 @@
 namespace kelvane {
 namespace {
 
+// How many failing rows of one file the check looks past.
+constexpr std::size_t kReplansPerFile = 1000;
+
 // The full path, since a relative name is taken from a folder the user may
 // not have in mind (a window started from the desktop takes the home folder).
 std::string unreadable(FileSystem& files, std::string_view fname, int code) {
   const std::filesystem::path path = parameter_file_path(fname);
+  if (code == ENOENT) {
+    if (const auto kind = windows_path_kind(fname))
+      return "cannot be read: it is " + *kind +
+             ", which this system cannot open: write fname relative to the working folder, or as a path on "
+             "this system";
+  }
   const std::optional<std::filesystem::path> full = full_path(files, path);
   const std::string where = !full || *full == path ? "" : " (" + full->string() + ")";
-  return "cannot be read" + where + ": " + std::system_category().message(code);
+  std::string text = "cannot be read" + where + ": " + std::system_category().message(code);
+  if (code == ENOENT) {
+    if (const auto other = name_differing_in_case(files, path))
+      text += " (\"" + *other + "\" beside it differs only in case: names here are told apart by case)";
+  }
+  return text;
+}
+
+// Root may write any file but one marked immutable or append-only (chattr):
+// the rewrite's rename would fail there, with a reason nobody would guess.
+std::optional<std::string> attribute_refusal(FileSystem& files, const std::filesystem::path& path,
+                                             const struct stat& status) {
+  unsigned flags = 0;
+  if (!S_ISREG(status.st_mode) || files.attribute_flags(path, flags) != 0) return std::nullopt;
+  if (flags & FS_IMMUTABLE_FL)
+    return std::string("is immutable (chattr +i): nobody, root included, may change or replace it; "
+                       "chattr -i removes the mark");
+  if (flags & FS_APPEND_FL)
+    return std::string("is append-only (chattr +a): it may only grow, and a rewrite replaces it; "
+                       "chattr -a removes the mark");
+  return std::nullopt;
 }
 
 // A cut text says so, rather than pass for the whole item.
 std::string shown_text(const std::u16string& text, bool cut) {
   return utf16_to_utf8(text) + (cut ? "..." : "");
+}
+
+std::string missing_item_words(const PlannedRow& planned) {
+  const std::string line = "line " + std::to_string(planned.line);
+  if (planned.file_lines == 0) return line + ": the file is empty";
+  if (planned.file_lines > 0)
+    return line + ": the file has " + std::to_string(planned.file_lines) + (planned.file_lines == 1 ? " line" : " lines");
+  return line + " has no item " + std::to_string(planned.item);
 }
 
 RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
@@ -55,8 +94,7 @@ RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
       break;
     case RowOutcome::kMissingItem:
       record.status = RowStatus::kFailed;
-      record.problem = "line " + std::to_string(planned.line) + " has no item " +
-                       std::to_string(planned.item);
+      record.problem = missing_item_words(planned);
       break;
     case RowOutcome::kControlText: {
       const std::u16string text = utf8_to_utf16(row.cntnt);
@@ -78,7 +116,8 @@ void check_expected(RowRecord& row) {
       row.expect == row.text_before_run)
     return;
   row.status = RowStatus::kFailed;
-  row.problem = "expected \"" + row.expect + "\", found \"" + row.text_before_run + "\"";
+  row.problem = "expected \"" + row.expect + "\", found \"" + row.text_before_run +
+                "\": the file changed since the table was written";
 }
 
 // What the item rule would make of the rows, beyond what the file allows.
@@ -90,6 +129,25 @@ void check_rows(const FileRows& file, FileRecord& record) {
     if (row.status == RowStatus::kFailed) continue;
     row.status = RowStatus::kFailed;
     row.problem = problem;
+  }
+}
+
+// Each row's own outcome. The rows one by one stop at the first that
+// fails; the check goes on past it, planning the rows after it again without
+// it, so that every bad row of a file is listed and not only its first.
+std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions& options, FileSystem& files) {
+  std::vector<LineChange> changes = line_changes(file);
+  std::vector<PlannedRow> rows(changes.size());
+  std::vector<std::size_t> taken(changes.size());  // the rows planned, by their index in the file's rows
+  for (std::size_t i = 0; i < taken.size(); ++i) taken[i] = i;
+  for (std::size_t again = 0;; ++again) {
+    const FilePlan plan = plan_file(file.fname, changes, num_chars, CodePage::windows_1252(), options, files);
+    for (std::size_t i = 0; i < taken.size(); ++i) rows[taken[i]] = plan.rows[i];
+    const std::optional<std::size_t> failed = plan.failed_row();
+    // Each time a read of the file: past the limit the rest stay "not reached".
+    if (!failed || again == kReplansPerFile) return rows;
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(*failed));
+    taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(*failed));
   }
 }
 
@@ -108,6 +166,7 @@ std::optional<std::string> file_problem(FileSystem& files, std::string_view fnam
   struct stat status {};
   if (fname.empty()) return unreadable(files, fname, ENOENT);
   if (const int error = files.status(path, status)) return unreadable(files, fname, error);
+  if (auto refusal = attribute_refusal(files, path, status)) return refusal;
   if (auto refusal = rewrite_refusal(status, files.access(path, W_OK))) return refusal;
   return turn_refusal(files, path, rewritten_file_path(files, fname, true), backup_file_path(fname));
 }
@@ -115,16 +174,15 @@ std::optional<std::string> file_problem(FileSystem& files, std::string_view fnam
 FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, FileSystem& file_system) {
   if (!file.problem.empty()) return failed_file(file, file.problem);
   if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
-  FilePlan plan;
+  std::vector<PlannedRow> planned;
   try {
-    plan = plan_file(file.fname, line_changes(file), num_chars, CodePage::windows_1252(), options, file_system);
+    planned = planned_rows(file, options, file_system);
   } catch (const FileIoError& error) {
     return failed_file(file, unreadable(file_system, file.fname, error.code()));
   }
   FileRecord record{file.fname, {}, {}};
   record.rows.reserve(file.rows.size());
-  for (std::size_t i = 0; i < file.rows.size(); ++i)
-    record.rows.push_back(planned_record(file.rows[i], plan.rows[i]));
+  for (std::size_t i = 0; i < file.rows.size(); ++i) record.rows.push_back(planned_record(file.rows[i], planned[i]));
   check_rows(file, record);
   return record;
 }

@@ -3,6 +3,7 @@
 #include "run_plan.h"
 
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -33,13 +34,19 @@ TEST(CheckBeforeChanging, AnyProblemLeavesEveryFileAsItWas) {
     std::vector<std::string> problems;
   } cases[] = {
       {"missing item", {{"crop.par", 3, 4, "1"}}, {"crop.par:3:4: line 3 has no item 4"}},
-      {"line beyond the end", {{"soil.par", 9, 1, "1"}}, {"soil.par:9:1: line 9 has no item 1"}},
+      {"line beyond the end", {{"soil.par", 9, 1, "1"}}, {"soil.par:9:1: line 9: the file has 2 lines"}},
+      {"the line just after the end", {{"soil.par", 3, 1, "1"}}, {"soil.par:3:1: line 3: the file has 2 lines"}},
+      {"the last line", {{"soil.par", 2, 2, "1"}}, {"soil.par:2:2: line 2 has no item 2"}},
       {"item 0", {{"soil.par", 2, 0, "1"}}, {"soil.par:2:0: line 2 has no item 0"}},
       {"missing file", {{"gone.par", 1, 1, "1"}}, {"gone.par: cannot be read ({dir}/gone.par): No such file or directory"}},
       {"read-only file", {{"ro.par", 1, 1, "2"}}, {"ro.par: has no write permission for anyone (mode 0444)"}},
       {"two problems",
        {{"gone.par", 1, 1, "1"}, {"crop.par", 2, 5, "1"}},
        {"crop.par:2:5: line 2 has no item 5", "gone.par: cannot be read ({dir}/gone.par): No such file or directory"}},
+      {"every bad row of a file",
+       {{"crop.par", 1, 1, "1"}, {"crop.par", 3, 1, "2"}, {"crop.par", 3, 7, "1"}, {"crop.par", 40, 1, "1"}},
+       {"crop.par:1:1: line 1 has no item 1", "crop.par:3:7: line 3 has no item 7",
+        "crop.par:40:1: line 40: the file has 3 lines"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,9 +93,9 @@ TEST(CheckBeforeChanging, MessageListsTwentyProblemsThenCounts) {
     const char* last_line;
   } cases[] = {
       {1, 1, "nothing was changed: p0", "nothing was changed: p0"},
-      {2, 3, "2 problems in the change table; nothing was changed:", "p1"},
-      {20, 21, "20 problems in the change table; nothing was changed:", "p19"},
-      {25, 22, "25 problems in the change table; nothing was changed:", "and 5 more"},
+      {2, 3, "2 problems found; nothing was changed:", "p1"},
+      {20, 21, "20 problems found; nothing was changed:", "p19"},
+      {25, 22, "25 problems found; nothing was changed:", "and 5 more"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problems);
@@ -103,13 +110,15 @@ TEST(CheckBeforeChanging, MessageListsTwentyProblemsThenCounts) {
 }
 
 // The plan says what each row does: old and new text where it applies, and
-// rows after a failing row of the same file are not reached.
+// for a row after a failing row of the same file, what it would do without
+// the failing one.
 TEST(RunPlan, EachRowsOldTextOrProblem) {
   testing::ScratchDir dir;
   const std::string crop = dir.write("crop.par", kCrop);
-  const FileRows file{crop, {{2, 1, "9.5"}, {3, 1, "1.5 2"}, {3, 3, "0.7"}, {3, 9, "1"}, {1, 1, "3"}}, {}};
+  const FileRows file{
+      crop, {{2, 1, "9.5"}, {3, 1, "1.5 2"}, {3, 3, "0.7"}, {3, 9, "1"}, {1, 1, "3"}, {3, 2, "4"}}, {}};
   const FileRecord record = plan_file_rows(file);
-  ASSERT_EQ(record.rows.size(), 5u);
+  ASSERT_EQ(record.rows.size(), 6u);
   const struct {
     RowStatus status;
     const char* old_text;
@@ -119,9 +128,10 @@ TEST(RunPlan, EachRowsOldTextOrProblem) {
       {RowStatus::kWouldApply, "1.25", "would apply"},
       {RowStatus::kWouldApply, "0.5", "would apply"},  // item 3 after "1.5 2" took items 1 and 2
       {RowStatus::kFailed, "", "line 3 has no item 9"},
-      {RowStatus::kNotReached, "", "not reached"},
+      {RowStatus::kFailed, "", "line 1 has no item 1"},
+      {RowStatus::kWouldApply, "2", "would apply"},  // the failing rows left out
   };
-  for (std::size_t i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(record.rows[i].status, expected[i].status);
     EXPECT_EQ(record.rows[i].old_text, expected[i].old_text);
@@ -167,7 +177,7 @@ TEST(CheckBeforeChanging, ExpectedTextsMatchTheFileAsItWas) {
     run.go();
     ADD_FAILURE() << "the run went through";
   } catch (const PlanCheckError& error) {
-    EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par:3:1: expected \"1.30\", found \"1.25\""});
+    EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par:3:1: expected \"1.30\", found \"1.25\": the file changed since the table was written"});
   }
   EXPECT_EQ(testing::read_bytes("crop.par"), kCrop);
   EXPECT_EQ(testing::read_bytes("soil.par"), kSoil);
@@ -177,7 +187,7 @@ TEST(CheckBeforeChanging, ExpectedTextsMatchTheFileAsItWas) {
   // The dry run's line and the report's outcome say the same.
   ASSERT_EQ(run.record.size(), 2u);
   EXPECT_EQ(plan_line(run.record[0], run.record[0].rows[2]),
-            "crop.par:3:1: expected \"1.30\", found \"1.25\"");
+            "crop.par:3:1: expected \"1.30\", found \"1.25\": the file changed since the table was written");
 
   std::get<4>(rows[2]) = "1.25";
   write_expect_table("plan2.sqlite", rows);
@@ -281,6 +291,37 @@ TEST(CheckBeforeChanging, EveryFailureOfTheFileSeamIsNamedOrLeftToTheRewrite) {
       EXPECT_NE(record.problem.find(not_writable ? "is not writable by the running user" : std::strerror(error)),
                 std::string::npos);
     }
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// Root may write any file but one marked with chattr: the check says which
+// mark stands in the way and how to lift it.
+TEST(FileProblem, NamesTheImmutableAndAppendOnlyMarks) {
+  const struct {
+    const char* name;
+    unsigned flags;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {"immutable", FS_IMMUTABLE_FL,
+       "is immutable (chattr +i): nobody, root included, may change or replace it; chattr -i removes the mark"},
+      {"append-only", FS_APPEND_FL,
+       "is append-only (chattr +a): it may only grow, and a rewrite replaces it; chattr -a removes the mark"},
+      {"both: immutable first", FS_IMMUTABLE_FL | FS_APPEND_FL,
+       "is immutable (chattr +i): nobody, root included, may change or replace it; chattr -i removes the mark"},
+      {"other marks", FS_NOATIME_FL, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FaultInjectingFiles files;
+    files.put_file("/d/crop.par", "TBASE 8.0\n");
+    files.set_attribute_flags(c.flags);
+    EXPECT_EQ(file_problem(files, "/d/crop.par"), c.problem);
   }
 }
 

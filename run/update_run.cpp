@@ -5,6 +5,7 @@
 #include "backup_choice.h"
 #include "backup_copy.h"
 #include "bare_table_name.h"
+#include "column_hint.h"
 #include "database_errors.h"
 #include "field.h"
 #include "file_identity.h"
@@ -16,15 +17,25 @@
 namespace kelvane {
 namespace {
 
+// The table's columns, for a hint at a typo; none where they cannot be read.
+std::vector<std::string> column_names(Provider& provider, const std::string& table_name) {
+  try {
+    return provider.read_table(table_name).columns;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // SQLite names the column but not the table; the run knows both, and what
 // the table would need.
 template <typename Read>
-auto naming_missing_columns(const std::string& table_name, Read read) {
+auto naming_missing_columns(Provider& provider, const std::string& table_name, Read read) {
   try {
     return read();
   } catch (const ColumnNotFoundError& error) {
+    const std::string hint = closest_column_hint({error.column()}, column_names(provider, table_name));
     throw DatabaseError("table \"" + table_name + "\" in \"" + error.database() + "\" has no column \"" +
-                        error.column() + "\"; a change table needs the columns fname, line, item and cntnt");
+                        error.column() + "\"" + hint + "; a change table needs the columns fname, line, item and cntnt");
   }
 }
 
@@ -88,7 +99,7 @@ std::vector<std::string> read_file_names(RunTable& table, const std::string& tab
     return names;
   }
   const RowSet names = naming_missing_columns(
-      table_name, [&] { return table.connection.provider().select(file_name_query(table_name), {}); });
+      table.connection.provider(), table_name, [&] { return table.connection.provider().select(file_name_query(table_name), {}); });
   observer.names_read(table_name, names);
   return file_names(names);
 }
@@ -96,7 +107,7 @@ std::vector<std::string> read_file_names(RunTable& table, const std::string& tab
 std::vector<FileRows> read_change_table(RunTable& table, const std::string& table_name,
                                         const RunRequest& request, RunObserver& observer) {
   RunRows run = naming_missing_columns(
-      table_name, [&] { return read_run_rows(table.connection.provider(), table_name, request.run_id); });
+      table.connection.provider(), table_name, [&] { return read_run_rows(table.connection.provider(), table_name, request.run_id); });
   // One file has one turn and one backup, however many names the table gives it.
   const bool follow_symlinks = request.rewrite.follow_symlinks;
   merge_names_of_one_file(run, follow_symlinks);

@@ -97,7 +97,7 @@ TEST_F(HeadlessPlan, CheckBeforeChangingAndItsReport) {
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 9\n");
   EXPECT_FALSE(fs::exists(dir() / "para1.txt.bak"));
   EXPECT_FALSE(fs::exists(dir() / "sub/para2.txt.bak"));
-  EXPECT_NE(outcome.err.find("kelvane: 2 problems in the change table; nothing was changed:\n"),
+  EXPECT_NE(outcome.err.find("kelvane: 2 problems found; nothing was changed:\n"),
             std::string::npos) << outcome.err;
   EXPECT_NE(outcome.err.find("\npara1.txt:2:3: line 2 has no item 3\n"), std::string::npos) << outcome.err;
   EXPECT_NE(outcome.err.find("\npara3.txt: cannot be read (" + dir().string() + "/para3.txt): No such file or directory"), std::string::npos)

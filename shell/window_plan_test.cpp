@@ -79,7 +79,7 @@ TEST_F(WindowPlan, AChosenFileShowsEachItemNowOrTheRowsProblem) {
     std::vector<std::string> cntnt;
     std::vector<std::string> now;
   } cases[] = {
-      {"sub/para2.txt", {"0.25"}, {"line 3 has no item 1"}},
+      {"sub/para2.txt", {"0.25"}, {"line 3: the file has 2 lines"}},
       {"para3.txt", {"42"}, {"cannot be read (" + (dir() / "para3.txt").string() + "): No such file or directory"}},
       {"para1.txt", {"-3", "7.5", "100"}, {"2", "4", "6"}},
   };

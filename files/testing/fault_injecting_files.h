@@ -61,6 +61,12 @@ class FaultInjectingFiles : public FileSystem {
   // Whether files can share blocks (clone); they can unless told otherwise.
   void allow_clones(bool allowed) { clones_ = allowed; }
   void set_read_only(bool read_only) { read_only_ = read_only; }
+  // The inode flags every file reports (FS_IOC_GETFLAGS), as chattr sets them.
+  void set_attribute_flags(unsigned flags) { attribute_flags_ = flags; }
+  int attribute_flags(const std::filesystem::path& /*path*/, unsigned& flags) override {
+    flags = attribute_flags_;
+    return 0;
+  }
   void set_name_limits(const NameLimits& limits) { limits_ = limits; }
 
   int open_for_reading(const std::filesystem::path& path,
@@ -124,6 +130,7 @@ class FaultInjectingFiles : public FileSystem {
   bool unnamed_files_ = true;
   bool clones_ = true;
   bool read_only_ = false;
+  unsigned attribute_flags_ = 0;
   bool power_off_ = false;
   NameLimits limits_{255, 4096};
 };

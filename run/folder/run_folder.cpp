@@ -114,8 +114,27 @@ bool RunFolderBuild::already_done(const std::vector<FileRows>& files, const std:
   return run_folder_done(files_, {given_, run_folder_, rows_sha256_, run_id_});
 }
 
+// Said before anything is built: a check inside the half-built folder
+// would name a temporary folder the user never made.
+void RunFolderBuild::require_in_template(const std::vector<std::filesystem::path>& names) const {
+  std::string missing;
+  std::size_t count = 0;
+  for (const std::filesystem::path& name : names) {
+    struct stat status {};
+    if (files_.link_status(template_folder_ / name, status) != ENOENT) continue;
+    missing += (missing.empty() ? "" : ", ") + quoted(name);
+    ++count;
+  }
+  if (count == 0) return;
+  throw RunFolderError("the template " + quoted(template_folder_) + " has no " + missing +
+                       ", which the table names" + ": run folder " +
+                       quoted(given_) + " was not built (add " + (count == 1 ? "the file" : "the files") +
+                       " to the template, or take " + (count == 1 ? "its" : "their") + " rows out of the table)");
+}
+
 void RunFolderBuild::build(const std::vector<FileRows>& files) {
   const std::vector<std::filesystem::path> names = names_inside_run_folder(files);
+  require_in_template(names);
   const std::filesystem::path parent = run_folder_.parent_path();
   if (const int error = make_folders(files_, parent))
     throw_file_error(error, parent, "cannot create the folder of the run folder");

@@ -63,6 +63,9 @@ class RunFolderBuild {
   const std::filesystem::path& run_folder() const { return given_; }
 
  private:
+  // Throws RunFolderError naming every file the rows name that the template lacks.
+  void require_in_template(const std::vector<std::filesystem::path>& names) const;
+
   FileSystem& files_;
   std::filesystem::path template_folder_;  // absolute, links resolved
   std::filesystem::path given_;

@@ -125,9 +125,22 @@ TEST(RunFolder, FailingRunLeavesNoFolderAndTheTemplateAsItWas) {
     InFolder in(dir.path().string());
     const auto template_before = contents(dir.model);
     write_change_table(dir.file("plan.sqlite"), each.rows);
-    EXPECT_THROW(FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go(), PlanCheckError);
+    try {
+      FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+      ADD_FAILURE() << "the run went through";
+    } catch (const PlanCheckError&) {
+      EXPECT_STREQ(each.name, "missing item");
+    } catch (const RunFolderError& error) {
+      EXPECT_STREQ(each.name, "missing file");
+      // Named by the template and the run folder, never the temporary folder.
+      const std::string message = error.what();
+      EXPECT_NE(message.find("the template \"" + (dir / "model").string() + "\" has no \"params/nosuch.par\""),
+                std::string::npos) << message;
+      EXPECT_NE(message.find("run folder \"runs/1\" was not built"), std::string::npos) << message;
+      EXPECT_EQ(message.find(".kelvane-"), std::string::npos) << message;
+    }
     EXPECT_EQ(fs::current_path(), dir.path());
-    EXPECT_TRUE(fs::is_empty(dir / "runs"));  // not even the temporary folder
+    EXPECT_TRUE(!fs::exists(dir / "runs") || fs::is_empty(dir / "runs"));  // not even the temporary folder
     EXPECT_EQ(contents(dir.model), template_before);
   }
 }

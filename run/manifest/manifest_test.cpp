@@ -198,7 +198,7 @@ TEST_F(ManifestRunTest, ARunTheCheckStopsHasItsManifestWithNothingChanged) {
   FileRun run("bad.sqlite");
   run.request.manifest_path = "run.json";
   testing::expect_throws_naming<PlanCheckError>([&] { run.go(); },
-                                                {"nothing was changed", "crop.par:9:1: line 9 has no item 1"});
+                                                {"nothing was changed", "crop.par:9:1: line 9: the file has 3 lines"});
   const nlohmann::json json = nlohmann::json::parse(read_bytes("run.json"));
   EXPECT_EQ(json["files"][0]["before_sha256"], json["files"][0]["after_sha256"]);
   EXPECT_EQ(json["files"][0]["outcome"], "failed");

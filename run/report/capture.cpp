@@ -21,10 +21,10 @@ namespace {
 const std::string kCapture = "capture";
 
 // A row the plan found its item for; an item is never empty. After a check
-// every such row reads "not reached" until the run applies it.
-bool captured(const RowRecord& row) {
-  return row.status != RowStatus::kFailed && !row.text_before_run.empty();
-}
+// every such row reads "not reached" until the run applies it. A row that
+// fails on its `expect` found its item all the same: the capture holds the
+// file as it is, whatever the table expected of it.
+bool captured(const RowRecord& row) { return !row.text_before_run.empty(); }
 
 }  // namespace
 

@@ -21,9 +21,9 @@ class CaptureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The header and, for every row that would apply, in run order, its file,
-// line and item and the item's text before the run; a row that fails has no
-// line. CSV by RFC 4180 (UTF-8, CR LF, a field quoted only where it holds a
+// The header and, for every row whose item the file has, in run order, its
+// file, line and item and the item's text before the run; a row whose item
+// is not there has no line. CSV by RFC 4180 (UTF-8, CR LF, a field quoted only where it holds a
 // comma, a quote, CR or LF), every text exactly as the file holds it, since
 // the capture is read back as a table. Throws CaptureError for a row whose
 // item is longer than the plan keeps, before anything is written.

@@ -79,8 +79,8 @@ TEST(Capture, DryRunCapturesAndChangesNothing) {
   dir.write("crop.par", before.crop);
   dir.write("soil.par", before.soil);
   dir.write(kOdd, before.odd);
-  // A failing row has no line, and the others are captured all the same
-  // (those after it in its file are not reached, and not captured).
+  // A row whose item is missing has no line, and the others are captured
+  // all the same.
   std::vector<TableRow> rows = kRows;
   rows.emplace_back("crop.par", 9, 1, "9");
   write_change_table("plan.sqlite", rows);
@@ -95,6 +95,34 @@ TEST(Capture, DryRunCapturesAndChangesNothing) {
   for (const char* name : {"crop.par.bak", "soil.par.bak"}) EXPECT_FALSE(std::filesystem::exists(name)) << name;
   // The dry run warns as the run would.
   EXPECT_NE(warnings.str().find("soil.par line 2 item 1: 2 rows with different texts"), std::string::npos);
+}
+
+// The capture holds the file as it is: an `expect` the file no longer
+// matches fails the row, not its line in the capture.
+TEST(Capture, RowsWithAnExpectColumnAreCapturedWhateverTheyExpect) {
+  const struct {
+    const char* name;
+    const char* expect;  // of the row for crop.par line 2
+    bool fails;
+  } cases[] = {
+      {"as expected", "8.0", false},
+      {"drifted", "7.0", true},
+      {"nothing expected", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const InFolder in_folder(dir.file(""));
+    dir.write("crop.par", "crop\r\nTBASE 8.0\r\nRUE 1.25 -0.5\r\n");
+    dir.write("plan.csv", std::string("fname,line,item,cntnt,expect\r\ncrop.par,2,1,9.5,") + c.expect +
+                              "\r\ncrop.par,3,2,0.7,-0.5\r\n");
+    FileRun run("plan.csv");
+    run.request.capture_path = "capture.csv";
+    if (c.fails) EXPECT_THROW(run.dry(), std::runtime_error);
+    else run.dry();
+    EXPECT_EQ(testing::read_bytes("capture.csv"),
+              "fname,line,item,cntnt\r\ncrop.par,2,1,8.0\r\ncrop.par,3,2,-0.5\r\n");
+  }
 }
 
 TEST(TableWarnings, DuplicatesWithDifferentTextsAndEmptyTables) {

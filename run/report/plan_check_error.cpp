@@ -4,7 +4,7 @@
 namespace kelvane {
 
 PlanCheckError::PlanCheckError(std::vector<std::string> problems, RunRecord record)
-    : ProblemListError("nothing was changed: ", "problems in the change table; nothing was changed:",
+    : ProblemListError("nothing was changed: ", "problems found; nothing was changed:",
                        std::move(problems)),
       record_(std::move(record)) {}
 

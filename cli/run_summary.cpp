@@ -1,0 +1,49 @@
+// The words of a run's last line.
+#include "run_summary.h"
+
+#include <cstdio>
+
+namespace kelvane {
+namespace {
+
+std::string count_of(std::size_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+std::string seconds_text(std::chrono::duration<double> took) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", took.count());
+  return text;
+}
+
+std::string end_word(RunEnd end) {
+  if (end == RunEnd::kFailed) return "failed";
+  if (end == RunEnd::kStopped) return "stopped";
+  return "done";
+}
+
+std::string what_was_done(RunKind kind, const RunTally& tally) {
+  switch (kind) {
+    case RunKind::kDryRun: {
+      std::string text = count_of(tally.files, "file") + ", " + count_of(tally.rows, "row") + " would be applied";
+      if (tally.failing_rows > 0) text += ", " + count_of(tally.failing_rows, "row") + " would fail";
+      return text + ", nothing changed";
+    }
+    case RunKind::kRestore:
+      return count_of(tally.files, "file") + " restored";
+    case RunKind::kRestoreList:
+      return count_of(tally.files, "file") + " would be restored, nothing changed";
+    case RunKind::kRun:
+      break;
+  }
+  return count_of(tally.files, "file") + ", " + count_of(tally.rows, "row") + " applied";
+}
+
+}  // namespace
+
+std::string run_summary(RunKind kind, RunEnd end, const RunTally& tally, std::chrono::duration<double> took) {
+  const bool dry = kind == RunKind::kDryRun || kind == RunKind::kRestoreList;
+  return end_word(end) + (dry ? " (dry run)" : "") + ": " + what_was_done(kind, tally) + ", " + seconds_text(took);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,24 @@
+// The last line of every run without a window: how it ended, what it did
+// and how long it took, in words a person reads in a batch job's log.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace kelvane {
+
+enum class RunKind { kRun, kDryRun, kRestore, kRestoreList };
+enum class RunEnd { kDone, kFailed, kStopped };
+
+struct RunTally {
+  std::size_t files = 0;         // begun (a run), planned (a dry run), restored
+  std::size_t rows = 0;          // applied, or that would be
+  std::size_t failing_rows = 0;  // a dry run's rows that would fail
+};
+
+// "done: 3 files, 12 rows applied, 0.4 s"; a dry run says what it would
+// apply, a restore what it put back.
+std::string run_summary(RunKind kind, RunEnd end, const RunTally& tally, std::chrono::duration<double> took);
+
+}  // namespace kelvane
