@@ -16,6 +16,7 @@
 #include "rewrite_checks.h"
 #include "split_number_check.h"
 #include "utf.h"
+#include "wide_text.h"
 
 namespace kelvane {
 namespace {
@@ -125,6 +126,8 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
     plan = plan_file(file.fname, row_changes(file), num_chars, CodePage::windows_1252(), options);
   } catch (const FileIoError& error) {
     return failed_file(file, unreadable(file.fname, error.code()));
+  } catch (const WideTextError& error) {
+    return failed_file(file, error.problem());
   }
   FileRecord record{file.fname, {}, {}};
   record.rows.reserve(file.rows.size());
