@@ -12,6 +12,21 @@
 #include "run_plan.h"
 
 namespace kelvane {
+namespace {
+
+// The check refused where an output goes: none is written, a manifest
+// neither, since its place may be one of them.
+bool refused_output(const std::exception_ptr& failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const OutputPathError&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace
 
 RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& waits, RunOptions options,
                        bool one_pass, std::ostream& standard_output, SideError side_error)
@@ -22,14 +37,19 @@ RunSession::RunSession(SessionData data, UpdateRunDriver& driver, RewriteWaits& 
       one_pass_(one_pass),
       standard_output_(standard_output),
       side_error_(std::move(side_error)),
-      warnings_(&std::cerr) {}
+      warnings_(&std::cerr) {
+  // The run may work in another folder by the time it writes them (a run folder's).
+  std::error_code error;
+  const std::filesystem::path start_folder = std::filesystem::current_path(error);
+  if (!error) take_outputs_from(options_, start_folder);
+}
 
 void RunSession::run() {
   RunFileWork work(waits_, options_.rewrite, [this](const std::vector<FileRows>& files) {
     std::vector<std::string> fnames;
     fnames.reserve(files.size());
     for (const FileRows& file : files) fnames.push_back(file.fname);
-    check_report_path(options_.report_path, database_file_of(data_.access_con.connection_string()), fnames);
+    check_output_paths(run_outputs(options_), database_file_of(data_.access_con.connection_string()), fnames);
   });
   CheckedFileWork checked(work, options_, driver_, *warnings_, standard_output_);
   ManifestRecorder manifest(manifest_origin_.version, manifest_origin_.arguments);
@@ -66,6 +86,9 @@ void RunSession::run() {
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
   const std::vector<FileRows> files = read_change_table(data_.access_con, data_.hq1, driver_);
   driver_.rows_read(files);
+  std::vector<std::string> fnames;
+  for (const FileRows& file : files) fnames.push_back(file.fname);
+  check_output_paths(run_outputs(options_), database_file_of(data_.access_con.connection_string()), fnames);
   say_table_warnings(files, driver_.table_name(), *warnings_);
   record_ = plan_run(files, options_.rewrite);
   shown(record_);
@@ -85,7 +108,7 @@ void RunSession::restore(const std::function<void(const std::vector<RestoreOutco
 void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
                                 const std::vector<std::filesystem::path>& targets,
                                 const std::filesystem::path& start_folder, const std::exception_ptr& failure) {
-  if (targets.empty()) return;
+  if (targets.empty() || refused_output(failure)) return;
   ManifestTable table;
   table.path = database_path(data_.access_con.connection_string(), start_folder);
   table.name = driver_.table_name();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "change_report.h"
 #include "line_writer.h"
 #include "manifest_json.h"
 #include "posix_file.h"
@@ -19,8 +20,6 @@ namespace kelvane {
 namespace {
 
 using Json = nlohmann::json;
-
-const std::string kManifest = "manifest";
 
 // Each field with its length before it, so that no name or text, whatever
 // bytes it holds, can run into the next.
@@ -114,7 +113,8 @@ std::string manifest_text(const Manifest& manifest) {
 }
 
 void write_manifest(const Manifest& manifest, const std::filesystem::path& path) {
-  replace_with_text(system_files(), path, manifest_text(manifest), kManifest);
+  check_output_target(kOutputManifest, path);
+  replace_with_text(system_files(), path, manifest_text(manifest), kOutputManifest);
 }
 
 }  // namespace kelvane

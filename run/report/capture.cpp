@@ -18,8 +18,6 @@
 namespace kelvane {
 namespace {
 
-const std::string kCapture = "capture";
-
 // A row the plan found its item for; an item is never empty. After a check
 // every such row reads "not reached" until the run applies it.
 bool captured(const RowRecord& row) {
@@ -52,7 +50,8 @@ void write_capture(const RunRecord& record, const std::string& path,
     standard_output.flush();
     return;
   }
-  replace_with_text(system_files(), path, text, kCapture);
+  check_output_target(kOutputCapture, path);
+  replace_with_text(system_files(), path, text, kOutputCapture);
 }
 
 }  // namespace kelvane
