@@ -191,6 +191,9 @@ class HeadlessRun : public OptionTarget, public UpdateRunDriver {
     signals_.allow_exit_at_once(false);
     file_count_ = files.size();
   }
+  // The table is read: from the check on, however many signals come, the
+  // run ends as the first asks, with its report and the stop's message.
+  void file_names_ready() override { signals_.allow_exit_at_once(false); }
   bool stop_requested() override { return signals_.count() > 0; }
   void file_started(std::size_t, std::size_t, const std::string& fname, std::size_t row_count) override {
     progress_.push_back({escape_control_bytes(fname), 0, row_count});
@@ -239,7 +242,7 @@ int run_without_window(const std::vector<std::string>& arguments,
   }
   run.set_run_options(flags.run);
   run.set_arguments(arguments);
-  if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr);
+  if (flags.run.verify) return verify_command(flags.run.manifest_path, std::cout, std::cerr, &signals);
   if (run_folder && (flags.run.dry_run || flags.run.restore)) {
     std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;
     return kExitBadOption;

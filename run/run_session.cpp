@@ -53,7 +53,7 @@ void RunSession::run() {
   });
   CheckedFileWork checked(work, options_, driver_, *warnings_, standard_output_);
   ManifestRecorder manifest(manifest_origin_.version, manifest_origin_.arguments);
-  ManifestFileWork recorded_work(checked, manifest);
+  ManifestFileWork recorded_work(checked, manifest, [this] { return driver_.stop_requested(); });
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(options_);
   const std::filesystem::path start_folder = std::filesystem::current_path();
@@ -71,7 +71,9 @@ void RunSession::run() {
     }
     // Still inside the run folder, which is placed only with its manifest.
     keep_manifests(manifest, work.record(), manifests, start_folder, failure);
-    if (!failure) files.place();
+    // A stopped run is no finished run: its folder is not placed, so that
+    // the next run of it does the whole run.
+    if (!failure && !driver_.stop_requested()) files.place();
   } catch (const RunFolderDone& done) {
     // Nothing ran: no report replaces the one the finished run wrote.
     standard_output_ << done.what() << std::endl;
@@ -114,7 +116,7 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
   table.name = driver_.table_name();
   table.run_id = options_.run_id;
   try {
-    write_run_manifests(manifest, record, std::move(table), targets);
+    write_run_manifests(manifest, record, std::move(table), targets, [this] { return driver_.stop_requested(); });
   } catch (...) {
     // As with the report: the run's own failure comes first.
     if (!failure) throw;

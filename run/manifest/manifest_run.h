@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "manifest_recorder.h"
+#include "output_path_error.h"
 #include "run_options.h"
 #include "update_run.h"
 
@@ -18,16 +19,24 @@ struct ManifestOrigin {
   std::vector<std::string> arguments;
 };
 
-// Lets the recorder see the rows, and each file as it is, before the check
-// (so that a run the check stops has its manifest too); everything else is
-// the run's own FileWork's.
+// Lets the recorder see the rows, and each file as it is, once the check
+// has made sure they are files to read (a run the check stops has its
+// manifest too); everything else is the run's own FileWork's.
 class ManifestFileWork : public FileWork {
  public:
-  ManifestFileWork(FileWork& work, ManifestRecorder& recorder) : work_(work), recorder_(recorder) {}
+  ManifestFileWork(FileWork& work, ManifestRecorder& recorder, HashStop stop_requested = {})
+      : work_(work), recorder_(recorder), stop_requested_(std::move(stop_requested)) {}
 
   void check(const std::vector<FileRows>& files) override {
-    recorder_.rows_read(files);
-    work_.check(files);
+    try {
+      work_.check(files);
+    } catch (const OutputPathError&) {
+      throw;  // no manifest is written then
+    } catch (...) {
+      recorder_.rows_read(files, stop_requested_);
+      throw;
+    }
+    recorder_.rows_read(files, stop_requested_);
   }
   void file_started(std::size_t file_number) override { work_.file_started(file_number); }
   void apply_change(const ChangeRow& row) override { work_.apply_change(row); }
@@ -37,6 +46,7 @@ class ManifestFileWork : public FileWork {
  private:
   FileWork& work_;
   ManifestRecorder& recorder_;
+  HashStop stop_requested_;
 };
 
 // --manifest's file, made whole from the current folder, and the run
@@ -49,8 +59,9 @@ std::vector<std::filesystem::path> manifest_targets(const RunOptions& options);
 std::string database_path(const std::string& connection_string, const std::filesystem::path& start_folder);
 
 // Writes the run's manifest to every target; nothing where the run ended
-// before it read its rows. Throws FileIoError naming the manifest.
+// before it read its rows or a stop came while it hashed. Throws FileIoError
+// naming the manifest.
 void write_run_manifests(const ManifestRecorder& recorder, const RunRecord& record, ManifestTable table,
-                         const std::vector<std::filesystem::path>& targets);
+                         const std::vector<std::filesystem::path>& targets, const HashStop& stop_requested = {});
 
 }  // namespace kelvane

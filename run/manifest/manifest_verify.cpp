@@ -1,46 +1,54 @@
-// Hashing a run's files again against its manifest.
+// Hashing a run's files again against its manifest. The names come from a
+// file anyone may have written: only names inside the folder are read, and
+// only regular files there.
 #include "manifest_verify.h"
 
 #include <optional>
+#include <system_error>
 
 #include "manifest_error.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
 #include "printable_text.h"
-#include "sha256.h"
 
 namespace kelvane {
 namespace {
 
-using Json = nlohmann::json;
+bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const std::filesystem::path relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
 
-struct RecordedFile {
-  std::string fname;
-  std::optional<std::string> after_sha256;
-};
-
-std::vector<RecordedFile> recorded_files(const std::filesystem::path& manifest) {
-  const Json json = read_manifest_json(manifest);
-  const auto files = json.find("files");
-  if (files == json.end() || !files->is_array()) throw ManifestError(manifest, "lists no files");
-  std::vector<RecordedFile> recorded;
-  for (const Json& file : *files) {
-    const auto fname = file.find("fname");
-    const auto after = file.find("after_sha256");
-    if (!file.is_object() || fname == file.end() || !fname->is_string() || after == file.end() ||
-        !(after->is_string() || after->is_null()))
-      throw ManifestError(manifest, "has a file without its fname and after_sha256");
-    recorded.push_back({fname->get<std::string>(),
-                        after->is_null() ? std::nullopt : std::optional(after->get<std::string>())});
+// The file `fname` names inside `folder` (links resolved, so that none leads
+// out unseen), or why none is read.
+std::optional<std::filesystem::path> place_inside(const std::string& fname, const std::filesystem::path& folder,
+                                                  std::string& refusal) {
+  const std::filesystem::path name = parameter_file_path(fname).lexically_normal();
+  if (name.empty() || name.is_absolute() || *name.begin() == "..") {
+    refusal = "not read: the name leads out of the folder --verify checks (it reads only names inside it)";
+    return std::nullopt;
   }
-  return recorded;
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder / name, error);
+  if (error || !inside(resolved, folder)) {
+    refusal = "not read: a symbolic link on its way leads out of the folder --verify checks";
+    return std::nullopt;
+  }
+  return resolved;
 }
 
 // What is wrong with the file now; empty where it matches.
-std::string problem_of(const RecordedFile& file) {
+std::string problem_of(const RecordedFile& file, const std::filesystem::path& folder, const HashStop& stopped) {
+  std::string refusal;
+  const std::optional<std::filesystem::path> path = place_inside(file.fname, folder, refusal);
+  if (!path) return refusal;
   std::optional<std::string> now;
   try {
-    now = file_sha256(parameter_file_path(file.fname), "parameter file");
+    now = file_sha256(*path, "parameter file", stopped);
+  } catch (const NotRegularFileError& error) {
+    return "not read: it is " + error.kind() + ", not a regular file";
+  } catch (const HashingStopped&) {
+    throw;
   } catch (const std::exception& error) {
     return error.what();
   }
@@ -52,11 +60,16 @@ std::string problem_of(const RecordedFile& file) {
 
 }  // namespace
 
-VerifyResult verify_manifest(const std::filesystem::path& manifest) {
+VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashStop& stopped) {
+  const ManifestSummary summary = read_manifest_summary(manifest);
+  if (!summary.has_files) throw ManifestError(manifest, "lists no files");
+  if (!summary.files_whole) throw ManifestError(manifest, "has a file without its fname and after_sha256");
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::current_path(), error);
   VerifyResult result;
-  for (const RecordedFile& file : recorded_files(manifest)) {
+  for (const RecordedFile& file : summary.files) {
     ++result.files;
-    std::string problem = problem_of(file);
+    std::string problem = problem_of(file, folder, stopped);
     if (!problem.empty()) result.mismatches.push_back({file.fname, std::move(problem)});
   }
   return result;
