@@ -6,6 +6,7 @@
 #include "backup_copy.h"
 #include "connection_string.h"
 #include "file_identity.h"
+#include "fname_length.h"
 #include "name_compare.h"
 #include "file_turn_lock.h"
 #include "parameter_path.h"
@@ -48,9 +49,12 @@ std::vector<std::string> change_row_query(const std::string& table_name) {
           "order by line, item"};
 }
 
-std::vector<std::string> file_names(Query& hq1) {
+std::vector<std::string> file_names(Query& hq1, const std::string& table_name) {
   std::vector<std::string> names;
-  for (hq1.First(); !hq1.Eof(); hq1.Next()) names.push_back(hq1.FieldByName("fname").AsString());
+  for (hq1.First(); !hq1.Eof(); hq1.Next()) {
+    names.push_back(hq1.FieldByName("fname").AsString());
+    check_fname_length(names.back(), "table \"" + table_name + "\"");
+  }
   return names;
 }
 
@@ -112,7 +116,7 @@ std::vector<std::string> read_file_names(Connection& access_con, Query& hq1,
   hq1.set_sql_lines({file_name_query(driver.table_name())});
   open_naming_missing_columns(hq1, driver.table_name());
   driver.file_names_ready();
-  return file_names(hq1);
+  return file_names(hq1, driver.table_name());
 }
 
 std::vector<FileRows> read_change_table(Connection& access_con, Query& hq1,

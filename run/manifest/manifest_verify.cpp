@@ -9,7 +9,7 @@
 #include "manifest_error.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
-#include "printable_text.h"
+#include "shortened_text.h"
 
 namespace kelvane {
 namespace {
@@ -76,7 +76,8 @@ VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashSt
 }
 
 std::string mismatch_line(const VerifyMismatch& mismatch) {
-  return escape_control_bytes(mismatch.fname) + ": " + mismatch.problem;
+  // A manifest's names are anyone's: a long one is shown by its ends.
+  return shortened_in_middle(mismatch.fname) + ": " + mismatch.problem;
 }
 
 }  // namespace kelvane

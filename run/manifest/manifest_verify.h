@@ -31,7 +31,8 @@ struct VerifyResult {
 // naming the manifest when it cannot be read or is not a manifest.
 VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashStop& stopped = {});
 
-// "crop.par: changed since the run", with control bytes in the name written out.
+// "crop.par: changed since the run", with control bytes in the name written
+// out and a long name shortened in the middle.
 std::string mismatch_line(const VerifyMismatch& mismatch);
 
 }  // namespace kelvane
