@@ -137,11 +137,13 @@ void RunFolderBuild::build(const std::vector<FileRows>& files) {
   std::string pattern = (run_folder_.parent_path() / ("." + run_folder_.filename().string() + ".kelvane-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) throw_file_error(errno, run_folder_, "cannot create a temporary folder for");
   temporary_ = pattern;
-  fill_from_template(template_folder_, temporary_, {names.begin(), names.end()});
+  read_only_copies_ = fill_from_template(template_folder_, temporary_, {names.begin(), names.end()});
   if (::chdir(temporary_.c_str()) != 0) throw_file_error(errno, temporary_, "cannot change to the run folder");
 }
 
 void RunFolderBuild::place() {
+  // The copies are the run's own; done, they read as the template's did.
+  give_modes_back(temporary_, read_only_copies_);
   if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, run_folder_.c_str(), RENAME_NOREPLACE) != 0) {
     const int code = errno;
     if (code == EEXIST || code == ENOTEMPTY)

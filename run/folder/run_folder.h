@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_rows.h"
+#include "template_copy.h"
 
 namespace kelvane {
 
@@ -55,6 +56,7 @@ class RunFolderBuild {
   std::filesystem::path given_;
   std::filesystem::path run_folder_;       // absolute
   std::filesystem::path temporary_;        // empty until built
+  KeptModes read_only_copies_;             // made writable for the run
   int start_folder_ = -1;                  // open while the build lasts
   bool placed_ = false;
 };

@@ -65,6 +65,7 @@ struct TemplateWalk {
   const std::filesystem::path& to;
   const std::set<std::filesystem::path>& copied;
   std::set<std::filesystem::path> folders;
+  KeptModes read_only{};
 
   void fill(const std::filesystem::path& relative) {
     std::error_code error;
@@ -74,6 +75,7 @@ struct TemplateWalk {
       const std::filesystem::path name = relative / entry.path().filename();
       if (copied.contains(name)) {
         copy_file_keeping_times(from / name, to / name);
+        writable_for_the_run(name);
       } else if (folders.contains(name) && is_folder(from / name)) {
         make_folder(name);
       } else if (::symlink((from / name).c_str(), (to / name).c_str()) != 0) {
@@ -86,6 +88,15 @@ struct TemplateWalk {
     if (::mkdir((to / name).c_str(), 0700) != 0) throw_file_error(errno, to / name, "cannot create run folder");
     fill(name);
     give_mode(name);
+  }
+
+  void writable_for_the_run(const std::filesystem::path& name) {
+    struct stat status {};
+    if (::lstat((to / name).c_str(), &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) != 0)
+      return;
+    if (::chmod((to / name).c_str(), (status.st_mode & 07777) | S_IWUSR) != 0)
+      throw_file_error(errno, to / name, "cannot let the run write its copy");
+    read_only.emplace_back(name, status.st_mode & 07777);
   }
 
   // The template's mode, given last, and writable by the run: the rewrite
@@ -125,11 +136,18 @@ void copy_file_keeping_times(const std::filesystem::path& from, const std::files
   if (const int error = target.close()) throw_file_error(error, to, "cannot write run folder file");
 }
 
-void fill_from_template(const std::filesystem::path& template_folder, const std::filesystem::path& folder,
-                        const std::set<std::filesystem::path>& copied) {
+KeptModes fill_from_template(const std::filesystem::path& template_folder, const std::filesystem::path& folder,
+                             const std::set<std::filesystem::path>& copied) {
   TemplateWalk walk{template_folder, folder, copied, folders_of(copied)};
   walk.fill("");
   walk.give_mode("");
+  return std::move(walk.read_only);
+}
+
+void give_modes_back(const std::filesystem::path& folder, const KeptModes& modes) {
+  for (const auto& [name, mode] : modes)
+    if (::chmod((folder / name).c_str(), mode) != 0)
+      throw_file_error(errno, folder / name, "cannot give the template's mode back to");
 }
 
 }  // namespace kelvane
