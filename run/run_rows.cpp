@@ -11,6 +11,7 @@
 #include "dataset.h"
 #include "double_quoted.h"
 #include "fname_length.h"
+#include "real_text.h"
 #include "name_compare.h"
 #include "run_selection.h"
 
@@ -41,10 +42,12 @@ void group_rows(const RowSet& table, const std::string& table_name, const Option
       run.files.push_back({fname, {}, {}});
     }
     if (is_null) continue;
-    run.files[known].rows.push_back({Field("line", values.at(1)).AsInteger(),
-                                     Field("item", values.at(2)).AsInteger(),
-                                     Field("cntnt", values.at(3)).AsString(),
-                                     extra.expect ? Field("expect", values.at(4)).AsString() : ""});
+    // A REAL goes into the file with the digits a double holds, never an exponent.
+    FileRow& added = run.files[known].rows.emplace_back(Field("line", values.at(1)).AsInteger(),
+                                                        Field("item", values.at(2)).AsInteger(),
+                                                        cell_text(values.at(3)),
+                                                        extra.expect ? cell_text(values.at(4)) : "");
+    added.expect_number = extra.expect && is_real(values.at(4));
   }
   // The empty name lists the rows of '' as well when a NULL came first.
   if (null_name != SIZE_MAX) {

@@ -44,6 +44,7 @@ struct RowRecord {
   std::string text_before_run;
   bool text_before_run_cut = false;
   std::string expect;  // the row's `expect`; empty checks nothing
+  bool expect_number = false;  // a REAL expect, compared as a number
 };
 
 struct FileRecord {
