@@ -245,7 +245,9 @@ FilePlan plan_file(LineReader& in, std::span<const RowChange> rows, const charse
   const ItemBytes item_bytes(set, code_page);
   const auto facts =
       FactsReader(in, item_bytes, options.keep_columns).read(wanted_items(rows, set));
-  return Simulation(facts, set, encoding, options.keep_columns).run(rows);
+  FilePlan plan = Simulation(facts, set, encoding, options.keep_columns).run(rows);
+  plan.line_ends_change = options.line_ends == LineEndChoice::kCrLf && in.crlf_changes_line_ends();
+  return plan;
 }
 
 FilePlan plan_file(std::string_view fn, std::span<const RowChange> rows, const charset& set,

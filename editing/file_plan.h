@@ -74,6 +74,9 @@ struct FilePlan {
   std::map<std::int64_t, ItemReplacements> edits;
   // With --keep-columns: the gaps whose blanks the rows resize, by line.
   std::map<std::int64_t, GapEdits> gap_edits;
+  // With --crlf: a line of the file ends otherwise, so a rewrite changes
+  // line ends besides the items.
+  bool line_ends_change = false;
 
   bool changes_file() const { return first_line != 0; }
   // The row at which the rows one by one would stop with an error

@@ -16,14 +16,14 @@ void say_table_warnings(const std::vector<FileRows>& files, const std::string& t
 }
 
 void write_capture_if_asked(const RunRecord& record, const RunOptions& options,
-                            std::ostream& standard_output) {
-  if (!options.capture_path.empty()) write_capture(record, options.capture_path, standard_output);
+                            std::ostream& standard_output, std::ostream& warnings) {
+  if (!options.capture_path.empty()) write_capture(record, options.capture_path, standard_output, warnings);
 }
 
 void CheckedFileWork::check(const std::vector<FileRows>& files) {
   say_table_warnings(files, driver_.table_name(), warnings_);
   work_.check(files);
-  write_capture_if_asked(work_.record(), options_, standard_output_);
+  write_capture_if_asked(work_.record(), options_, standard_output_, warnings_);
 }
 
 }  // namespace kelvane

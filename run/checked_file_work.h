@@ -20,9 +20,10 @@ void say_table_warnings(const std::vector<FileRows>& files, const std::string& t
                         std::ostream& out);
 
 // With --capture, writes the capture of `record` (a plan or a run's record
-// before its first change); nothing otherwise.
+// before its first change), and to `warnings` what it cannot give back;
+// nothing otherwise.
 void write_capture_if_asked(const RunRecord& record, const RunOptions& options,
-                            std::ostream& standard_output);
+                            std::ostream& standard_output, std::ostream& warnings);
 
 class CheckedFileWork : public FileWork {
  public:

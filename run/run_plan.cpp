@@ -12,6 +12,7 @@
 #include "file_errors.h"
 #include "file_plan.h"
 #include "parameter_path.h"
+#include "capture_gaps.h"
 #include "plan_check_error.h"
 #include "real_text.h"
 #include "rewrite_checks.h"
@@ -139,6 +140,7 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options) {
   for (std::size_t i = 0; i < file.rows.size(); ++i)
     record.rows.push_back(planned_record(file.rows[i], plan.rows[i]));
   check_rows(file, record);
+  mark_capture_gaps(file, record, options, plan.line_ends_change);
   return record;
 }
 

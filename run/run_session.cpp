@@ -95,7 +95,7 @@ void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
   record_ = plan_run(files, options_.rewrite);
   shown(record_);
   write_report();
-  write_capture_if_asked(record_, options_, standard_output_);
+  write_capture_if_asked(record_, options_, standard_output_, *warnings_);
   std::vector<std::string> problems = plan_problems(record_);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), record_);
 }

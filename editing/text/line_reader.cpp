@@ -136,6 +136,30 @@ LineEnd LineReader::take_line_end() {
   return line_end_ = LineEnd::kCr;
 }
 
+bool LineReader::crlf_changes_line_ends() {
+  if (cr_ends_lines()) {  // every CR ends a line, and no file ends in CR LF
+    bool cr = false;
+    scan_file([&](std::string_view chunk) {
+      cr = chunk.find(kCr) != std::string_view::npos;
+      return !cr;
+    });
+    if (cr) return true;
+  }
+  bool changes = false;
+  char last = kLf;  // an empty file has nothing to change
+  scan_file([&](std::string_view chunk) {
+    for (std::size_t lf = chunk.find(kLf); lf != std::string_view::npos; lf = chunk.find(kLf, lf + 1)) {
+      if ((lf == 0 ? last : chunk[lf - 1]) != kCr) {
+        changes = true;
+        return false;
+      }
+    }
+    last = chunk.back();
+    return true;
+  });
+  return changes || last != kLf;
+}
+
 std::string LineReader::read_line() {
   std::string line;
   std::string_view piece;

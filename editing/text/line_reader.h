@@ -69,6 +69,10 @@ class LineReader : private BufferedFile<ReadableFile> {
   // Whether a CR alone ends a line: the file holds no LF. Reads ahead up to
   // the first LF where none has been read yet.
   bool cr_ends_lines();
+  // Whether ending every line in CR LF (--crlf) changes the file: a line
+  // ends in LF or CR alone, or the last one has no line end. Reads the whole
+  // file once more, without moving the read position.
+  bool crlf_changes_line_ends();
 
  private:
   // Makes the next byte available; false when no byte is left.

@@ -42,9 +42,22 @@ std::string capture_csv(const RunRecord& record) {
   return text;
 }
 
-void write_capture(const RunRecord& record, const std::string& path,
-                   std::ostream& standard_output) {
+std::vector<std::string> capture_gap_warnings(const RunRecord& record) {
+  std::vector<std::string> warnings;
+  for (const FileRecord& file : record)
+    for (const RowRecord& row : file.rows)
+      if (captured(row) && !row.capture_gap.empty())
+        warnings.push_back("kelvane: warning: --capture cannot give back " + escape_control_bytes(file.fname) +
+                           " line " + std::to_string(row.line) + " item " + std::to_string(row.item) + ": " +
+                           row.capture_gap);
+  return warnings;
+}
+
+void write_capture(const RunRecord& record, const std::string& path, std::ostream& standard_output,
+                   std::ostream& warnings) {
   const std::string text = capture_csv(record);
+  for (const std::string& warning : capture_gap_warnings(record)) warnings << warning << '\n';
+  warnings.flush();
   if (path == "-") {
     standard_output << text;
     standard_output.flush();
