@@ -190,6 +190,9 @@ class HeadlessRun : public RunObserver {
     const std::string source = access_con_.provider().table_source(table_box_);
     if (!source.empty()) std::cerr << "kelvane: " << source << std::endl;
   }
+  // The table is read: from the check on, however many signals come, the
+  // run ends as the first asks, with its report and the stop's message.
+  void names_read(const std::string&, const RowSet&) override { signals_.allow_exit_at_once(false); }
   bool stop_requested() override { return signals_.count() > 0; }
   void file_started(std::size_t, std::size_t, const FileRows& file) override {
     progress_.push_back({escape_control_bytes(file.fname), 0, file.rows.size()});
@@ -228,7 +231,7 @@ int run_without_window(const CommandLine& line) {
     return kExitBadOption;
   }
   HeadlessRun run(signals, line);
-  if (line.verify) return verify_command(line.request.manifest_path, std::cout, std::cerr);
+  if (line.verify) return verify_command(line.request.manifest_path, std::cout, std::cerr, &signals);
   const RunRequest& request = line.request;
   if (line.run_folder && (request.dry_run || request.restore)) {
     std::cerr << "kelvane: --from builds a new run folder: it does not go with --dry-run or --restore" << std::endl;

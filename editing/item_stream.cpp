@@ -47,7 +47,7 @@ bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& r
     }
   }
   if (replacing) ++next;  // the item ended with the line
-  out.end_line();
+  out.end_line(in.line_end());
   return next == replacements.end();
 }
 

@@ -39,7 +39,8 @@ class ItemBytes {
 using ItemReplacements = std::map<std::int64_t, std::u16string>;
 
 // Writes the reader's current line to `out` with the items of `replacements`
-// replaced by their texts in `encoding`, followed by `out`'s line end. False
+// replaced by their texts in `encoding`, followed by its line end as `out`
+// writes it. False
 // when the line lacks one of those items; the line is written all the same,
 // and the caller decides.
 bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,

@@ -40,7 +40,7 @@ class OneItemCopy {
     if (phase_ == Phase::kItem || phase_ == Phase::kAfter) place(false);
     if (failed()) return result_;
     write_blanks(out_, pending_);  // blanks at the end of a line without the item
-    out_.end_line();
+    out_.end_line(in.line_end());
     return result_;
   }
 
@@ -148,7 +148,7 @@ class LaidOutCopy {
       for (std::size_t pos = 0; pos < piece.size();) pos = step(piece, pos);
     }
     if (!in_item_) close_gap();
-    out_.end_line();
+    out_.end_line(in.line_end());
     return items_ >= last_item_ && items_ >= last_gap_;
   }
 

@@ -133,13 +133,15 @@ void RunFolderBuild::build(const std::vector<FileRows>& files) {
   if (const int error = make_unique_folder(files_, parent, "." + run_folder_.filename().string() + ".kelvane-",
                                            temporary_))
     throw_file_error(error, run_folder_, "cannot create a temporary folder for");
-  fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()});
+  read_only_copies_ = fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()});
   if (const int error = files_.change_folder(temporary_))
     throw_file_error(error, temporary_, "cannot change to the run folder");
   entered_ = true;
 }
 
 void RunFolderBuild::place() {
+  // The copies are the run's own; done, they read as the template's did.
+  give_modes_back(files_, temporary_, read_only_copies_);
   if (const int error = files_.rename_no_replace(temporary_, run_folder_)) {
     if (error == EEXIST || error == ENOTEMPTY)
       throw RunFolderError(quoted(run_folder_) + " appeared while this run went on (another run of the same "

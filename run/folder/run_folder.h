@@ -13,6 +13,7 @@
 
 #include "file_system.h"
 #include "run_rows.h"
+#include "template_copy.h"
 
 namespace kelvane {
 
@@ -60,6 +61,7 @@ class RunFolderBuild {
   std::filesystem::path run_folder_;       // absolute
   std::filesystem::path start_folder_;
   std::filesystem::path temporary_;        // empty until built
+  KeptModes read_only_copies_;             // made writable for the run
   bool entered_ = false;
   bool placed_ = false;
 };

@@ -22,8 +22,9 @@ std::vector<std::filesystem::path> manifest_targets(const RunRequest& request);
 std::string database_path(const std::string& connection_string, const std::filesystem::path& start_folder);
 
 // Writes the run's manifest to every target; nothing where the run ended
-// before it read its rows. Throws FileIoError naming the manifest.
+// before it read its rows or a stop came while it hashed. Throws FileIoError
+// naming the manifest.
 void write_run_manifests(const ManifestRecorder& recorder, const RunRecord& record, ManifestTable table,
-                         const std::vector<std::filesystem::path>& targets);
+                         const std::vector<std::filesystem::path>& targets, const HashStop& stop_requested = {});
 
 }  // namespace kelvane
