@@ -257,6 +257,25 @@ TEST(RunFolderOnTheFileSeam, PowerLossAtAnyStepLeavesTheRunFolderWholeOrAbsent) 
 }
 
 // A template file nobody may write is still the run's to change in its
+// A template entry that is no regular file (a link to a device, a FIFO) is
+// refused by the check, with a manifest asked for too; nothing reads it, so
+// the run ends at once rather than reading /dev/zero without end.
+TEST(RunFolder, ATemplateEntryThatIsNoRegularFileIsRefusedUnread) {
+  for (const char* name : {"zero.par", "fifo.par"}) {
+    SCOPED_TRACE(name);
+    Model dir;
+    InFolder in(dir.path().string());
+    fs::create_symlink("/dev/zero", dir.model / "zero.par");
+    ASSERT_EQ(::mkfifo((dir.model / "fifo.par").c_str(), 0600), 0);
+    write_change_table(dir.file("plan.sqlite"), {{"top.par", 1, 1, "4"}, {name, 1, 1, "7"}});
+    FolderRun run(dir.file("plan.sqlite"), "model", "runs/1");
+    run.request.manifest_path = "run.json";
+    testing::expect_throws_naming<PlanCheckError>([&] { run.go(); }, {name, "not a regular file"});
+    EXPECT_TRUE(fs::is_empty(dir / "runs"));
+    EXPECT_EQ(read_bytes(dir.model / "top.par"), "t 3\n");
+  }
+}
+
 // own copy; the copy then keeps the template's mode.
 TEST(RunFolder, AReadOnlyTemplateFileCanBeNamed) {
   Model dir;
