@@ -391,11 +391,12 @@ class RandomCase {
   explicit RandomCase(std::uint32_t seed) : random_(seed) {}
 
   // Lines ended in LF, in CR LF, in both mixed, or in CR alone (then no LF
-  // anywhere); lone CRs and Ctrl+Z inside lines and starting them.
+  // anywhere); lone CRs and Ctrl+Z inside lines and starting them (\032 is
+  // Ctrl+Z in octal, which a digit may follow).
   std::string file() {
     static const char* const kPieces[] = {"1",   "-2.5", "42", "ab", " ",        "x3",
                                           "\t",  "1e-5", "..", "\x96", "\xC2\xB0", "7 8",
-                                          "\r",  "\x1A", "\n", "\r\n", "\r\r", "\x1A" "5"};
+                                          "\r",  "\x1A", "\n", "\r\n", "\r\r", "\0325"};
     static const char* const kEnds[] = {"\n", "\r\n", nullptr, "\r"};
     const int style = pick(std::size(kEnds));
     const bool cr_alone = style == 3;

@@ -137,7 +137,7 @@ TEST(LineReaderTest, CopyKeepsEveryByte) {
       "a 1\nb 2\r\nc 3\n",      // mixed line ends stay mixed
       "a 1\rb 2\rc 3\r",        // CR alone ends lines in a file without LF
       "a 1\r2 3\nb",            // a lone CR beside an LF is a byte of its line
-      "\x1A" "a 1\n\x1A" "b\n",  // Ctrl+Z is a byte like any other
+      "\032a 1\n\032b\n",        // Ctrl+Z (octal 032) is a byte like any other
       "a 1\r\r\n\r",            // a CR before CR LF, and one at the very end
       "",
   };
