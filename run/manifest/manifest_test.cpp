@@ -75,6 +75,7 @@ TEST(RowsDigestTest, TheSameRowsGiveTheSameDigestAndAnyChangeAnother) {
 // Every order of the same files gives one digest.
 TEST(RowsDigestTest, AnyOrderOfTheFilesGivesOneDigest) {
   std::vector<FileRows> files;
+  files.reserve(6);
   for (int i = 0; i < 6; ++i) files.push_back(file_rows("f" + std::to_string(i) + ".par", {{i + 1, 1, std::to_string(i)}}));
   const std::string digest = rows_digest(files);
   std::sort(files.begin(), files.end(), [](const FileRows& a, const FileRows& b) { return a.fname < b.fname; });
