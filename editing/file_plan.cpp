@@ -66,6 +66,20 @@ void apply(LineState& state, Target target, std::u16string_view text, const char
   replacement.items = count_items(replacement.text, set);
 }
 
+// A whole number replaced: where it has an exponent, the exponent's item
+// goes with it, so the new text's items take the place of both.
+void apply_number(LineState& state, std::int64_t item, std::u16string_view text, const NumberReach& reach,
+                  const charset& set) {
+  state[item] = {std::u16string(text), count_items(text, set)};
+  if (reach.exponent_gap > 0) state[item + 1] = {};
+}
+
+// The exponent's item as read belongs to the number it follows.
+bool covered_by_number(const NumberReaches& reaches, std::int64_t item) {
+  const auto before = reaches.find(item - 1);
+  return before != reaches.end() && before->second.exponent_gap > 0;
+}
+
 std::int32_t line_of(const LineChange& row) { return std::max<std::int32_t>(row.line, 1); }
 
 // The items as read that rows may replace, by line. Assumes every row
@@ -81,7 +95,13 @@ std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const Line
     std::set<std::int64_t>& items = wanted[line_of(row)];
     const Target target = locate(states[line_of(row)], row.item);
     if (target.inner == 0) items.insert(target.item);
-    apply(states[line_of(row)], target, row.text, set);
+    if (!row.reach.any()) {
+      apply(states[line_of(row)], target, row.text, set);
+      continue;
+    }
+    if (target.inner != 0) break;  // the row fails: a number is replaced as read
+    if (row.reach.exponent_gap > 0) items.insert(target.item + 1);
+    apply_number(states[line_of(row)], target.item, row.text, row.reach, set);
   }
   return wanted;
 }
@@ -144,7 +164,10 @@ class Simulation {
       if (planned.outcome == RowOutcome::kApplied && plan.first_line == 0) plan.first_line = planned.line;
     }
     for (auto& [line, state] : states_)
-      for (auto& [item, replacement] : state) plan.edits[line][item] = replacement.text;
+      for (auto& [item, replacement] : state)
+        if (!covered_by_number(reaches_[line], item)) plan.edits[line][item] = replacement.text;
+    for (auto& [line, reaches] : reaches_)
+      if (!reaches.empty()) plan.reaches[line] = reaches;
     for (const auto& [line, columns] : columns_)
       if (GapEdits edits = columns.edits(); !edits.empty()) plan.gap_edits[line] = std::move(edits);
     return plan;
@@ -163,6 +186,7 @@ class Simulation {
     if (found) {
       target = locate(states_[planned.line], row.item);
       found = target.inner != 0 || target.item <= facts->second.items.counted;
+      if (found && row.reach.any()) found = number_found(facts->second, target, row.reach, states_[planned.line]);
     }
     if (!found) {
       planned.outcome = RowOutcome::kMissingItem;
@@ -171,21 +195,33 @@ class Simulation {
     }
     set_old_text(facts->second, target, planned);
     if (keep_columns_) {
-      if (!place(facts->second, target, row.text, planned)) return;
+      if (!place(facts->second, target, row, planned)) return;
+    } else if (row.reach.any()) {
+      apply_number(states_[planned.line], target.item, row.text, row.reach, set_);
+      planned.written_text = row.text;
     } else {
       apply(states_[planned.line], target, row.text, set_);
       planned.written_text = row.text;
     }
+    if (row.reach.any()) reaches_[planned.line][target.item] = row.reach;
     encoding_.encode(row.text, planned.text_substituted);
     planned.outcome = RowOutcome::kApplied;
   }
 
+  // A number is replaced as read, its exponent's item with it.
+  static bool number_found(const LineFacts& facts, Target target, const NumberReach& reach,
+                           const LineState& state) {
+    if (target.inner != 0) return false;
+    return reach.exponent_gap == 0 ||
+           (target.item + 1 <= facts.items.counted && state.find(target.item + 1) == state.end());
+  }
+
   // The row's text in its columns; false when it does not fit.
-  bool place(const LineFacts& facts, Target target, std::u16string_view text,
-             PlannedRow& planned) {
+  bool place(const LineFacts& facts, Target target, const LineChange& row, PlannedRow& planned) {
     ColumnLine& columns = columns_.try_emplace(planned.line, facts.layout).first->second;
     ColumnLine::Placement placement =
-        columns.place(states_[planned.line], target.item, target.inner, text, set_);
+        row.reach.any() ? columns.place_number(states_[planned.line], target.item, row.reach, row.text, set_)
+                        : columns.place(states_[planned.line], target.item, target.inner, row.text, set_);
     if (!placement.fit.fits) {
       planned.old_text.clear();
       planned.old_text_cut = false;
@@ -222,6 +258,7 @@ class Simulation {
   const bool keep_columns_;
   std::map<std::int64_t, LineState> states_;
   std::map<std::int64_t, ColumnLine> columns_;
+  std::map<std::int64_t, NumberReaches> reaches_;
   bool stopped_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include "line_reader.h"
 #include "line_change.h"
 #include "line_writer.h"
+#include "number_reach.h"
 #include "rewrite_options.h"
 #include "text_encoding.h"
 
@@ -72,6 +73,8 @@ struct FilePlan {
   // With --crlf: a line of the file ends otherwise, so a rewrite changes
   // line ends besides the items.
   bool line_ends_change = false;
+  // The replaced items whose text reaches beyond them, by line.
+  std::map<std::int64_t, NumberReaches> reaches;
 
   bool changes_file() const { return first_line != 0; }
   // The row at which the rows one by one would stop with an error

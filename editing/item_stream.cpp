@@ -17,38 +17,141 @@ std::size_t ItemBytes::next_change(std::string_view piece, std::size_t from, boo
   return from;
 }
 
-bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
-                      const ItemBytes& item_bytes, const TextEncoding& encoding) {
-  auto next = replacements.begin();
-  std::int64_t item = 0;
-  bool in_item = false;
-  bool replacing = false;  // the old item's bytes are left out
-  std::string_view piece;
-  while (in.read_line_piece(piece)) {
-    std::size_t pos = 0;
-    while (pos < piece.size()) {
-      if (next == replacements.end()) {  // nothing left to replace: the rest as it is
-        out.write(piece.substr(pos));
-        break;
-      }
-      const std::size_t change = item_bytes.next_change(piece, pos, in_item);
-      if (!replacing) out.write(piece.substr(pos, change - pos));
-      pos = change;
-      if (pos == piece.size()) break;
-      in_item = !in_item;
-      if (in_item && ++item == next->first) {
-        bool substituted = false;  // the file's plan tells which rows had a "?"
-        out.write(encoding.encode(next->second, substituted));
-        replacing = true;
-      } else if (!in_item && replacing) {
-        replacing = false;
-        ++next;
-      }
-    }
+namespace {
+
+// A line streamed past with items replaced. A '+' that a number's text
+// replaces is held back until the item after it shows whether it is that
+// number's; an exponent that goes with a number is read and left out.
+class EditedLineCopy {
+ public:
+  EditedLineCopy(LineWriter& out, const ItemReplacements& replacements, const NumberReaches& reaches,
+                 const ItemBytes& item_bytes, const TextEncoding& encoding)
+      : out_(out), replacements_(replacements), reaches_(reaches), item_bytes_(item_bytes), encoding_(encoding),
+        next_(replacements.begin()) {
+    if (next_ == replacements_.end()) phase_ = Phase::kRest;
   }
-  if (replacing) ++next;  // the item ended with the line
-  out.end_line(in.line_end());
-  return next == replacements.end();
+
+  bool run(LineReader& in) {
+    std::string_view piece;
+    while (in.read_line_piece(piece)) {
+      for (std::size_t pos = 0; pos < piece.size();) pos = step(piece, pos);
+    }
+    release_plus();
+    if (phase_ == Phase::kReplaced && reach_.exponent_gap > 0) fits_ = false;  // no exponent came
+    if (phase_ == Phase::kReplaced || phase_ == Phase::kExponent) ++next_;     // the item ended with the line
+    if (phase_ == Phase::kExponentGap) fits_ = false;
+    out_.end_line(in.line_end());
+    return fits_ && next_ == replacements_.end();
+  }
+
+ private:
+  enum class Phase { kGap, kItem, kReplaced, kExponentGap, kExponent, kRest };
+
+  std::size_t step(std::string_view piece, std::size_t pos) {
+    switch (phase_) {
+      case Phase::kRest:
+        out_.write(piece.substr(pos));
+        return piece.size();
+      case Phase::kItem:
+      case Phase::kReplaced:
+      case Phase::kExponent:
+        return step_in_item(piece, pos);
+      case Phase::kExponentGap:
+        return step_in_exponent_gap(piece, pos);
+      case Phase::kGap:
+        break;
+    }
+    if (item_bytes_.is_member(piece[pos])) {
+      start_item();
+      return pos;
+    }
+    const std::size_t end = item_bytes_.next_change(piece, pos, false);
+    release_plus();
+    // A '+' the next item's number replaces is held, unless more of the gap follows it.
+    const bool plus_wanted = next_->first == item_ + 1 && reach_of(next_->first).plus;
+    const bool hold = plus_wanted && piece[end - 1] == '+';
+    out_.write(piece.substr(pos, end - pos - (hold ? 1 : 0)));
+    held_plus_ = hold;
+    return end;
+  }
+
+  std::size_t step_in_item(std::string_view piece, std::size_t pos) {
+    const std::size_t end = item_bytes_.next_change(piece, pos, true);
+    if (phase_ == Phase::kItem) out_.write(piece.substr(pos, end - pos));
+    if (end == piece.size()) return end;
+    if (phase_ == Phase::kItem) {
+      phase_ = Phase::kGap;
+    } else if (phase_ == Phase::kReplaced && reach_.exponent_gap > 0) {
+      phase_ = Phase::kExponentGap;
+      gap_read_ = 0;
+    } else {
+      finish_replacement();
+    }
+    return end;
+  }
+
+  std::size_t step_in_exponent_gap(std::string_view piece, std::size_t pos) {
+    if (item_bytes_.is_member(piece[pos])) {
+      if (gap_read_ != reach_.exponent_gap) fits_ = false;
+      ++item_;
+      phase_ = Phase::kExponent;
+      return pos;
+    }
+    if (gap_read_ >= reach_.exponent_gap || !fits_exponent_gap(piece[pos], gap_read_)) fits_ = false;
+    ++gap_read_;
+    return pos + 1;
+  }
+
+  void start_item() {
+    const bool plus_held = held_plus_;
+    held_plus_ = false;
+    if (++item_ != next_->first) {
+      if (plus_held) out_.write("+");
+      phase_ = Phase::kItem;
+      return;
+    }
+    reach_ = reach_of(item_);
+    if (reach_.plus != plus_held) fits_ = false;
+    if (plus_held && !reach_.plus) out_.write("+");
+    bool substituted = false;  // the file's plan tells which rows had a "?"
+    out_.write(encoding_.encode(next_->second, substituted));
+    phase_ = Phase::kReplaced;
+  }
+
+  void finish_replacement() {
+    ++next_;
+    phase_ = next_ == replacements_.end() ? Phase::kRest : Phase::kGap;
+  }
+
+  void release_plus() {
+    if (held_plus_) out_.write("+");
+    held_plus_ = false;
+  }
+
+  NumberReach reach_of(std::int64_t item) const {
+    const auto found = reaches_.find(item);
+    return found == reaches_.end() ? NumberReach{} : found->second;
+  }
+
+  LineWriter& out_;
+  const ItemReplacements& replacements_;
+  const NumberReaches& reaches_;
+  const ItemBytes& item_bytes_;
+  const TextEncoding& encoding_;
+  ItemReplacements::const_iterator next_;
+  Phase phase_ = Phase::kGap;
+  std::int64_t item_ = 0;
+  NumberReach reach_;    // of the item being replaced
+  bool held_plus_ = false;
+  int gap_read_ = 0;     // bytes of an exponent's gap read
+  bool fits_ = true;     // the line is as the plan found it
+};
+
+}  // namespace
+
+bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
+                      const ItemBytes& item_bytes, const TextEncoding& encoding, const NumberReaches& reaches) {
+  return EditedLineCopy(out, replacements, reaches, item_bytes, encoding).run(in);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "code_page.h"
 #include "line_reader.h"
 #include "line_writer.h"
+#include "number_reach.h"
 #include "text_encoding.h"
 
 namespace kelvane {
@@ -40,11 +41,12 @@ using ItemReplacements = std::map<std::int64_t, std::u16string>;
 
 // Writes the reader's current line to `out` with the items of `replacements`
 // replaced by their texts in `encoding`, followed by its line end as `out`
-// writes it. False
-// when the line lacks one of those items; the line is written all the same,
-// and the caller decides.
+// writes it; a text with a reach in `reaches` replaces its '+' and exponent
+// too. False when the line lacks one of those items (or a reach's '+' or
+// exponent); the line is written all the same, and the caller decides.
 bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
-                      const ItemBytes& item_bytes, const TextEncoding& encoding);
+                      const ItemBytes& item_bytes, const TextEncoding& encoding,
+                      const NumberReaches& reaches = {});
 
 // An item's bytes, the first `limit` of them at most.
 struct ItemExcerpt {

@@ -6,12 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "number_reach.h"
+
 namespace kelvane {
 
 struct LineChange {
   std::int32_t line = 1;  // 0 and below count as 1
   std::int32_t item = 1;
   std::u16string text;
+  // A computed value replaces the whole number at its item (an item as
+  // read, which no earlier row replaced): its '+' and exponent too.
+  NumberReach reach{};
 };
 
 }  // namespace kelvane

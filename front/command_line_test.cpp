@@ -228,7 +228,18 @@ TEST(RunOptionArguments, SetTheRunsOptionsAndRefuseBadValues) {
   EXPECT_EQ(defaults.request.backup, BackupMode::kEachRun);
   EXPECT_EQ(defaults.request.rewrite.encoding, EncodingChoice::kGuess);
 
-  for (const char* bad : {"--backup=second", "--encoding=latin9", "--report="}) {
+  // Values by name: --value repeats in order, --values names a file; an
+  // explicit --backup=each is told apart from the default, which a table of
+  // computed rows turns into keeping the first .bak.
+  const CommandLine values =
+      target.read({"--values", "samples.csv", "--value", "cn2=0.9", "--value=esco=0.05", "--backup=each", "GO"});
+  EXPECT_EQ(values.request.values_path, "samples.csv");
+  EXPECT_EQ(values.request.value_options, (std::vector<std::string>{"cn2=0.9", "esco=0.05"}));
+  EXPECT_TRUE(values.request.backup_each_asked);
+  EXPECT_FALSE(defaults.request.backup_each_asked);
+  EXPECT_FALSE(target.read({"--backup=each", "--backup=first", "GO"}).request.backup_each_asked);
+
+  for (const char* bad : {"--backup=second", "--encoding=latin9", "--report=", "--values="}) {
     try {
       target.read({bad});
       ADD_FAILURE() << "accepted " << bad;

@@ -109,7 +109,12 @@ const OptionSpec kOptions[] = {
      "keep an existing .bak, so it stays the file as it was\n"
      "before the first run; --backup=each (the default): each\n"
      "run's .bak is the file as it was before that run",
-     {}, "", [](std::string_view value, Line& line) { line.request.backup = backup_mode(value); }},
+     {}, "",
+     [](std::string_view value, Line& line) {
+       line.request.backup = backup_mode(value);
+       // Told apart from the default, which a table of computed rows turns into keeping the first .bak.
+       line.request.backup_each_asked = line.request.backup == BackupMode::kEachRun;
+     }},
     {{"--restore"}, kDash, kRun, false, "--restore", "--restore",
      "with GO: put every file named in the table back from its .bak\n"
      "in place of the run (with --dry-run: only list them)",
@@ -142,11 +147,20 @@ const OptionSpec kOptions[] = {
      "with -C DIR: build the run folder DIR from the template\n"
      "folder (the files the rows name copied, the rest linked),\n"
      "run there, and keep DIR only when the run succeeded; a DIR\n"
-     "that holds this run already is left alone (\"already done\")",
+     "that holds this run already, whole, is left alone (\"already\n"
+     "done\"): its manifest complete, the rows the same, every file\n"
+     "the build wrote as it was written, every link and linked\n"
+     "template file as they were (files the model wrote later do\n"
+     "not count); a DIR that differs fails, naming the difference",
      {}, "",
      [](std::string_view value, Line& line) {
        line.request.template_folder = required("--from", value, "a template folder");
      }},
+    {{"--rebuild"}, kDash, kRun, false, "--rebuild", "--rebuild",
+     "with --from: remove DIR, where its manifest shows that it\n"
+     "was built from this template, and build it again (any other\n"
+     "DIR is left as it is)",
+     {}, "", [](std::string_view, Line& line) { line.request.rebuild = true; }},
     {{"--manifest"}, kDash, kRun, true, "--manifest=FILE", "--manifest=FILE",
      "write what the run did as JSON: the table, the rows'\n"
      "digest and every file's SHA-256 before and after (a run\n"
@@ -157,8 +171,9 @@ const OptionSpec kOptions[] = {
      }},
     {{"--verify"}, kDash, kProgram, false, "--verify", "--verify",
      "with -C DIR or --manifest=FILE: hash the files again and list\n"
-     "every one that no longer matches the manifest; exit status 1\n"
-     "if any",
+     "every one that no longer matches the manifest, and, for a run\n"
+     "folder, every link and template file that changed since it\n"
+     "was built; exit status 1 if any",
      {}, "", [](std::string_view, Line& line) { line.verify = true; }},
     {{"--follow-symlinks"}, kDash, kRun, false, "--follow-symlinks", "--follow-symlinks",
      "change the file a symbolic link points to; without it a\n"
@@ -168,6 +183,18 @@ const OptionSpec kOptions[] = {
      "take relative fname paths from the database's folder\n"
      "(as the desktop entry's \"Open with\" does)",
      {}, "", [](std::string_view, Line& line) { line.names_from_database_folder = true; }},
+    {{"--values"}, kDash, kRun, true, "--values=FILE", "--values=FILE",
+     "parameter values by name for the rows with a param: a CSV\n"
+     "file (name,value, or one column a parameter and one row a\n"
+     "run, with a run column for --run), a DAKOTA parameters file\n"
+     "or a PEST parameter value file, told by content",
+     {}, "",
+     [](std::string_view value, Line& line) {
+       line.request.values_path = required("--values", value, "a values file");
+     }},
+    {{"--value"}, kDash, kRun, true, "--value NAME=VALUE", "--value NAME=VALUE",
+     "one value by name (repeatable; wins over --values)", {}, "",
+     [](std::string_view value, Line& line) { line.request.value_options.emplace_back(value); }},
     {{"-h", "--help"}, kDash, kHelp, false, "", "-h, --help", "this text", {}, "",
      [](std::string_view, Line& line) { line.help = true; }},
     {{"--version"}, kDash, kProgram, false, "", "--version", "the version", {}, "",

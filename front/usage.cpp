@@ -48,6 +48,16 @@ A linked Access table is read from its back end: the path the link stores
 (\ read as /), else the file of that name in the front end's folder; an
 ODBC link is refused.
 
+Computed rows (optional columns, any case, in every kind of table): op is
+set (or empty: cntnt is the new text), mul (the number times v) or add (the
+number plus v); param names v's value in --values/--value (cntnt then stays
+empty), else v is cntnt; format is one printf conversion (%.3f, %10.4E,
+%g). The number is the one the item holds in the pristine file: the first
+.bak (such a table keeps it, as --backup=first), or under --from the
+template's file, so a table run twice gives the same file. Without format
+the value is written as that number was: its decimals (at least), a whole
+number whole, an exponent (E, e, D or d) with its letter, sign and digits.
+
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
 for a bad option or when GO is missing. With a window it tells how the last

@@ -132,14 +132,14 @@ _kelvane() {
         mapfile -t COMPREPLY < <(compgen -d -- "$word")
         return
         ;;
-      --report | --capture | --manifest)
+      --report | --capture | --manifest | --values)
         compopt -o filenames
         mapfile -t COMPREPLY < <(compgen -f -- "$word")
         return
         ;;
       --backup) mapfile -t COMPREPLY < <(compgen -W 'first each' -- "$word"); return ;;
       --encoding) mapfile -t COMPREPLY < <(compgen -W 'utf-8 windows-1252' -- "$word"); return ;;
-      --run) return ;;
+      --run | --value) return ;;
     esac
   fi
 
@@ -147,7 +147,7 @@ _kelvane() {
   local -a whole=()
   if [[ $word == *=* ]]; then
     case ${key,,} in
-      db | --report | --capture | --manifest | --from | --directory)
+      db | --report | --capture | --manifest | --values | --from | --directory)
         # readline takes the value as the word when "=" breaks words.
         if [[ $head == "$key=" ]]; then
           compopt -o filenames

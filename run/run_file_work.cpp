@@ -2,6 +2,7 @@
 #include "run_file_work.h"
 
 #include <algorithm>
+#include <span>
 
 #include "charset.h"
 #include "edit_errors.h"
@@ -36,7 +37,7 @@ void RunFileWork::check(const std::vector<FileRows>& files) {
   file_ = 0;
   row_ = 0;
   try {
-    record_ = check_run(files, options_);
+    record_ = check_run(files, options_, files_);
   } catch (const PlanCheckError& error) {
     record_ = error.record();
     throw;
@@ -61,8 +62,14 @@ void RunFileWork::mark_failed(std::size_t row, const std::exception& error) {
 
 void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
   try {
-    file_update(fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits_, CodePage::windows_1252(),
-                options_);
+    if (row.computed.reach.any()) {
+      // Only the plan of a file knows a number's '+' and exponent.
+      const LineChange change{row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach};
+      file_update_rows(fname, std::span(&change, 1), num_chars, waits_, CodePage::windows_1252(), options_, files_);
+    } else {
+      file_update(fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits_, CodePage::windows_1252(),
+                  options_, files_);
+    }
   } catch (const std::exception& error) {
     mark_failed(row_, error);
     throw;
@@ -75,7 +82,7 @@ void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
 void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
   try {
-    file_update_rows(file.fname, line_changes(file), num_chars, waits_, CodePage::windows_1252(), options_);
+    file_update_rows(file.fname, line_changes(file), num_chars, waits_, CodePage::windows_1252(), options_, files_);
   } catch (const MissingItemError& error) {
     // The rows before the failing one are in the file, as row by row.
     row_ = failing_row(file, error);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "rewrite_options.h"
 #include "rewrite_waits.h"
 #include "run_record.h"
@@ -18,7 +19,10 @@ namespace kelvane {
 
 class RunFileWork : public FileWork {
  public:
-  explicit RunFileWork(RewriteWaits& waits, RewriteOptions options = {}) : waits_(waits), options_(options) {}
+  // `files` takes the rewrites: an unflushed one in a run folder, which is
+  // derived data checked on resume.
+  explicit RunFileWork(RewriteWaits& waits, RewriteOptions options = {}, FileSystem& files = system_files())
+      : waits_(waits), options_(options), files_(files) {}
 
   // Begins a run: plans every file and throws PlanCheckError, with nothing
   // changed, when any row or file would fail. The plan is the record.
@@ -41,6 +45,7 @@ class RunFileWork : public FileWork {
 
   RewriteWaits& waits_;
   RewriteOptions options_;
+  FileSystem& files_;
   RunRecord record_;
   std::size_t file_ = 0;  // counted from 1; 0 before the first file
   std::size_t row_ = 0;   // the next row of the file in work

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "charset.h"
+#include "computed_record.h"
 #include "control_text.h"
 #include "edit_errors.h"
 #include "file_errors.h"
@@ -69,6 +70,7 @@ RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
     }
     case RowOutcome::kNotReached: break;
   }
+  add_computed_facts(row, record);
   return record;
 }
 
@@ -88,6 +90,7 @@ void check_expected(RowRecord& row) {
 
 // What the item rule would make of the rows, beyond what the file allows.
 void check_rows(const FileRows& file, FileRecord& record) {
+  mark_computed_problems(file, record);
   for (RowRecord& row : record.rows) check_expected(row);
   for (const auto& [index, problem] : split_number_problems(file)) {
     RowRecord& row = record.rows[index];

@@ -31,6 +31,7 @@ struct RunRequest {
   bool dry_run = false;   // plan and print, write nothing
   bool restore = false;   // put every file back from its .bak
   BackupMode backup = BackupMode::kEachRun;
+  bool backup_each_asked = false;  // --backup=each given: refused for computed rows
   // The pause after every rewrite; with none, each file's rows go in one
   // rewrite.
   std::int32_t pause_milliseconds = 0;
@@ -41,6 +42,9 @@ struct RunRequest {
   std::string manifest_path;  // empty: no manifest besides a run folder's own
   std::string template_folder;  // build the run folder from it (--from)
   std::string run_folder;       // with --from: -C DIR, the folder to build rather than enter
+  std::string values_path;                 // --values: parameter values by name
+  std::vector<std::string> value_options;  // --value NAME=VALUE, in order
+  bool rebuild = false;                    // with --from: a run folder this template built is built again
   ManifestOrigin origin;
 };
 

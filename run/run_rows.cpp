@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
@@ -20,6 +21,14 @@ namespace kelvane {
 
 namespace {
 
+// op, param and format, in this order from `at` on, where the table has them.
+void read_computed_columns(const std::vector<Value>& values, std::size_t at, const OptionalColumns& extra,
+                           ComputedRow& row) {
+  if (extra.op) row.op = Field("op", values.at(at++)).AsString();
+  if (extra.param) row.param = Field("param", values.at(at++)).AsString();
+  if (extra.format) row.format = Field("format", values.at(at)).AsString();
+}
+
 // The rows of each name; a NULL name lists no rows, an empty one those of
 // the empty text, as "where fname = ?" would find them.
 void group_rows(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
@@ -27,6 +36,7 @@ void group_rows(const RowSet& table, const std::string& table_name, const Option
   std::unordered_map<std::string, std::size_t> text_names;  // name text -> first file
   std::size_t null_name = SIZE_MAX;
   const std::size_t run_at = extra.expect ? 5 : 4;
+  const std::size_t op_at = run_at + (extra.run ? 1 : 0);
   for (std::size_t row = 0; row < table.rows.size(); ++row) {
     const std::vector<Value>& values = table.rows[row];
     if (extra.run && !selection.selects(values.at(run_at))) continue;
@@ -49,6 +59,7 @@ void group_rows(const RowSet& table, const std::string& table_name, const Option
                                                         cell_text(values.at(3)),
                                                         extra.expect ? cell_text(values.at(4)) : "");
     added.expect_number = extra.expect && is_real(values.at(4));
+    read_computed_columns(values, op_at, extra, added.computed);
   }
   // The empty name lists the rows of '' as well when a NULL came first.
   if (null_name != SIZE_MAX) {
@@ -79,6 +90,8 @@ std::string run_rows_query(const std::string& table_name, const OptionalColumns&
   std::string columns = "select fname, line, item, cntnt";
   if (extra.expect) columns += ", " + double_quoted(*extra.expect);
   if (extra.run) columns += ", " + double_quoted(*extra.run);
+  for (const auto* column : {&extra.op, &extra.param, &extra.format})
+    if (*column) columns += ", " + double_quoted(**column);
   return columns + " from " + quoted_table_name(table_name);
 }
 
@@ -90,12 +103,21 @@ std::vector<std::string> table_columns(Provider& provider, const std::string& ta
   return provider.select("select * from " + quoted_table_name(table_name) + " limit 0", {}).columns;
 }
 
+// The column named `name` in any case, as the table spells it.
+std::optional<std::string> column_named(const std::vector<std::string>& columns, std::string_view name) {
+  const auto found = std::find_if(columns.begin(), columns.end(),
+                                  [name](const std::string& column) { return same_name(column, name); });
+  if (found == columns.end()) return std::nullopt;
+  return *found;
+}
+
 OptionalColumns optional_columns(const std::vector<std::string>& columns) {
   OptionalColumns extra;
-  const auto expect = std::find_if(columns.begin(), columns.end(),
-                                   [](const std::string& column) { return same_name(column, "expect"); });
-  if (expect != columns.end()) extra.expect = *expect;
+  extra.expect = column_named(columns, "expect");
   extra.run = run_column_of(columns);
+  extra.op = column_named(columns, "op");
+  extra.param = column_named(columns, "param");
+  extra.format = column_named(columns, "format");
   return extra;
 }
 
@@ -134,7 +156,8 @@ RowSet change_row_set(const FileRows& file) {
 std::vector<LineChange> line_changes(const FileRows& file) {
   std::vector<LineChange> changes;
   changes.reserve(file.rows.size());
-  for (const ChangeRow& row : file.rows) changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt)});
+  for (const ChangeRow& row : file.rows)
+    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach});
   return changes;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "computed_row.h"
 #include "line_change.h"
 #include "provider.h"
 #include "row_set.h"
@@ -35,6 +36,8 @@ struct ChangeRow {
   // The expect is a REAL: compared as a number with the item's text read as
   // one, rather than as text.
   bool expect_number = false;
+  // The optional columns op, param and format, and the text they compute.
+  ComputedRow computed;
 };
 
 // The rows of one file, in the order the run applies them.
@@ -53,10 +56,13 @@ struct FileRows {
 struct OptionalColumns {
   std::optional<std::string> expect;  // the text a row expects to replace
   std::optional<std::string> run;     // the run a row belongs to
+  std::optional<std::string> op;      // how a row computes its text
+  std::optional<std::string> param;   // the name of its value
+  std::optional<std::string> format;  // the printf conversion it is written with
 };
 
 // With `extra`, the columns named there are read as well: expect fifth, then
-// the run.
+// the run, op, param and format.
 std::string run_rows_query(const std::string& table_name, const OptionalColumns& extra = {});
 
 // What one read of the table gives a run.

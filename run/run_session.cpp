@@ -6,6 +6,7 @@
 
 #include "capture.h"
 #include "change_report.h"
+#include "computed_step.h"
 #include "manifest_run.h"
 #include "output_path_error.h"
 #include "plan_check_error.h"
@@ -53,7 +54,8 @@ RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer
 }
 
 void RunSession::run() {
-  RunFileWork work(waits_, request_.rewrite);
+  RunFileWork work(waits_, request_.rewrite,
+                   request_.template_folder.empty() ? system_files() : run_folder_files_);
   ManifestRecorder manifest(request_.origin.version, request_.origin.arguments);
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
@@ -71,8 +73,7 @@ void RunSession::run() {
     }
     // Still inside the run folder, which is placed only with its manifest.
     keep_manifests(manifest, work.record(), manifests, start_folder, failure);
-    // A stopped run is no finished run: its folder is not placed, so that
-    // the next run of it does the whole run.
+    // A stopped run is not finished: its folder is removed, never placed.
     if (!failure && !observer_.stop_requested()) folder.place();
   } catch (const RunFolderDone& done) {
     // Nothing ran: no report replaces the one the finished run wrote.
@@ -86,16 +87,22 @@ void RunSession::run() {
 }
 
 void RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest) {
-  const std::vector<FileRows> files = read_rows();
+  ComputedRowsStep computed(request_);  // a values file that cannot be used stops the run here
+  std::vector<FileRows> files = read_rows(computed);
+  // Before the run folder is entered: under --from the template's files are
+  // the base, and the folder's manifest records the texts the run writes.
+  computed.resolve(files, observer_);
   folder.enter(files);
   check_before_changing(files, work, manifest);
   observer_.rows_read(files);
-  walk_files(files, observer_, work, {folder.backup_mode(request_.backup), request_.pause_milliseconds <= 0});
+  walk_files(files, observer_, work,
+             {computed.backup_mode(folder.backup_mode(request_.backup)), request_.pause_milliseconds <= 0});
 }
 
-std::vector<FileRows> RunSession::read_rows() {
+std::vector<FileRows> RunSession::read_rows(const ComputedRowsStep& computed) {
   table_name_ = open_table(table_);
-  return read_change_table(table_, table_name_, request_, observer_);
+  return read_change_table(table_, table_name_, computed.table_request(table_.connection.provider(), table_name_),
+                           observer_);
 }
 
 void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFileWork& work,
@@ -120,7 +127,9 @@ void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFi
 }
 
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
-  const std::vector<FileRows> files = read_rows();
+  ComputedRowsStep computed(request_);
+  std::vector<FileRows> files = read_rows(computed);
+  computed.resolve(files, observer_);
   observer_.rows_read(files);
   check_output_paths_against(fnames_of(files));
   tell_table_warnings(files);
@@ -168,7 +177,8 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
   table.name = table_name_;
   table.run_id = request_.run_id;
   try {
-    write_run_manifests(manifest, record, std::move(table), targets, [this] { return observer_.stop_requested(); });
+    write_run_manifests(manifest, record, std::move(table), targets, run_folder_files_,
+                        [this] { return observer_.stop_requested(); });
   } catch (...) {
     // As with the report: the run's own failure comes first.
     if (!failure) throw;

@@ -19,9 +19,12 @@
 #include "run_observer.h"
 #include "run_record.h"
 #include "run_request.h"
+#include "unflushed_files.h"
 #include "update_run.h"
 
 namespace kelvane {
+
+class ComputedRowsStep;
 
 class RunSession {
  public:
@@ -56,8 +59,9 @@ class RunSession {
   const RunRequest& request() const { return request_; }
 
  private:
-  // The table opened and its rows read, told to the observer.
-  std::vector<FileRows> read_rows();
+  // The table opened and its rows read, told to the observer; `computed`
+  // says which run a values file picks.
+  std::vector<FileRows> read_rows(const ComputedRowsStep& computed);
   // Where a run reads its rows and changes its files: the rows read, the
   // steps before the first change, then the walk. `work` keeps the record.
   void run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest);
@@ -87,6 +91,9 @@ class RunSession {
   SideError side_error_;
   std::string table_name_;  // as the run opened it; empty before
   RunRecord record_;
+  // A run folder is derived data, built again at will and checked before a
+  // resume trusts it: its files and manifest are written without a flush each.
+  UnflushedFiles run_folder_files_{system_files()};
 };
 
 }  // namespace kelvane

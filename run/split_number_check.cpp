@@ -9,6 +9,7 @@
 
 #include "charset.h"
 #include "line_state.h"
+#include "number_text.h"
 #include "utf.h"
 
 namespace kelvane {
@@ -54,7 +55,7 @@ std::optional<NumberParts> parse_number(std::string_view text) {
     parts.digits += digits_at(text, pos);
   }
   if (parts.digits.empty()) return std::nullopt;
-  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+  if (pos < text.size() && is_exponent_letter(text[pos])) {
     ++pos;
     const bool minus = pos < text.size() && text[pos] == '-';
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
@@ -113,6 +114,8 @@ std::map<std::size_t, std::string> split_number_problems(const FileRows& file) {
   std::map<std::size_t, std::string> problems;
   for (std::size_t i = 0; i < file.rows.size(); ++i) {
     const ChangeRow& row = file.rows[i];
+    // A computed number replaces the whole number it stands for, exponent and all.
+    if (row.computed.computed) continue;
     const std::optional<SplitNumber> number = split_number(row.cntnt);
     if (!number) continue;
     // Rows run in order of line and item, so a later row of the line names

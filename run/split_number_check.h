@@ -1,6 +1,7 @@
 // Numbers that the item rule splits: a row may hold one number written with
-// an exponent (1.5e-3, 2E+05) or a decimal comma (0,75), which the item rule
-// reads as several items. Such a row is harmless as a line's last change,
+// an exponent (1.5e-3, 2E+05, Fortran's 1.5D-03) or a decimal comma (0,75),
+// which the item rule reads as several items. Such a row is harmless as a
+// line's last change,
 // but every later row of that line would hit a part of it, or a number after
 // it, instead of the number the table means: the exponent of 1.5e-3 becomes
 // the second item, so a row for item 2 would turn it into 1.5e9.0.

@@ -38,6 +38,11 @@ TEST(SplitNumbers, FailTheCheckOnlyWhereALaterRowOfTheLineFollows) {
        "with a decimal point and without an exponent, as 0.0015"},
       {" 2.5e2 ", "r  2.5e2  2.0 3.0\n", nullptr, "as 250"},
       {"1e300", "r 1e300 2.0 3.0\n", nullptr, "write it without an exponent"},
+      // Fortran's D notation is refused alike.
+      {"1.5D-03", "r 1.5D-03 2.0 3.0\n", nullptr, "write it without an exponent, as 0.0015"},
+      {"1.5d-3", "r 1.5d-3 2.0 3.0\n", nullptr, "without an exponent, as 0.0015"},
+      {"2.0D+00", "r 2.0D+00 2.0 3.0\n", nullptr, "without an exponent, as 2.0"},
+      {"1.5D0", "r 1.5D0 2.0 3.0\n", nullptr, "without an exponent, as 1.5"},
       // One item, whatever the notation: nothing shifts.
       {"1.5", "r 1.5 2.0 3.0\n", "r 1.5 9.0 3.0\n", nullptr},
       {"+5", "r +5 2.0 3.0\n", "r +5 9.0 3.0\n", nullptr},

@@ -17,7 +17,7 @@ build_and_run=(
   libacl1-dev libattr1-dev
 )
 test_and_package=(
-  ccache jq parallel slurm-wlm munge
+  ccache jq parallel slurm-wlm munge python3-scipy
   libgtest-dev acl
   clang-tidy
   xvfb xauth fonts-dejavu-core fonts-liberation2

@@ -1,30 +1,29 @@
-// The error box over the window, captioned with the application's title.
+// The error box over the window, captioned with the window's title.
 #include "error_report.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QWidget>
+
+#include "kv_Unit1.h"
+#include "window_controls.h"
 
 namespace kelvane {
 
-std::string application_title(const std::string& executable_path) {
-  const std::size_t slash = executable_path.find_last_of('/');
-  std::string name = executable_path.substr(slash == std::string::npos ? 0 : slash + 1);
-  name = name.substr(0, name.find('.'));
-  QString title = QString::fromStdString(name);
-  if (!title.isEmpty()) title = title.left(1) + title.mid(1).toLower();
-  return title.toStdString();
+QString dialog_title(const QWidget* over) {
+  if (over && !over->window()->windowTitle().isEmpty()) return over->window()->windowTitle();
+  return QString::fromLatin1(kWindowTitle);
 }
 
-std::string started_as() {
-  const QString name = QCoreApplication::arguments().value(0);
-  return (name.isEmpty() ? QCoreApplication::applicationFilePath() : name).toStdString();
+QWidget* dialog_parent() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return frm_kv1;
 }
 
 void show_error_box(const std::string& text) {
-  const QString title = QString::fromStdString(application_title(started_as()));
-  QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(text), QMessageBox::Ok,
-                  QApplication::activeWindow());
+  QWidget* parent = dialog_parent();
+  QMessageBox box(QMessageBox::Critical, dialog_title(parent), QString::fromStdString(text), QMessageBox::Ok, parent);
   // A name with "<" in it must show as written, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -2,7 +2,10 @@
 // controller, and what the window does while a run is in progress.
 #include "kv_Unit1.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +22,8 @@
 #include "design_values.h"
 #include "error_report.h"
 #include "names_folder.h"
+#include "run_chooser.h"
+#include "run_selection.h"
 #include "stop_question.h"
 #include "table_box_default.h"
 
@@ -55,7 +60,7 @@ Tfrm_kv1::Tfrm_kv1(kelvane::CommandLine command_line, QWidget* parent)
   Timer1 = new QTimer(this);
   Timer1->setInterval(kelvane::kDesignPauseMilliseconds);
   waits_ = std::make_unique<EventLoopWaits>(*Timer1, SEMAPHORE, [this](const std::filesystem::path& file) {
-    progress_band->setText(tr("waiting for another run on %1").arg(QString::fromStdString(file.string())));
+    show_progress(tr("waiting for another run on %1").arg(QString::fromStdString(file.string())));
   });
   run_ = new kelvane::RunController(*access_con, *hq1, *hq2, *waits_,
                                     {[this] { perform_click(Button3); }, [this] { return table_for_run(); }},
@@ -63,11 +68,16 @@ Tfrm_kv1::Tfrm_kv1(kelvane::CommandLine command_line, QWidget* parent)
   lay_out(*this, DataSource1, DataSource2);
   database_chooser_ = new DatabaseChooser(*this, *Edit5, *Edit6);
   names_folder_ = new NamesFolder(*names_folder, *names_folder_button);
+  run_chooser_ = new RunChooser(*run_label, *run_list, this);
   connect_handlers();
   FormCreate(this);
 }
 
 Tfrm_kv1::~Tfrm_kv1() {
+  // QWidget's destructor closes the window, and a box losing its focus then
+  // would call back into what is gone already.
+  QObject::disconnect(Edit5, nullptr, this, nullptr);
+  QObject::disconnect(Edit6, nullptr, this, nullptr);
   // The sources listen to the datasets, which go first.
   DataSource1->setDataSet(nullptr);
   DataSource2->setDataSet(nullptr);
@@ -81,6 +91,15 @@ void Tfrm_kv1::connect_handlers() {
   QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
   QObject::connect(database_chooser_, &DatabaseChooser::chosen, this, &Tfrm_kv1::choose_database);
   QObject::connect(names_folder_, &NamesFolder::chosen, this, &Tfrm_kv1::take_names_from);
+  QObject::connect(run_chooser_, &RunChooser::chosen_by_user, this,
+                   [this] { run_reporting([this] { show_files_of_run(); }); });
+  QObject::connect(dry_run, &QCheckBox::toggled, this, &Tfrm_kv1::take_dry_run);
+  // The run list follows the boxes once the user is done with them.
+  QObject::connect(Edit5, &QLineEdit::editingFinished, this, &Tfrm_kv1::list_runs);
+  QObject::connect(Edit6, &QLineEdit::editingFinished, this, &Tfrm_kv1::list_runs);
+  // A table picked among the completions is in the box once the pick is over.
+  QObject::connect(Edit6->completer(), qOverload<const QString&>(&QCompleter::activated), this,
+                   &Tfrm_kv1::list_runs, Qt::QueuedConnection);
   QObject::connect(DataSource1, &DataSource::current_row_moved, this,
                    [this] { run_reporting([this] { show_rows_of_chosen_file(); }); });
   QObject::connect(run_, &kelvane::RunController::names_ready, this, [this] { DataSource1->setDataSet(hq1.get()); });
@@ -137,6 +156,9 @@ void Tfrm_kv1::FormShow(QObject*) {
   if (names_follow_database_) take_names_from_database_folder(db_name);
   if (!command_line_.auto_run) {
     offer_tables_of(db_name, false);
+    list_runs();
+    // The run asked for with --run shows its files at once.
+    if (run_chooser_->offered() && run_chooser_->chosen()) show_files_of_run();
     return;
   }
   perform_click(Button3);
@@ -152,6 +174,8 @@ void Tfrm_kv1::take_command_line() {
   if (command_line_.table) set_table_name(*command_line_.table);
   if (command_line_.refusal) std::rethrow_exception(command_line_.refusal);
   run_->set_request(command_line_.request);
+  run_chooser_->prefer(command_line_.request.run_id);
+  dry_run->setChecked(command_line_.request.dry_run);
   names_follow_database_ = command_line_.names_from_database_folder;
 }
 
@@ -172,22 +196,35 @@ void Tfrm_kv1::Button3Click(QObject*) {
   }
   kelvane::db_connect(db_name, Edit5->text().toStdString(), con_string, *access_con, *table1);
   database_chooser_->offer_table_names(access_con->provider().table_list());
-  // A connect that a run makes is the run's first step: the run settles it.
-  if (!run_in_progress_) exit_status_ = kelvane::kExitSuccess;
+  // A connect that a run makes is the run's first step: the run settles it,
+  // and lists the runs itself.
+  if (run_in_progress_) return;
+  run_chooser_->offer(kelvane::runs_if_readable(access_con->provider(), Edit6->text().toStdString()));
+  exit_status_ = kelvane::kExitSuccess;
 }
 
 // The table box's text, which a run needs: with none, the run cannot start.
+// The connection is open: the run list is brought up to date with the
+// table as the run reads it, and a table of many runs needs one chosen.
 std::string Tfrm_kv1::table_for_run() {
   if (Edit6->text().isEmpty()) {
     throw kelvane::DatabaseError(kelvane::no_table_message(db_name, access_con->provider().table_list()));
   }
-  return Edit6->text().toStdString();
+  std::string table = Edit6->text().toStdString();
+  const std::optional<std::vector<std::string>> runs = kelvane::runs_if_readable(access_con->provider(), table);
+  run_chooser_->offer(runs);
+  const std::optional<std::string> chosen = run_chooser_->chosen();
+  if (runs && (!chosen || chosen != run_->request().run_id)) {
+    throw kelvane::RunSelectionError(kelvane::no_run_chosen_message(table, *runs, command_line_.request.run_id));
+  }
+  return table;
 }
 
 void Tfrm_kv1::Button4Click(QObject*) {
   // A second run inside the first would rewrite the file in work twice over.
   if (run_in_progress_) return;
   exit_status_ = kelvane::kExitRunFailed;
+  take_window_choices();
   bool whole = false;
   {
     set_run_in_progress(true);
@@ -248,14 +285,15 @@ void Tfrm_kv1::set_run_in_progress(bool running) {
   DataSource2->set_locked(running);
   database_chooser_->set_enabled(!running);
   names_folder_->set_enabled(!running);
+  run_list->setEnabled(!running);
+  dry_run->setEnabled(!running);
 }
 
 void Tfrm_kv1::show_progress(const QString& text) {
   progress_text_ = text;
   const QString shown =
       exit_requested_ && run_in_progress_ ? tr("closing after this run; %1").arg(text) : text;
-  progress_band->setText(shown);
-  progress_band->setToolTip(shown);
+  progress_band->say(shown);
 }
 
 // Outside a run, the file chosen in the name list shows its change rows.
@@ -268,6 +306,46 @@ void Tfrm_kv1::show_rows_of_chosen_file() {
   rows_shown_for_ = fname;
 }
 
+// The runs of the boxes' database and table, for the run list, read through
+// a connection of their own; the list hides where the table has no run
+// column or cannot be read.
+void Tfrm_kv1::list_runs() {
+  if (run_in_progress_) return;
+  const std::string path = db_name == "?" ? Edit5->text().toStdString() : db_name;
+  const std::string table = Edit6->text().toStdString();
+  // Leaving a box unchanged reads nothing again.
+  if (runs_listed_for_ == std::pair(path, table)) return;
+  runs_listed_for_ = {path, table};
+  run_chooser_->offer(kelvane::runs_of_database_table(path, table));
+  take_window_choices();
+}
+
+// The name list shows the files of the run chosen, the row list the rows of
+// the first of them.
+void Tfrm_kv1::show_files_of_run() {
+  if (run_in_progress_) return;
+  take_window_choices();
+  if (!access_con->Connected()) perform_click(Button3);
+  rows_shown_for_.clear();
+  run_->show_files(Edit6->text().toStdString());
+  show_rows_of_chosen_file();
+}
+
+void Tfrm_kv1::take_dry_run(bool dry_run) {
+  run_->set_dry_run(dry_run);
+  show_progress(dry_run ? tr("dry run: \"go\" shows what each row would change and writes nothing")
+                        : tr("\"go\" writes the files"));
+}
+
+// The run list and the dry-run box decide over the command line's --run and
+// --dry-run once the window shows them.
+void Tfrm_kv1::take_window_choices() {
+  run_->set_run_id(run_chooser_->chosen());
+  run_->set_dry_run(dry_run->isChecked());
+}
+
+QStringList Tfrm_kv1::offered_runs() const { return run_chooser_->offered_runs(); }
+
 void Tfrm_kv1::choose_database(const QString& path) {
   if (run_in_progress_ || path.isEmpty()) return;
   db_name = path.toStdString();
@@ -276,6 +354,7 @@ void Tfrm_kv1::choose_database(const QString& path) {
   access_con->Close();
   if (names_follow_database_) take_names_from_database_folder(db_name);
   offer_tables_of(db_name, true);
+  list_runs();
 }
 
 // The tables of the database at `path` for the table box to complete; the

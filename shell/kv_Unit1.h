@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "command_line.h"
 #include "connection.h"
@@ -23,6 +24,7 @@
 
 class DatabaseChooser;
 class NamesFolder;
+class RunChooser;
 class QLabel;
 class QPushButton;
 class QResizeEvent;
@@ -79,6 +81,8 @@ class Tfrm_kv1 : public QWidget, public WindowControls {
   void choose_database(const QString& path);
   // What the table box offers to complete.
   QStringList offered_table_names() const;
+  // The runs the run list offers; empty while the table has no run column.
+  QStringList offered_runs() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -97,6 +101,10 @@ class Tfrm_kv1 : public QWidget, public WindowControls {
   void close_during_run();
   void show_progress(const QString& text);
   void show_rows_of_chosen_file();
+  void list_runs();
+  void show_files_of_run();
+  void take_dry_run(bool dry_run);
+  void take_window_choices();
   void offer_tables_of(const std::string& path, bool chosen);
   std::string table_for_run();
   void take_names_from_database_folder(const std::string& path);
@@ -109,6 +117,7 @@ class Tfrm_kv1 : public QWidget, public WindowControls {
   kelvane::CommandLine command_line_;
   DatabaseChooser* database_chooser_ = nullptr;
   NamesFolder* names_folder_ = nullptr;
+  RunChooser* run_chooser_ = nullptr;
   // Relative file names follow the chosen database's folder.
   bool names_follow_database_ = false;
   QString progress_text_;  // what the band says, before "closing after this run"
@@ -118,6 +127,8 @@ class Tfrm_kv1 : public QWidget, public WindowControls {
   bool exit_requested_ = false;
   bool asking_to_stop_ = false;
   int exit_status_ = kelvane::kExitSuccess;
+  // The database and table the run list was last read from by list_runs.
+  std::pair<std::string, std::string> runs_listed_for_;
   // The file whose rows hq2 holds.
   std::string rows_shown_for_;
 };

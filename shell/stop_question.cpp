@@ -7,18 +7,10 @@
 
 #include "error_report.h"
 
-namespace {
-
-QString application_title() {
-  return QString::fromStdString(kelvane::application_title(kelvane::started_as()));
-}
-
-}  // namespace
-
 // Plain words on both buttons: a check or cross icon would say which
 // answer is "right", and neither is.
 bool ask_to_stop(QWidget* window) {
-  QMessageBox box(QMessageBox::Question, application_title(),
+  QMessageBox box(QMessageBox::Question, kelvane::dialog_title(window),
                   QObject::tr("The window closes when the run has ended.\n"
                               "Stop after the row in work instead? Every file stays whole; "
                               "the rows not yet applied are left undone."),
@@ -34,8 +26,8 @@ bool ask_to_stop(QWidget* window) {
 }
 
 void tell_stopped_run(QWidget* window, const std::string& report) {
-  QMessageBox box(QMessageBox::Information, application_title(), QString::fromStdString(report), QMessageBox::Ok,
-                  window);
+  QMessageBox box(QMessageBox::Information, kelvane::dialog_title(window), QString::fromStdString(report),
+                  QMessageBox::Ok, window);
   box.exec();
 }
 

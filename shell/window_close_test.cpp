@@ -165,6 +165,8 @@ TEST_F(WindowClose, ASecondExitOffersToStopAfterTheRowInWork) {
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");
   EXPECT_NE(seen[1].text.indexOf("para1.txt (1 of 3 rows"), -1) << seen[1].text.toStdString();
   EXPECT_NE(seen[1].text.indexOf("Not begun: 2 files"), -1) << seen[1].text.toStdString();
+  EXPECT_TRUE(window->progress_label()->text().endsWith("run stopped: 1 of 5 rows done"))
+      << window->progress_label()->text().toStdString();
   EXPECT_TRUE(seen[1].window_visible);
   EXPECT_EQ(window->exit_status(), kelvane::kExitRunFailed);
   QApplication::processEvents();

@@ -132,3 +132,19 @@ TEST_F(WindowCommandLine, ASecondExitDuringAGoRunOffersToStop) {
 }
 
 }  // namespace
+
+// A table with computed rows, the values given on the window's command line:
+// the window applies it as the run without one does, and a second run of the
+// same table leaves the same file.
+TEST_F(WindowCommandLine, AppliesComputedRowsWithTheValuesOfItsCommandLine) {
+  write_bytes(dir() / "crop.par", "RUE 1.30\nK 1.0D+00\n");
+  write_bytes(dir() / "plan.csv", "fname,line,item,cntnt,op,param\ncrop.par,1,1,,mul,rue\ncrop.par,2,1,,set,k\n");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(kelvane::run_window_session(kelvane::read_command_line(
+                  {"DB=plan.csv", "T=0", "--value", "rue=0.5", "--value=K=0.25", "GO", "!"})),
+              kelvane::kExitSuccess);
+    EXPECT_EQ(read_bytes(dir() / "crop.par"), "RUE 0.65\nK 2.5D-01\n");
+    EXPECT_TRUE(reports_.empty()) << reports_.front();
+  }
+}

@@ -3,6 +3,8 @@
 #include "window_controls.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -102,7 +104,7 @@ void follow_current_row(QTableView* grid, DataSource* source) {
 }  // namespace
 
 void WindowControls::lay_out(QWidget& window, DataSource* names, DataSource* rows) {
-  window.setWindowTitle(QStringLiteral("Kelvane"));
+  window.setWindowTitle(QString::fromLatin1(kWindowTitle));
   window.setFont(window_font());
   auto* layout = new DesignLayout(&window);
   using Width = DesignLayout::Width;
@@ -126,10 +128,18 @@ void WindowControls::lay_out(QWidget& window, DataSource* names, DataSource* row
   Button4 = make_button(&window, "Button4", QStringLiteral("go"));
   DBGrid2 = make_grid(&window, "DBGrid2", rows);
   Button1 = make_button(&window, "Button1", QStringLiteral("exit"));
-  progress_band = make_label(&window, "progress", QString());
+  progress_band = new StatusBand(&window);
+  progress_band->setObjectName(QStringLiteral("progress"));
   names_folder = make_label(&window, "names_folder", QString());
   names_folder_button = make_button(&window, "choose_names_folder", QStringLiteral("..."));
   names_folder_button->setToolTip(QObject::tr("take relative file names from another folder"));
+  run_label = make_label(&window, "run_label", QObject::tr("run"));
+  run_list = new QComboBox(&window);
+  run_list->setObjectName(QStringLiteral("run_list"));
+  run_list->setToolTip(QObject::tr("the run whose files are listed below and that \"go\" applies"));
+  dry_run = new QCheckBox(QObject::tr("dry run"), &window);
+  dry_run->setObjectName(QStringLiteral("dry_run"));
+  dry_run->setToolTip(QObject::tr("\"go\" shows what each row would change and writes nothing"));
 
   place_label(Label1, 27, 8);
   place_label(Label2, 27, 37);
@@ -147,6 +157,10 @@ void WindowControls::lay_out(QWidget& window, DataSource* names, DataSource* row
   place(names_folder, QRect(48, 421, 265, 17));
   place(names_folder_button, QRect(317, 421, 28, 17), Width::kMoves);
   place(progress_band, QRect(48, 440, 289, 22));
+  // Right of the grids' titles, flush with the grids' right edge.
+  place(run_label, QRect(QPoint(227, 64), run_label->sizeHint()), Width::kMoves);
+  place(run_list, QRect(250, 60, 95, 21), Width::kMoves);
+  place(dry_run, QRect(265, 221, 80, 17), Width::kMoves);
   window.resize(DesignLayout::kDesignSize);
   layout->activate();
 

@@ -4,12 +4,19 @@
 // derives from this), so that its handlers reach each control by its name.
 #pragma once
 
+#include "status_band.h"
+
 class DataSource;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class QWidget;
+
+// The main window's title, which every box of the program carries too.
+inline constexpr char kWindowTitle[] = "Kelvane";
 
 struct WindowControls {
   QPushButton* Button3 = nullptr;  // "db connect", hidden
@@ -23,9 +30,16 @@ struct WindowControls {
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
-  QLabel* progress_band = nullptr;       // progress in words, right above "go"
+  StatusBand* progress_band = nullptr;   // progress in words, right above "go"
   QLabel* names_folder = nullptr;        // where relative file names are taken from
   QPushButton* names_folder_button = nullptr;  // ... and a way to take another
+  // Beside the name list's title, shown for a table with a run column: the
+  // run whose files the list shows and "go" applies.
+  QLabel* run_label = nullptr;
+  QComboBox* run_list = nullptr;
+  // Beside the row list's title: "go" shows what would change and writes
+  // nothing while it is ticked.
+  QCheckBox* dry_run = nullptr;
 
   // Creates the controls on `window`, with its font, title and layout; the
   // grids show `names` and `rows`, marking their current rows.

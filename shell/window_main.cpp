@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   QApplication application(qt_argc, qt_argv);
   QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersion));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.png")));
+  // Ties the window to the installed desktop entry, so that a Wayland
+  // compositor shows the entry's name and icon for it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kelvane.Kelvane"));
   kelvane::set_error_report_sink(kelvane::show_error_box);
   kelvane::try_set_style(application, QStringLiteral("Slate Classico"));
   // The one reading of the command line in this process. `kelvane` has

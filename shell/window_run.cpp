@@ -12,6 +12,17 @@
 
 namespace kelvane {
 
+namespace {
+
+// Keeps the names a read tells, for the grids to take when the read is over.
+class NamesKept : public RunObserver {
+ public:
+  void names_read(const std::string&, const RowSet& names) override { this->names = names; }
+  RowSet names;
+};
+
+}  // namespace
+
 RunController::RunController(Connection& access_con, Query& hq1, Query& hq2, EventLoopWaits& waits,
                              WindowSteps steps, QObject* parent)
     : QObject(parent), access_con_(access_con), hq1_(hq1), hq2_(hq2), waits_(waits), steps_(std::move(steps)) {}
@@ -20,6 +31,8 @@ bool RunController::go() {
   stop_requested_ = false;
   files_begun_.clear();
   file_count_ = 0;
+  rows_total_ = 0;
+  rows_done_before_file_ = 0;
   plan_.clear();
   if (request_.restore) {
     const bool list_only = request_.dry_run;
@@ -35,7 +48,7 @@ bool RunController::go() {
   }
   session().run();
   if (stop_requested_ && !every_row_applied(files_begun_, file_count_)) {
-    emit progress(tr("run stopped"));
+    emit progress(tr("run stopped: %1 of %2 rows done").arg(rows_done_before_file_).arg(rows_total_));
     return false;
   }
   emit progress(QString::fromStdString(run_done_text(files_begun_)));
@@ -80,6 +93,19 @@ FileRows RunController::rows_of_file(std::size_t row, const std::string& fname) 
   return {fname, {}, {}};
 }
 
+void RunController::show_files(const std::string& table) {
+  plan_.clear();
+  run_table_ = table;
+  RunTable run_table{access_con_, steps_.connect_database, [&table] { return table; }};
+  // The table as it is now, as the run will read it.
+  open_table(run_table);
+  // The rows are kept before the name list moves, so that the row list,
+  // which follows it, finds them.
+  NamesKept kept;
+  run_files_ = read_change_table(run_table, table, request_, kept);
+  names_read(table, kept.names);
+}
+
 std::string RunController::table_name() {
   run_table_ = steps_.table_name();
   return run_table_;
@@ -89,6 +115,13 @@ void RunController::names_read(const std::string& table, const RowSet& names) {
   hq1_.set_sql_lines({file_name_query(table)});
   hq1_.open_rows(names);
   emit names_ready();
+}
+
+void RunController::rows_read(const std::vector<FileRows>& files) {
+  run_files_ = files;
+  rows_total_ = 0;
+  rows_done_before_file_ = 0;
+  for (const FileRows& file : files) rows_total_ += file.rows.size();
 }
 
 // The grids follow the run: the file in work is hq1's current row, and hq2
@@ -103,21 +136,32 @@ void RunController::file_started(std::size_t file_number, std::size_t file_count
   emit rows_shown(QString::fromStdString(file.fname));
   progress_file_ =
       tr("file %1 of %2: %3").arg(file_number).arg(file_count).arg(QString::fromStdString(file.fname));
-  emit progress(progress_file_);
+  tell_rows_done(0);
   // Without a pause the window's turns come once a file's rewrite is built;
   // it shows the file in work before that.
   if (!waits_.paced()) waits_.let_events_run();
 }
 
-void RunController::row_started(std::size_t row_number, std::size_t row_count) {
+void RunController::row_started(std::size_t row_number, std::size_t) {
   hq2_.move_to(row_number - 1);
-  emit progress(tr("%1, row %2 of %3").arg(progress_file_).arg(row_number).arg(row_count));
+  tell_rows_done(row_number - 1);
+}
+
+// The file's name may be long; the counts come last, so that the band,
+// shortening in the middle, keeps them in view.
+void RunController::tell_rows_done(std::size_t rows_done_in_file) {
+  emit progress(tr("%1; %2 of %3 rows done")
+                    .arg(progress_file_)
+                    .arg(rows_done_before_file_ + rows_done_in_file)
+                    .arg(rows_total_));
 }
 
 // hq2 rests on the last row applied, or, row by row, past it; hq1 moves on
 // to the next file.
 void RunController::file_finished(const std::string&, std::size_t rows_applied) {
   if (!files_begun_.empty()) files_begun_.back().rows_applied = rows_applied;
+  tell_rows_done(rows_applied);
+  rows_done_before_file_ += rows_applied;
   if (rows_applied > 0) {
     hq2_.move_to(rows_applied - 1);
     if (waits_.paced()) hq2_.Next();

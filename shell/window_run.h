@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class RunController : public QObject, private RunObserver {
   // --dry-run, --restore, --backup=, --report= as the command line gave them.
   void set_request(const RunRequest& request) { request_ = request; }
   const RunRequest& request() const { return request_; }
+  // What the window's run list and dry-run box say, over the command line.
+  void set_run_id(const std::optional<std::string>& run_id) { request_.run_id = run_id; }
+  void set_dry_run(bool dry_run) { request_.dry_run = dry_run; }
 
   // Runs what the request asks for through a run session: a restore, a dry
   // run, or the run with its change report written however it ends. Throws
@@ -50,6 +54,11 @@ class RunController : public QObject, private RunObserver {
   bool stop_requested() override { return stop_requested_; }
   // What a stopped run did and left undone, in words for the user.
   std::string stopped_report() const { return stopped_run_report(files_begun_, file_count_); }
+
+  // The file names of the run the request selects in `table` onto hq1, as a
+  // run would list them, their rows kept for the row grid; connects first
+  // where the connection is closed.
+  void show_files(const std::string& table);
 
   // The change rows of the file on row `row` of the name list, as hq2 shows
   // them: a dry run's plan as it was made; otherwise planned against the
@@ -70,10 +79,13 @@ class RunController : public QObject, private RunObserver {
   void show_plan(const RunRecord& plan);
   FileRows rows_of_file(std::size_t row, const std::string& fname);
   std::string table_name();
+  // The band's words while a file is in work: the file, then how many rows of
+  // all the run's rows are done.
+  void tell_rows_done(std::size_t rows_done_in_file);
 
   // RunObserver
   void names_read(const std::string& table, const RowSet& names) override;
-  void rows_read(const std::vector<FileRows>& files) override { run_files_ = files; }
+  void rows_read(const std::vector<FileRows>& files) override;
   void file_started(std::size_t file_number, std::size_t file_count, const FileRows& file) override;
   void row_started(std::size_t row_number, std::size_t row_count) override;
   void file_finished(const std::string& fname, std::size_t rows_applied) override;
@@ -94,6 +106,9 @@ class RunController : public QObject, private RunObserver {
   // The files the run in work has begun, for the report when it is stopped.
   std::vector<FileProgress> files_begun_;
   std::size_t file_count_ = 0;
+  // Rows of the whole run, and those done in the files before the one in work.
+  std::size_t rows_total_ = 0;
+  std::size_t rows_done_before_file_ = 0;
   QString progress_file_;  // the file in work, in words
 };
 

@@ -133,10 +133,11 @@ class OneItemCopy {
 class LaidOutCopy {
  public:
   LaidOutCopy(LineWriter& out, const ItemReplacements& replacements, const GapEdits& gaps,
-              const ItemBytes& item_bytes, const TextEncoding& encoding)
+              const ItemBytes& item_bytes, const TextEncoding& encoding, const NumberReaches& reaches)
       : out_(out),
         replacements_(replacements),
         gaps_(gaps),
+        reaches_(reaches),
         item_bytes_(item_bytes),
         encoding_(encoding),
         last_item_(replacements.empty() ? 0 : replacements.rbegin()->first),
@@ -147,9 +148,11 @@ class LaidOutCopy {
     while (in.read_line_piece(piece)) {
       for (std::size_t pos = 0; pos < piece.size();) pos = step(piece, pos);
     }
+    release_plus();
     if (!in_item_) close_gap();
+    if (replacing_ && reach_.exponent_gap > 0 && !in_exponent_) fits_ = false;  // no exponent came
     out_.end_line(in.line_end());
-    return items_ >= last_item_ && items_ >= last_gap_;
+    return fits_ && items_ >= last_item_ && items_ >= last_gap_;
   }
 
  private:
@@ -166,20 +169,16 @@ class LaidOutCopy {
     if (in_item_) {
       const std::size_t end = item_bytes_.next_change(piece, pos, true);
       if (!replacing_) out_.write(piece.substr(pos, end - pos));
-      if (end < piece.size()) in_item_ = replacing_ = false;
+      if (end < piece.size()) end_item();
       return end;
     }
+    if (exponent_gap_read_ >= 0) return step_in_exponent_gap(piece, pos);
     const char byte = piece[pos];
     if (item_bytes_.is_member(byte)) {
-      close_gap();
-      in_item_ = true;
-      const auto replacement = replacements_.find(++items_);
-      if (replacement != replacements_.end()) {
-        out_.write(encode_text(encoding_, replacement->second));
-        replacing_ = true;
-      }
+      start_item();
       return pos;
     }
+    release_plus();
     if (byte == ' ') {
       ++pending_;
       return pos + 1;
@@ -187,8 +186,64 @@ class LaidOutCopy {
     write_blanks(out_, middle_ ? pending_ : edited(pending_, &GapBlanks::lead));
     middle_ = true;
     pending_ = 0;
-    out_.write(piece.substr(pos, 1));
+    // A '+' that the next item's number replaces waits for that item.
+    if (byte == '+' && reach_of(items_ + 1).plus) {
+      held_plus_ = true;
+    } else {
+      out_.write(piece.substr(pos, 1));
+    }
     return pos + 1;
+  }
+
+  void start_item() {
+    const bool plus_held = held_plus_;
+    held_plus_ = false;
+    const std::int64_t number = items_ + 1;
+    const auto replacement = replacements_.find(number);
+    // The held '+' stood directly before this item: any blanks of the gap
+    // the plan resized come after it.
+    if (plus_held && (replacement == replacements_.end() || !reach_of(number).plus)) out_.write("+");
+    close_gap();
+    items_ = number;
+    in_item_ = true;
+    if (replacement == replacements_.end()) return;
+    reach_ = reach_of(items_);
+    if (reach_.plus != plus_held) fits_ = false;
+    out_.write(encode_text(encoding_, replacement->second));
+    replacing_ = true;
+  }
+
+  void end_item() {
+    in_item_ = false;
+    if (replacing_ && reach_.exponent_gap > 0 && !in_exponent_) {
+      exponent_gap_read_ = 0;  // the exponent goes with the number
+      return;
+    }
+    replacing_ = in_exponent_ = false;
+  }
+
+  std::size_t step_in_exponent_gap(std::string_view piece, std::size_t pos) {
+    if (item_bytes_.is_member(piece[pos])) {
+      if (exponent_gap_read_ != reach_.exponent_gap) fits_ = false;
+      exponent_gap_read_ = -1;
+      in_item_ = in_exponent_ = true;
+      ++items_;
+      return pos;
+    }
+    if (exponent_gap_read_ >= reach_.exponent_gap || !fits_exponent_gap(piece[pos], exponent_gap_read_))
+      fits_ = false;
+    ++exponent_gap_read_;
+    return pos + 1;
+  }
+
+  void release_plus() {
+    if (held_plus_) out_.write("+");
+    held_plus_ = false;
+  }
+
+  NumberReach reach_of(std::int64_t item) const {
+    const auto found = reaches_.find(item);
+    return found == reaches_.end() ? NumberReach{} : found->second;
   }
 
   std::int64_t edited(std::int64_t as_read, std::int64_t GapBlanks::*end) const {
@@ -205,6 +260,7 @@ class LaidOutCopy {
   LineWriter& out_;
   const ItemReplacements& replacements_;
   const GapEdits& gaps_;
+  const NumberReaches& reaches_;
   const ItemBytes& item_bytes_;
   const TextEncoding& encoding_;
   const std::int64_t last_item_;
@@ -212,6 +268,11 @@ class LaidOutCopy {
   std::int64_t items_ = 0;
   bool in_item_ = false;
   bool replacing_ = false;
+  NumberReach reach_;            // of the item being replaced
+  bool held_plus_ = false;
+  int exponent_gap_read_ = -1;   // in an exponent's gap: its bytes read so far
+  bool in_exponent_ = false;     // the item being left out is an exponent
+  bool fits_ = true;             // the line is as the plan found it
   bool middle_ = false;       // the gap has had something other than blanks
   std::int64_t pending_ = 0;  // blanks read and not yet written
 };
@@ -226,8 +287,8 @@ KeptColumnsCopy copy_line_keeping_columns(LineReader& in, LineWriter& out, std::
 
 bool copy_laid_out_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
                         const GapEdits& gaps, const ItemBytes& item_bytes,
-                        const TextEncoding& encoding) {
-  return LaidOutCopy(out, replacements, gaps, item_bytes, encoding).run(in);
+                        const TextEncoding& encoding, const NumberReaches& reaches) {
+  return LaidOutCopy(out, replacements, gaps, item_bytes, encoding, reaches).run(in);
 }
 
 }  // namespace kelvane

@@ -44,11 +44,11 @@ struct GapBlanks {
 using GapEdits = std::map<std::int64_t, GapBlanks>;
 
 // Writes the reader's current line to `out` with the items of `replacements`
-// replaced and the gaps of `gaps` given those blanks, followed by its line
-// end.
-// False when the line lacks one of those items or gaps.
+// replaced (with their '+' and exponent where `reaches` says so) and the
+// gaps of `gaps` given those blanks, followed by its line end. False when
+// the line lacks one of those items or gaps.
 bool copy_laid_out_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
                         const GapEdits& gaps, const ItemBytes& item_bytes,
-                        const TextEncoding& encoding);
+                        const TextEncoding& encoding, const NumberReaches& reaches = {});
 
 }  // namespace kelvane

@@ -142,6 +142,37 @@ ColumnLine::Placement ColumnLine::place(LineState& state, std::int64_t item, std
   return placement;
 }
 
+ColumnLine::Placement ColumnLine::place_number(LineState& state, std::int64_t item, const NumberReach& reach,
+                                               std::u16string_view text, const charset& set) {
+  const std::int64_t last = reach.exponent_gap > 0 ? item + 1 : item;  // the number's last item
+  ItemSurroundings around;
+  around.width = widths_.at(item) + (reach.plus ? 1 : 0);
+  if (last != item) around.width += reach.exponent_gap + widths_.at(last);
+  if (reach.plus) {
+    around.solid_before = true;
+  } else {
+    const Side side = blanks_before(state, item - 1);
+    around.blanks_before = side.blanks;
+    around.solid_before = side.solid;
+  }
+  const Side after = blanks_after(state, last);
+  around.blanks_after = after.blanks;
+  around.solid_after = after.solid;
+  Placement placement;
+  placement.fit = fit_columns(around, static_cast<std::int64_t>(text.size()));
+  if (!placement.fit.fits) return placement;
+  const std::int64_t take_from_before = around.blanks_before - placement.fit.blanks_before;
+  if (take_from_before > 0) take_before(state, item - 1, take_from_before);
+  const std::int64_t take_from_after = around.blanks_after - placement.fit.blanks_after;
+  if (take_from_after > 0) take_after(state, last, take_from_after);
+  placement.written = std::u16string(std::max<std::int64_t>(0, -take_from_before), u' ');
+  placement.written += text;
+  placement.written.append(std::max<std::int64_t>(0, -take_from_after), u' ');
+  state[item] = {placement.written, count_items(placement.written, set)};
+  if (last != item) state[last] = {};
+  return placement;
+}
+
 GapEdits ColumnLine::edits() const {
   GapEdits edits;
   for (const auto& [gap, facts] : gaps_)

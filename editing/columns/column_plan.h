@@ -13,6 +13,7 @@
 #include "column_fit.h"
 #include "line_layout.h"
 #include "line_state.h"
+#include "number_reach.h"
 
 namespace kelvane {
 
@@ -30,6 +31,12 @@ class ColumnLine {
   // nothing when the text does not fit.
   Placement place(LineState& state, std::int64_t item, std::int64_t inner,
                   std::u16string_view text, const charset& set);
+
+  // Replaces the number at item `item` as read, with its '+' and exponent
+  // as `reach` says, by `text`, with the blanks beside it resized. The '+'
+  // counts as part of the field, and keeps it from growing to the left.
+  Placement place_number(LineState& state, std::int64_t item, const NumberReach& reach,
+                         std::u16string_view text, const charset& set);
 
   // The gaps whose blanks differ from the line as read.
   GapEdits edits() const;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "file_errors.h"
+#include "file_system_kind.h"
 #include "posix_file.h"
 
 namespace kelvane {
@@ -53,13 +54,6 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
   return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
 }
 
-bool under_system_folder(FileSystem& files, const std::filesystem::path& name) {
-  const std::optional<std::filesystem::path> full = full_path(files, name);
-  if (!full) return false;
-  for (const std::string_view folder : {"/dev/", "/proc/", "/sys/"})
-    if (full->string().starts_with(folder)) return true;
-  return false;
-}
 
 // The new file and the rename need write and search permission on the folder.
 std::optional<std::string> folder_refusal(FileSystem& files, const std::filesystem::path& folder,
@@ -94,8 +88,13 @@ std::optional<std::string> backup_name_refusal(FileSystem& files, const std::fil
 std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem::path& name,
                                         const std::filesystem::path& rewritten,
                                         const std::filesystem::path& backup) {
-  if (under_system_folder(files, name))
-    return "names a file of the system (under /dev, /proc or /sys), not a parameter file";
+  // By the file system, not the path: /dev/shm holds ordinary files, and a
+  // link may lead into /proc from anywhere.
+  std::optional<std::string_view> kernel = kernel_file_system_of(name);
+  if (!kernel) kernel = kernel_file_system_of(rewritten);
+  if (kernel)
+    return "names a file of the system (on the kernel's " + std::string(*kernel) +
+           " file system), not a parameter file";
   if (auto refusal = folder_refusal(files, folder_of(rewritten), "the new file")) return refusal;
   if (auto refusal = folder_refusal(files, folder_of(backup), "the backup copy")) return refusal;
   if (auto refusal = backup_name_refusal(files, backup)) return refusal;

@@ -206,9 +206,13 @@ TEST(TurnRefusalTest, WhatTheTurnWillNeedIsCheckedBeforeAnythingIsWritten) {
       {dir / "b.par", "a folder has the name"},
       {"/dev/stdin", "names a file of the system"},
       {"/proc/self/fd/0", "names a file of the system"},
+      {"/proc/self/status", "kernel's proc file system"},
+      {"/sys/kernel/profiling", "kernel's sysfs file system"},
+      {"/dev/null", "kernel's devtmpfs file system"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.string());
+    if (c.file.string().starts_with("/sys/") && !std::filesystem::exists(c.file)) continue;
     const auto refusal = turn_refusal(system_files(), c.file, c.file, c.file.string() + ".bak");
     if (!c.said) {
       EXPECT_FALSE(refusal.has_value()) << *refusal;
@@ -254,6 +258,26 @@ std::string refusal_on(FaultInjectingFiles& files) {
 
 // The checks ask the file seam alone: none of these files is on the real
 // disk, and the fake's user is not root, so its rights bind.
+// The RAM disk in /dev and a user's runtime folder hold ordinary files: the
+// file system decides, not a path under /dev.
+TEST(TurnRefusalTest, OrdinaryFilesUnderDevShmAreAccepted) {
+  for (const char* base : {"/dev/shm", "/run/user"}) {
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "%s/kelvane-XXXXXX", base);
+    if (::mkdtemp(pattern) == nullptr) continue;  // not on this machine
+    SCOPED_TRACE(pattern);
+    const std::filesystem::path file = std::filesystem::path(pattern) / "g.par";
+    write_bytes(file, "1\n");
+    const auto refusal = turn_refusal(system_files(), file, file, file.string() + ".bak");
+    EXPECT_FALSE(refusal.has_value()) << *refusal;
+    // And it is changed like any other.
+    SleepWaits waits(std::chrono::milliseconds(0));
+    EXPECT_NO_THROW(file_update(file.string(), 1, 1, u"9", num_chars, waits));
+    EXPECT_EQ(read_bytes(file), "9\n");
+    std::filesystem::remove_all(pattern);
+  }
+}
+
 TEST(ChecksOnTheFileSeam, RefuseWhatTheFakeDiskForbids) {
   const struct {
     const char* name;

@@ -8,13 +8,16 @@
 #include <set>
 #include <system_error>
 
+#include "build_lock.h"
 #include "file_errors.h"
 #include "folder_tree.h"
 #include "manifest.h"
 #include "parameter_path.h"
 #include "posix_file.h"
 #include "printable_text.h"
+#include "resume_check.h"
 #include "template_copy.h"
+#include "template_record.h"
 
 namespace kelvane {
 namespace {
@@ -104,24 +107,11 @@ RunFolderBuild::~RunFolderBuild() {
   }
 }
 
-bool RunFolderBuild::already_done(const std::vector<FileRows>& files,
-                                  const std::optional<std::string>& run_id) const {
-  struct stat status {};
-  if (const int error = files_.link_status(run_folder_, status)) {
-    if (error == ENOENT) return false;
-    throw_file_error(error, run_folder_, "cannot examine run folder");
-  }
-  const std::string run = run_id ? "run " + *run_id : "this run";
-  if (!S_ISDIR(status.st_mode))
-    throw RunFolderError(quoted(run_folder_) + " exists and is not a folder; it is left as it is");
-  const std::optional<ManifestRun> done = read_manifest_run(run_folder_ / kManifestFileName, files_);
-  if (!done)
-    throw RunFolderError(quoted(run_folder_) + " exists and holds no manifest of a finished run; it is left as it "
-                         "is (remove it to run " + (run_id ? "run " + *run_id : "again") + " there)");
-  if (done->run_id != run_id || done->rows_sha256 != rows_digest(files))
-    throw RunFolderError(quoted(run_folder_) + " holds a finished run with other rows than " + run +
-                         "; it is left as it is (remove it, or choose another folder)");
-  return true;
+bool RunFolderBuild::already_done(const std::vector<FileRows>& files, const std::optional<std::string>& run_id) {
+  rows_sha256_ = rows_digest(files);
+  run_id_ = run_id;
+  if (rebuild_ && remove_built_folder(files_, run_folder_, given_, template_folder_)) return false;
+  return run_folder_done(files_, {given_, run_folder_, rows_sha256_, run_id_});
 }
 
 void RunFolderBuild::build(const std::vector<FileRows>& files) {
@@ -129,20 +119,27 @@ void RunFolderBuild::build(const std::vector<FileRows>& files) {
   const std::filesystem::path parent = run_folder_.parent_path();
   if (const int error = make_folders(files_, parent))
     throw_file_error(error, parent, "cannot create the folder of the run folder");
+  remove_dead_builds(files_, run_folder_);
   // Beside the run folder, so that the final rename stays on one file system.
-  if (const int error = make_unique_folder(files_, parent, "." + run_folder_.filename().string() + ".kelvane-",
-                                           temporary_))
-    throw_file_error(error, run_folder_, "cannot create a temporary folder for");
+  temporary_ = make_locked_folder(files_, run_folder_, lock_);
   read_only_copies_ = fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()});
   if (const int error = files_.change_folder(temporary_))
     throw_file_error(error, temporary_, "cannot change to the run folder");
   entered_ = true;
 }
 
-void RunFolderBuild::place() {
+bool RunFolderBuild::place() {
   // The copies are the run's own; done, they read as the template's did.
   give_modes_back(files_, temporary_, read_only_copies_);
+  // Without its manifest (a build driven on its own) the folder records
+  // nothing, and fails the resume check as incomplete.
+  struct stat manifest {};
+  if (files_.status(temporary_ / kManifestFileName, manifest) == 0)
+    add_template_record(files_, temporary_ / kManifestFileName, record_template(files_, template_folder_, temporary_));
+  remove_lock_file(files_, temporary_);
   if (const int error = files_.rename_no_replace(temporary_, run_folder_)) {
+    if ((error == EEXIST || error == ENOTEMPTY) && run_folder_done(files_, {given_, run_folder_, rows_sha256_, run_id_}))
+      return false;
     if (error == EEXIST || error == ENOTEMPTY)
       throw RunFolderError(quoted(run_folder_) + " appeared while this run went on (another run of the same "
                            "folder?); it is left as it is, and this run's folder is removed");
@@ -151,6 +148,7 @@ void RunFolderBuild::place() {
   placed_ = true;
   // The rename survives a power loss only once its folder is flushed.
   (void)files_.sync_folder(run_folder_.parent_path());
+  return true;
 }
 
 }  // namespace kelvane

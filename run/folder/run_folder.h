@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,10 +36,15 @@ class RunFolderBuild {
   RunFolderBuild(const RunFolderBuild&) = delete;
   RunFolderBuild& operator=(const RunFolderBuild&) = delete;
 
-  // Whether the run folder exists and its manifest records these rows of
-  // this run: then nothing is to be done. Throws RunFolderError when it
-  // exists otherwise, leaving it as it is.
-  bool already_done(const std::vector<FileRows>& files, const std::optional<std::string>& run_id) const;
+  // With --rebuild: a run folder in place that this template built is
+  // removed rather than checked, and built again.
+  void rebuild_when_built() { rebuild_ = true; }
+
+  // Whether the run folder exists and passes the resume check for these
+  // rows of this run: then nothing is to be done. Throws ResumeMismatch
+  // when it is this run's folder but torn or changed, RunFolderError when
+  // something else is there, leaving it as it is.
+  bool already_done(const std::vector<FileRows>& files, const std::optional<std::string>& run_id);
 
   // Builds the folder under its temporary name from the template, with real
   // copies of the files that `files` name, and changes into it, so that the
@@ -46,10 +52,13 @@ class RunFolderBuild {
   // outside the run folder, FileIoError for a file that cannot be made.
   void build(const std::vector<FileRows>& files);
 
-  // Renames the finished folder into place, where nothing has its name, and
-  // flushes the folder it goes in. Throws RunFolderError when the run
-  // folder appeared meanwhile (another run of the same folder).
-  void place();
+  // Records in the manifest what the folder links to in the template, then
+  // renames the finished folder into place, where nothing has its name, and
+  // flushes the folder it goes in. False, with this build's folder left to
+  // be removed, when another build of the same run placed its folder
+  // meanwhile and that folder passes the resume check. Throws
+  // RunFolderError when something else appeared there.
+  bool place();
 
   // The run folder as given (-C DIR), for the messages.
   const std::filesystem::path& run_folder() const { return given_; }
@@ -62,8 +71,12 @@ class RunFolderBuild {
   std::filesystem::path start_folder_;
   std::filesystem::path temporary_;        // empty until built
   KeptModes read_only_copies_;             // made writable for the run
+  std::unique_ptr<HeldLock> lock_;        // held while the temporary folder is built
+  std::string rows_sha256_;                // of the run asked, once checked
+  std::optional<std::string> run_id_;
   bool entered_ = false;
   bool placed_ = false;
+  bool rebuild_ = false;
 };
 
 // The names of the files a run's rows change, relative to the run folder and

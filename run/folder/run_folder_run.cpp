@@ -6,7 +6,9 @@
 namespace kelvane {
 
 RunFolderRun::RunFolderRun(const RunRequest& request) : run_id_(request.run_id) {
-  if (!request.template_folder.empty()) build_.emplace(request.template_folder, request.run_folder);
+  if (request.template_folder.empty()) return;
+  build_.emplace(request.template_folder, request.run_folder);
+  if (request.rebuild) build_->rebuild_when_built();
 }
 
 void RunFolderRun::enter(const std::vector<FileRows>& files) {
@@ -17,7 +19,8 @@ void RunFolderRun::enter(const std::vector<FileRows>& files) {
 }
 
 void RunFolderRun::place() {
-  if (build_) build_->place();
+  if (build_ && !build_->place())
+    throw RunFolderDone(escape_control_bytes(build_->run_folder().string()) + ": already done");
 }
 
 }  // namespace kelvane

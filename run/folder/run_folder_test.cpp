@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,10 +18,14 @@
 #include "file_bytes.h"
 #include "file_rewrite.h"
 #include "manifest_verify.h"
+#include "manifest.h"
 #include "plan_check_error.h"
+#include "resume_check.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
+#include "sha256.h"
 #include "template_copy.h"
+#include "unflushed_files.h"
 
 namespace kelvane {
 namespace {
@@ -250,13 +255,16 @@ TEST(RunFolderOnTheFileSeam, PowerLossAtAnyStepLeavesTheRunFolderWholeOrAbsent) 
           EXPECT_TRUE(there);
         }
         if (!there) run_on_fake_disk(files);
-        EXPECT_EQ(files.tree_of("/runs/1"), kFakeRunFolder);
+        // The build's empty lock file is removed unflushed, so a power loss
+        // may keep it; it holds nothing and is no part of the run.
+        auto tree = files.tree_of("/runs/1");
+        tree.erase(".kelvane-build");
+        EXPECT_EQ(tree, kFakeRunFolder);
       }
     }
   }
 }
 
-// A template file nobody may write is still the run's to change in its
 // A template entry that is no regular file (a link to a device, a FIFO) is
 // refused by the check, with a manifest asked for too; nothing reads it, so
 // the run ends at once rather than reading /dev/zero without end.
@@ -276,6 +284,7 @@ TEST(RunFolder, ATemplateEntryThatIsNoRegularFileIsRefusedUnread) {
   }
 }
 
+// A template file nobody may write is still the run's to change in its
 // own copy; the copy then keeps the template's mode.
 TEST(RunFolder, AReadOnlyTemplateFileCanBeNamed) {
   Model dir;
@@ -317,6 +326,88 @@ TEST(RunFolder, VerifyPassesRightAfterTheBuild) {
   const VerifyResult result = verify_manifest("kelvane-run.json");
   EXPECT_EQ(result.files, 2U);
   EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
+}
+
+// The run as the program makes it in a run folder: the rewrites and the
+// manifest written without a flush, the folder placed by one rename.
+void run_with_manifest_on_fake_disk(testing::FaultInjectingFiles& files) {
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  UnflushedFiles unflushed(files);
+  RunFolderBuild build("/model", "/runs/1", files);
+  if (build.already_done(kFakeRows, std::nullopt)) return;
+  build.build(kFakeRows);
+  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, unflushed);
+  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, unflushed);
+  Manifest manifest;
+  manifest.table = {"/plan.csv", "plan", std::nullopt, rows_digest(kFakeRows)};
+  manifest.files = {{{"params/crop.par", "", {}}, sha256_hex("a 1 2\n"), sha256_hex("a 1 7\n")},
+                    {{"top.par", "", {}}, sha256_hex("t 3\n"), sha256_hex("t 4\n")}};
+  write_manifest(manifest, kManifestFileName, unflushed);
+  build.place();
+}
+
+// What the resume check answers for the folder the fake disk holds: done,
+// or not (torn, changed, or not there at all).
+bool answered_done(testing::FaultInjectingFiles& files) {
+  RunFolderBuild again("/model", "/runs/1", files);
+  try {
+    return again.already_done(kFakeRows, std::nullopt);
+  } catch (const RunFolderError&) {
+    return false;
+  }
+}
+
+// The run folder as the run leaves it, without its own records.
+std::map<std::string, std::string> work_of(const testing::FaultInjectingFiles& files) {
+  auto tree = files.tree_of("/runs/1");
+  tree.erase(".kelvane-build");
+  tree.erase(std::string(kManifestFileName));
+  return tree;
+}
+
+// A power loss at each operation of a run with its manifest, keeping any
+// mix of unflushed data and entries: a folder that comes back is answered
+// "already done" only when every file of it is as the run left it.
+TEST(RunFolderOnTheFileSeam, PowerLossIsNeverAnsweredDoneUnlessWhole) {
+  std::size_t count = 0;
+  {
+    testing::FaultInjectingFiles files = model_on_fake_disk();
+    run_with_manifest_on_fake_disk(files);
+    count = files.operations().size();
+    // One flush in all: the folder the run folder is placed in.
+    EXPECT_EQ(std::count_if(files.operations().begin(), files.operations().end(),
+                            [](const std::string& operation) { return operation.starts_with("sync"); }),
+              1);
+    EXPECT_TRUE(answered_done(files));
+    EXPECT_EQ(work_of(files), kFakeRunFolder);
+  }
+  std::size_t done_after_loss = 0;
+  for (std::size_t cut = 1; cut <= count + 1; ++cut) {
+    for (const bool data : {false, true}) {
+      // Entries kept: none unflushed, the run folder's own, or every one
+      // under /runs (the system wrote them all back in time).
+      for (const int entries : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "cut at " << cut << (data ? ", data kept" : "") << ", entries kept "
+                                          << entries);
+        testing::FaultInjectingFiles files = model_on_fake_disk();
+        files.cut_power_at(cut);
+        try {
+          run_with_manifest_on_fake_disk(files);
+        } catch (const testing::PowerCut&) {
+        }
+        testing::PowerLoss loss{data, {}};
+        if (entries >= 1) loss.keep_unflushed_entries.insert("/runs/1");
+        if (entries == 2)
+          for (const auto& entry : files.tree_of("/runs")) loss.keep_unflushed_entries.insert("/runs/" + entry.first);
+        files.restore_power(loss);
+        if (!answered_done(files)) continue;
+        ++done_after_loss;
+        EXPECT_EQ(work_of(files), kFakeRunFolder);
+      }
+    }
+  }
+  // The cases kept whole by the loss are still taken as done.
+  EXPECT_GT(done_after_loss, 0u);
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ std::string manifest_text(const Manifest& manifest) {
   return manifest_json(manifest).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-void write_manifest(const Manifest& manifest, const std::filesystem::path& path) {
-  check_output_target(kOutputManifest, path);
-  replace_with_text(system_files(), path, manifest_text(manifest), kOutputManifest);
+void write_manifest(const Manifest& manifest, const std::filesystem::path& path, FileSystem& files) {
+  check_output_target(kOutputManifest, path, files);
+  replace_with_text(files, path, manifest_text(manifest), kOutputManifest);
 }
 
 }  // namespace kelvane

@@ -69,7 +69,7 @@ std::string file_outcome(const FileRecord& file);
 std::string manifest_text(const Manifest& manifest);
 
 // Writes the manifest to `path` in one rename once it is complete and
-// flushed to disk. Throws FileIoError naming the file.
-void write_manifest(const Manifest& manifest, const std::filesystem::path& path);
+// flushed to disk (as far as `files` flushes). Throws FileIoError naming the file.
+void write_manifest(const Manifest& manifest, const std::filesystem::path& path, FileSystem& files = system_files());
 
 }  // namespace kelvane

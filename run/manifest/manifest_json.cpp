@@ -207,4 +207,24 @@ ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, Fil
   return summary;
 }
 
+nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSystem& files) {
+  const std::string text = read_bounded(manifest, files);
+  // The parser recurses once for each level: a manifest nests a few, and
+  // one that nests deeper is refused before it can exhaust the stack.
+  bool too_deep = false;
+  const Json::parser_callback_t depth_check = [&too_deep](int depth, Json::parse_event_t, Json&) {
+    if (depth > static_cast<int>(kDeepest)) too_deep = true;
+    return !too_deep;
+  };
+  Json json;
+  try {
+    json = Json::parse(text, too_deep ? nullptr : depth_check, false);
+  } catch (const std::exception&) {
+    json = Json(Json::value_t::discarded);
+  }
+  if (too_deep) throw ManifestError(manifest, "is not a manifest (it nests deeper than a manifest does)");
+  if (json.is_discarded() || !json.is_object()) throw ManifestError(manifest, "is not a manifest (no JSON object)");
+  return json;
+}
+
 }  // namespace kelvane

@@ -10,7 +10,10 @@
 #include "manifest_error.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
+#include "printable_text.h"
+#include "sha256.h"
 #include "shortened_text.h"
+#include "template_record.h"
 
 namespace kelvane {
 namespace {
@@ -82,6 +85,10 @@ VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashSt
     std::string problem = problem_of(file, folder, stopped, files);
     if (!problem.empty()) result.mismatches.push_back({file.fname, std::move(problem)});
   }
+  // A run folder's manifest records its links too: they are checked from
+  // the folder the manifest is in.
+  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest, files), manifest.parent_path()))
+    result.mismatches.push_back({std::move(difference.name), std::move(difference.problem)});
   return result;
 }
 

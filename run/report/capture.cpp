@@ -35,6 +35,14 @@ std::string capture_csv(const RunRecord& record) {
         throw CaptureError("cannot capture " + escape_control_bytes(file.fname) + " line " +
                            std::to_string(row.line) + " item " + std::to_string(row.item) +
                            ": the item is too long to be held whole; nothing was changed");
+      // A computed number is captured as the item rule reads it: a mantissa
+      // and its exponent are rows of their own, so the capture applies again.
+      if (!row.items_before_run.empty()) {
+        for (const auto& [item, item_text] : row.items_before_run)
+          text += rfc4180_field(file.fname) + ',' + std::to_string(row.line) + ',' + std::to_string(item) + ',' +
+                  rfc4180_field(item_text) + "\r\n";
+        continue;
+      }
       text += rfc4180_field(file.fname) + ',' + std::to_string(row.line) + ',' + std::to_string(row.item) +
               ',' + rfc4180_field(row.text_before_run) + "\r\n";
     }

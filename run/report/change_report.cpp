@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -34,7 +35,7 @@ bool is_plain_number(std::string_view text) {
     mantissa += digits();
   }
   if (mantissa == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E' || text[at] == 'd' || text[at] == 'D')) {
     ++at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     if (digits() == 0) return false;
@@ -63,12 +64,18 @@ std::string rfc4180_field(std::string_view text) {
 }
 
 void write_report_csv(std::ostream& out, const RunRecord& record) {
-  out << kReportHeader << "\r\n";
+  // A run with computed rows says where each value came from; others keep their columns.
+  const bool bases = std::any_of(record.begin(), record.end(), [](const FileRecord& file) {
+    return std::any_of(file.rows.begin(), file.rows.end(), [](const RowRecord& row) { return !row.base.empty(); });
+  });
+  out << kReportHeader << (bases ? ",base" : "") << "\r\n";
   for (const FileRecord& file : record) {
     const std::string fname = csv_field(file.fname);
     for (const RowRecord& row : file.rows) {
       out << fname << ',' << row.line << ',' << row.item << ',' << csv_field(row.old_text) << ','
-          << csv_field(row.new_text) << ',' << csv_field(outcome_text(row)) << "\r\n";
+          << csv_field(row.new_text) << ',' << csv_field(outcome_text(row));
+      if (bases) out << ',' << csv_field(row.base);
+      out << "\r\n";
     }
   }
 }

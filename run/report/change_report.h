@@ -21,7 +21,7 @@ inline const std::string kOutputManifest = "manifest";
 // Throws ReportPathError for the change report, OutputPathError for another.
 [[noreturn]] void refuse_output_path(const std::string& what, const std::string& path, const std::string& reason);
 
-// The header line's fields, in order.
+// The header line's fields, in order; a run with computed rows adds "base".
 inline constexpr std::string_view kReportHeader = "fname,line,item,old,new,outcome";
 
 // One field: quoted, with quotes doubled, when it holds a comma, a quote,
@@ -34,7 +34,8 @@ std::string csv_field(std::string_view text);
 // back exactly as they were (the capture).
 std::string rfc4180_field(std::string_view text);
 
-// "-2", "+1.5", "3e-4", ".5": a decimal number as the report may hold one.
+// "-2", "+1.5", "3e-4", "1.5D-03", ".5": a decimal number as the report may
+// hold one.
 bool is_plain_number(std::string_view text);
 
 // The header and one record per row, each ended by CR LF.

@@ -52,6 +52,8 @@ TEST(ChangeReport, FieldsQuotedAsRfc4180Asks) {
       {"-.5", "-.5"},
       {"-3e-4", "-3e-4"},
       {"-1.25E+10", "-1.25E+10"},
+      {"-5.0D-01", "-5.0D-01"},
+      {"+1.5d3", "+1.5d3"},
       {"12-3", "12-3"},
   };
   for (const auto& c : cases) EXPECT_EQ(csv_field(c.text), c.field) << c.text;
@@ -79,6 +81,17 @@ TEST(ChangeReport, EveryRowWithItsOutcome) {
   std::ostringstream empty;
   write_report_csv(empty, {});
   EXPECT_EQ(empty.str(), "fname,line,item,old,new,outcome\r\n");
+}
+
+TEST(ChangeReport, ARunWithComputedRowsSaysWhereEachValueCameFrom) {
+  RunRecord record = sample_record();
+  record[0].rows[0].base = "base 8.0 from crop,1.par.bak";
+  std::ostringstream out;
+  write_report_csv(out, record);
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "fname,line,item,old,new,outcome,base");
+  EXPECT_NE(text.find("\"crop,1.par\",2,1,8.0,9.5,applied,\"base 8.0 from crop,1.par.bak\"\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"crop,1.par\",4,1,,1,not reached,\r\n"), std::string::npos);
 }
 
 TEST(ChangeReport, FileReplacedWholeOrStandardOutput) {

@@ -30,8 +30,9 @@ std::string outcome_text(const RowRecord& row) {
 }
 
 std::string plan_line(const FileRecord& file, const RowRecord& row) {
+  const std::string base = row.base.empty() ? "" : " (" + escape_control_bytes(row.base) + ")";
   return row_place(file, row) + ": " +
-         (applies(row) ? escape_control_bytes(row.old_text) + " -> " + escape_control_bytes(row.new_text)
+         (applies(row) ? escape_control_bytes(row.old_text) + " -> " + escape_control_bytes(row.new_text) + base
                        : escape_control_bytes(outcome_text(row)));
 }
 

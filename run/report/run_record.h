@@ -48,6 +48,11 @@ struct RowRecord {
   // it can.
   std::string capture_gap;
   bool expect_number = false;  // a REAL expect, compared as a number
+  // A computed row: where its value came from ("base 1.30 from
+  // crop.par.bak"), and the items its number covers as the item rule reads
+  // them (a mantissa and its exponent), as --capture writes them.
+  std::string base;
+  std::vector<std::pair<std::int32_t, std::string>> items_before_run;
 };
 
 struct FileRecord {
@@ -65,7 +70,8 @@ using RunRecord = std::vector<FileRecord>;
 std::string outcome_text(const RowRecord& row);
 
 // The dry run's line for a row: "crop.par:2:1: 8.0 -> 9.5", or the outcome
-// in place of the arrow. Control characters in the name are written out.
+// in place of the arrow; a computed row adds where its value came from,
+// "(base 1.30 from crop.par.bak)". Control characters are written out.
 std::string plan_line(const FileRecord& file, const RowRecord& row);
 
 // What would fail, one line each: "file: what" for a file that cannot be

@@ -89,6 +89,11 @@ struct FileRun : RunObserver {
     record = session.record();
   }
 
+  // Puts every file named in the table back from its .bak.
+  void restore() {
+    session_of().restore([](const std::vector<RestoreOutcome>&) {});
+  }
+
   void warned(const std::string& text) override {
     if (!warnings) return RunObserver::warned(text);
     *warnings << "kelvane: " << text << '\n';

@@ -1,0 +1,56 @@
+// Computed rows as a step of the run session: the values the options name,
+// read once before the table; the rows worked out before the run folder is
+// entered and before the check, so that the base is the template's file
+// under --from, and the check, the manifest and every rewrite see the texts
+// the run writes; and the backup such a table keeps.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "parameter_values.h"
+#include "provider.h"
+#include "run_observer.h"
+#include "run_request.h"
+#include "run_rows.h"
+
+namespace kelvane {
+
+// A run that computed rows cannot go with (--backup=each).
+class ComputedRowsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ComputedRowsStep {
+ public:
+  // Reads --values (ValuesError, FileIoError) and --value (ValuesError).
+  explicit ComputedRowsStep(const RunRequest& request, FileSystem& files = system_files());
+
+  // The request `table` is read with: with a values file that has a run
+  // column, --run picks its values, and a change table without a run column
+  // serves every run.
+  RunRequest table_request(Provider& provider, const std::string& table) const;
+
+  // Works out the computed rows of `files` in place; a table without the
+  // columns is left as it is. Tells `observer`, in one line, the names that
+  // no row uses. Throws ComputedRowsError for computed rows with
+  // --backup=each in place.
+  void resolve(std::vector<FileRows>& files, RunObserver& observer);
+
+  // A table with computed rows keeps the first .bak: their base.
+  BackupMode backup_mode(BackupMode asked) const {
+    return computed_ && asked == BackupMode::kEachRun ? BackupMode::kKeepFirst : asked;
+  }
+
+ private:
+  const RunRequest& request_;
+  FileSystem& files_;
+  ParameterValues values_;
+  bool values_hold_runs_ = false;
+  bool computed_ = false;  // the rows last worked out had a computed row
+};
+
+}  // namespace kelvane
