@@ -276,6 +276,9 @@ class HeadlessRun : public RunObserver {
   void warned(const std::string& text) override {
     if (!quiet_) RunObserver::warned(text);
   }
+  // The table is read: from the check on, however many signals come, the
+  // run ends as the first asks, with its report and the stop's message.
+  void names_read(const std::string&, const RowSet&) override { signals_.allow_exit_at_once(false); }
   bool stop_requested() override { return signals_.count() > 0; }
   void file_started(std::size_t, std::size_t, const FileRows& file) override {
     progress_.push_back({escape_control_bytes(file.fname), 0, file.rows.size()});
@@ -359,7 +362,7 @@ int run_without_window(const CommandLine& line) {
   // and the capture written there stay as they are.
   LinePrefixBuffer prefixed(std::cout.rdbuf(), run_folder_prefix(line));
   std::ostream lines(&prefixed);
-  if (line.verify) return verify_command(line.request.manifest_path, lines, std::cerr, line.quiet);
+  if (line.verify) return verify_command(line.request.manifest_path, lines, std::cerr, line.quiet, &signals);
   HeadlessRun run(signals, line, lines);
   const int status = run_steps(signals, line, run);
   run.summarize();

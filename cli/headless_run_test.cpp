@@ -45,7 +45,7 @@ TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 0.25\n");
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
   EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
   EXPECT_NE(outcome.standard_error.find("para1.txt: 3 rows applied"), std::string::npos)
       << outcome.standard_error;
@@ -84,7 +84,7 @@ TEST_F(HeadlessRun, NoWindowOptionWinsOverADisplay) {
       scratch_.path(), {"--no-window", "DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"},
       /*with_display=*/true);
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
 }
 
 // A change table whose names hold control bytes, as a SQLite file.
@@ -152,7 +152,7 @@ TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
   write_sqlite_plan(dir() / "run_017/plan.sqlite", "insert into plan values ('para3.txt', 1, 1, '17');");
   const Outcome own_table = run({"-C", "run_017", "DB=plan.sqlite", "CL=plan", "T=0", "GO", "!"});
   EXPECT_EQ(own_table.exit_status, 0) << own_table.standard_error;
-  EXPECT_EQ(read_bytes(dir() / "run_017/para3.txt"), "v=17\n");
+  EXPECT_EQ(read_bytes(dir() / "run_017/para3.txt"), "v=17");
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");
 
   // One table for many run folders.

@@ -4,13 +4,17 @@
 #include <ostream>
 #include <string>
 
+#include "stop_signals.h"
+
 namespace kelvane {
 
 // Checks the files against `manifest_path`, or against the run folder's own
 // manifest in the working folder where it is empty. Each file that no longer
 // matches is a line on `out`; the count, or why the manifest cannot be read,
 // goes to `err` (the count not with `quiet`). Returns the exit status: 1
-// where anything does not match.
-int verify_command(const std::string& manifest_path, std::ostream& out, std::ostream& err, bool quiet = false);
+// where anything does not match. The first of `signals` stops the hashing:
+// the exit status then is the signal's.
+int verify_command(const std::string& manifest_path, std::ostream& out, std::ostream& err, bool quiet = false,
+                   const StopSignals* signals = nullptr);
 
 }  // namespace kelvane

@@ -123,6 +123,10 @@ TEST(CsvTable, BadFilesAreNamedWithLineAndColumn) {
        " line 1: column \"C1999\" appears twice"},
       {"a row of many values", header + "a.par,1,1,2" + std::string(100000, ',') + "x\n",
        " line 2: 100004 values where the header line names 4 columns"},
+      {"a name past the longest value", header + "a.par,1,1,2\n" + std::string(5u << 20, 'n') + ",1,1,2\n",
+       " line 3: a value longer than 4 MiB; the values of a change table are names and short texts"},
+      {"a quoted text past the longest value", header + "a.par,1,1,\"" + std::string(5u << 20, '7') + "\"\n",
+       " line 2: a value longer than 4 MiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

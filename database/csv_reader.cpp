@@ -8,6 +8,7 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "database_errors.h"
@@ -17,6 +18,22 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kBufferGrowth = std::size_t{1} << 20;
+// No value of a change table comes near this (a path has at most 4095
+// bytes); without a bound, one endless value would be held whole, and again
+// by SQLite, before anything could say what is wrong with it.
+constexpr std::size_t kLongestValue = std::size_t{4} << 20;
+
+// libcsv takes a realloc without context: the parser in work on this thread
+// learns here that a value outgrew the bound, not the memory.
+thread_local bool value_too_long = false;
+
+void* bounded_realloc(void* block, std::size_t size) {
+  if (size > kLongestValue + kBufferGrowth) {
+    value_too_long = true;
+    return nullptr;
+  }
+  return std::realloc(block, size);  // NOLINT(cppcoreguidelines-no-malloc): libcsv frees it
+}
 
 // Strict: a stray quote is an error rather than a guess at what was meant.
 constexpr unsigned char kParserOptions =
@@ -78,6 +95,7 @@ CsvRecordReader::CsvRecordReader(char delimiter, std::string label, std::size_t 
   // libcsv grows a value's buffer by this much at a time (128 bytes by
   // default): a value of many MiB would be copied over and over.
   csv_set_blk_size(parser_.get(), kBufferGrowth);
+  csv_set_realloc_func(parser_.get(), &bounded_realloc);
 }
 
 CsvRecordReader::~CsvRecordReader() { csv_free(parser_.get()); }
@@ -98,12 +116,17 @@ void CsvRecordReader::feed(std::string_view bytes) {
 }
 
 void CsvRecordReader::parse(std::string_view bytes) {
+  value_too_long = false;
   const std::size_t parsed = csv_parse(parser_.get(), bytes.data(), bytes.size(), &Collector::on_field,
                                        &Collector::on_record_end, collector_.get());
   if (parsed != bytes.size()) {
-    if (csv_error(parser_.get()) != CSV_EPARSE) throw DatabaseError(label_ + ": " + csv_strerror(csv_error(parser_.get())));
     const std::size_t line = 1 + breaks_before_piece_ +
                              static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + parsed, '\n'));
+    if (csv_error(parser_.get()) == CSV_ENOMEM && value_too_long)
+      throw DatabaseError(label_ + " line " + std::to_string(line) + ": a value longer than " +
+                          std::to_string(kLongestValue >> 20) +
+                          " MiB; the values of a change table are names and short texts");
+    if (csv_error(parser_.get()) != CSV_EPARSE) throw DatabaseError(label_ + ": " + csv_strerror(csv_error(parser_.get())));
     throw DatabaseError(label_ + " line " + std::to_string(line) +
                         ": a quote inside an unquoted value, or text after a closing quote; put the "
                         "whole value in quotes and double every quote inside it");

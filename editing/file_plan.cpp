@@ -1,12 +1,10 @@
 // Planning a file's rows in one read. The rows one by one would read the
 // file once per row; this reads it once and follows what each row does to
 // the lines it names. Two facts make that possible:
-// - Only the first rewrite sees the file as it was: it ends every line alike,
-//   drops lone CRs and cuts the file at the first Ctrl+Z that starts a line
-//   after the edited one. Later rewrites find the same lines again, and the
-//   same line ends, since the first line break is now one of the alike and
-//   no new text holds a control character (such a row fails before it is
-//   written).
+// - A rewrite keeps every byte but the items it replaces, line ends
+//   included, and no new text holds a control character (such a row fails
+//   before it is written): every rewrite finds the lines of the file as it
+//   was, and on them the items as the rows before it left them.
 // - A new text never joins the items beside it, since the item it replaces
 //   was a maximal run with non-members (or the line's ends) on both sides. So
 //   a line's items are its items as read, with some replaced by the items of
@@ -27,13 +25,11 @@
 #include "line_update.h"
 #include "parameter_path.h"
 #include "posix_file.h"
+#include "wide_text.h"
 
 namespace kelvane {
 
 namespace {
-
-// No line ends after the last line a row names.
-constexpr std::int64_t kNoEnd = INT64_MAX;
 
 // Item `number` of `text`, which has it.
 std::u16string_view item_of(std::u16string_view text, std::int64_t number, const charset& set) {
@@ -114,9 +110,6 @@ std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const Line
 struct LineFacts {
   LineItems items;
   LineLayout layout;  // with --keep-columns only
-  // The last line of the file after a first rewrite at this line: the first
-  // line from here on after which the end-of-file test is true.
-  std::int64_t end = kNoEnd;
   // For a line past the file's end: how many lines the file has.
   std::int64_t file_lines = -1;
 };
@@ -132,11 +125,10 @@ class FactsReader {
     for (const auto& [line, items] : wanted) {
       while (line_ + 1 < line && !in_.at_end()) {
         skip_line(in_);
-        line_ended();
+        ++line_;
       }
       LineFacts& found = facts[line];
-      if (line_ + 1 < line) {  // past the end every line is empty and ends the file
-        found.end = line;
+      if (line_ + 1 < line) {  // past the end every line is empty
         found.file_lines = line_;
         continue;
       }
@@ -147,25 +139,16 @@ class FactsReader {
       } else {
         found.items = read_line_items(in_, items, item_bytes_, FilePlan::kOldTextLimit);
       }
-      pending_.push_back(&found);
-      line_ended();
+      ++line_;
     }
     return facts;
   }
 
  private:
-  void line_ended() {
-    ++line_;
-    if (pending_.empty() || !in_.eof()) return;
-    for (LineFacts* facts : pending_) facts->end = line_;
-    pending_.clear();
-  }
-
   LineReader& in_;
   const ItemBytes& item_bytes_;
   const bool layout_;
   std::int64_t line_ = 0;  // lines read
-  std::vector<LineFacts*> pending_;  // read lines whose end is not yet known
 };
 
 // Follows the rows in run order over the facts of one read.
@@ -184,10 +167,7 @@ class Simulation {
       planned.item = row.item;
       if (stopped_) continue;  // kNotReached
       plan_row(row, planned);
-      if (planned.outcome == RowOutcome::kApplied && plan.first_line == 0) {
-        plan.first_line = planned.line;
-        end_ = facts_.at(planned.line).end;
-      }
+      if (planned.outcome == RowOutcome::kApplied && plan.first_line == 0) plan.first_line = planned.line;
     }
     for (auto& [line, state] : states_)
       for (auto& [item, replacement] : state)
@@ -208,7 +188,7 @@ class Simulation {
     }
     const auto facts = facts_.find(planned.line);
     Target target;
-    bool found = row.item >= 1 && planned.line <= end_ && facts != facts_.end();
+    bool found = row.item >= 1 && facts != facts_.end();
     if (found) {
       target = locate(states_[planned.line], row.item);
       found = target.inner != 0 || target.item <= facts->second.items.counted;
@@ -286,7 +266,6 @@ class Simulation {
   std::map<std::int64_t, LineState> states_;
   std::map<std::int64_t, ColumnLine> columns_;
   std::map<std::int64_t, NumberReaches> reaches_;
-  std::int64_t end_ = kNoEnd;  // the file's last line once a row has applied
   bool stopped_ = false;
 };
 
@@ -302,6 +281,7 @@ std::optional<std::size_t> FilePlan::failed_row() const {
 
 FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page, const RewriteOptions& options) {
+  refuse_wide_text(in);
   const bool non_ascii = std::any_of(rows.begin(), rows.end(), [](const LineChange& row) {
     return holds_non_ascii(row.text);
   });
@@ -309,7 +289,9 @@ FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const chars
   const ItemBytes item_bytes(set, code_page);
   const auto facts =
       FactsReader(in, item_bytes, options.keep_columns).read(wanted_items(rows, set));
-  return Simulation(facts, set, encoding, options.keep_columns).run(rows);
+  FilePlan plan = Simulation(facts, set, encoding, options.keep_columns).run(rows);
+  plan.line_ends_change = options.line_ends == LineEndChoice::kCrLf && in.crlf_changes_line_ends();
+  return plan;
 }
 
 FilePlan plan_file(std::string_view fn, std::span<const LineChange> rows, const charset& set,

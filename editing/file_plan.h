@@ -67,13 +67,15 @@ struct FilePlan {
   std::vector<PlannedRow> rows;  // one per change row, in run order
   // What the old texts are decoded from and the new texts encoded in.
   TextEncoding encoding{CodePage::windows_1252()};
-  // The line of the first applied row: the rewrite that ends the file at the
-  // first Ctrl+Z that starts a line after it. 0 when no row applies.
+  // The line of the first applied row; 0 when no row applies.
   std::int32_t first_line = 0;
   // What the applied rows do, by line: new texts for the items as read.
   std::map<std::int64_t, ItemReplacements> edits;
   // With --keep-columns: the gaps whose blanks the rows resize, by line.
   std::map<std::int64_t, GapEdits> gap_edits;
+  // With --crlf: a line of the file ends otherwise, so a rewrite changes
+  // line ends besides the items.
+  bool line_ends_change = false;
   // The replaced items whose text reaches beyond them, by line.
   std::map<std::int64_t, NumberReaches> reaches;
 
@@ -86,7 +88,8 @@ struct FilePlan {
 // Plans `rows` against the file that `in` reads from its start. Reads up to
 // the last line a row names, and holds excerpts of the items rows replace,
 // never a whole line; where the encoding is to be guessed and a new text
-// needs it, reads the whole file once more for it.
+// needs it, reads the whole file once more for it. Throws WideTextError for
+// a file in UTF-16 or UTF-32.
 FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
                    const RewriteOptions& options = {});
@@ -103,8 +106,8 @@ class FileChangedError : public std::runtime_error {
 };
 
 // Writes what the file that `in` reads from its start becomes when the
-// plan's applied rows are applied, with `out`'s line ends: the same bytes as
-// rewriting it once per row. Throws FileChangedError when the file does not
+// plan's applied rows are applied, with the line ends `out` writes: the same
+// bytes as rewriting it once per row. Throws FileChangedError when the file does not
 // fit the plan.
 void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
                         const charset& set, const CodePage& code_page,

@@ -110,18 +110,18 @@ TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
        {{1, 0, u"9"}, {1, 1, u"9"}},
        {kMissing, kNotReached},
        {u"", u""}},
-      {"the first rewrite cuts the file at a Ctrl+Z after its line", "1\r\n\x1A" "2\r\n",
-       {{1, 1, u"9"}, {3, 1, u"8"}},
-       {kApplied, kMissing},
-       {u"1", u""}},
-      {"a first row beyond the Ctrl+Z keeps the lines before", "1\r\n\x1A" "2\r\n",
-       {{3, 1, u"8"}, {1, 1, u"9"}},
-       {kApplied, kApplied},
-       {u"2", u"1"}},
-      {"a lone CR joins the parts of a line", "1\r2 3\r\n",
+      {"a Ctrl+Z is a byte of its line, and the lines after it stay", "1\r\n\x1A" "2\r\n3\n",
+       {{1, 1, u"9"}, {2, 1, u"8"}, {3, 1, u"7"}},
+       {kApplied, kApplied, kApplied},
+       {u"1", u"2", u"3"}},
+      {"a lone CR separates the numbers of a line", "1\r2 3\r\n",
        {{1, 1, u"x"}, {1, 1, u"y"}},
        {kApplied, kApplied},
-       {u"12", u"3"}},
+       {u"1", u"2"}},
+      {"CR alone ends the lines of a file without LF", "a 1\rb 2\rc 3\r",
+       {{2, 1, u"9"}, {3, 1, u"8"}, {4, 1, u"7"}},
+       {kApplied, kApplied, kMissing},
+       {u"2", u"3", u""}},
       {"a new text with a line break fails, and no row after it is reached", "1 2\r\n",
        {{1, 1, u"9"}, {1, 2, u"3\n4"}, {1, 1, u"5"}},
        {kApplied, kControl, kNotReached},
@@ -200,8 +200,8 @@ TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
     int rewrites;
     std::optional<std::int32_t> failed_line;
   } cases[] = {
-      {"every row applies", {{1, 1, u"5"}, {2, 2, u"6"}, {1, 1, u"7"}}, "7 2\n3 6\n", 1, {}},
-      {"a later row fails", {{2, 1, u"5"}, {3, 1, u"6"}, {1, 1, u"7"}}, "1 2\n5 4\n", 1, 3},
+      {"every row applies", {{1, 1, u"5"}, {2, 2, u"6"}, {1, 1, u"7"}}, "7 2\n3 6", 1, {}},
+      {"a later row fails", {{2, 1, u"5"}, {3, 1, u"6"}, {1, 1, u"7"}}, "1 2\n5 4", 1, 3},
       {"the first row fails", {{1, 3, u"5"}, {1, 1, u"6"}}, "1 2\n3 4", 0, 1},
       {"no rows", {}, "1 2\n3 4", 0, {}},
   };
@@ -278,19 +278,37 @@ TEST(FileUpdateRowsTest, AControlCharacterInANewTextFailsItsRow) {
 
 // --- Random files and rows against the rows one by one ---
 
-// The rules read literally: line `line` (from 1) of `bytes`, "" past the end.
-std::string model_line(const std::string& bytes, std::int64_t line) {
-  std::size_t pos = 0;
-  std::string text;
-  for (std::int64_t n = 0; n < line; ++n) {
-    text.clear();
-    while (pos < bytes.size()) {
-      const char c = bytes[pos++];
-      if (c == '\n' || c == '\x1A') break;
-      if (c != '\r') text += c;
+// A line as the rules read it: its bytes, and the bytes that end it.
+struct ModelLine {
+  std::string bytes;
+  std::string end;
+};
+
+// The rules read literally: an LF ends a line, with a CR just before it; in
+// a file without LF a CR ends a line; every other byte is its line's.
+std::vector<ModelLine> model_lines(const std::string& bytes) {
+  const bool cr_ends_lines = bytes.find('\n') == std::string::npos;
+  std::vector<ModelLine> lines;
+  ModelLine line;
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    const bool crlf = bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n';
+    if (bytes[pos] == '\n' || crlf || (bytes[pos] == '\r' && cr_ends_lines)) {
+      line.end = crlf ? "\r\n" : std::string(1, bytes[pos]);
+      pos += crlf ? 1 : 0;
+      lines.push_back(std::move(line));
+      line = {};
+    } else {
+      line.bytes += bytes[pos];
     }
   }
-  return text;
+  if (!line.bytes.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// Line `line` (from 1) of `bytes`, "" past the end.
+std::string model_line(const std::string& bytes, std::int64_t line) {
+  const std::vector<ModelLine> lines = model_lines(bytes);
+  return line <= static_cast<std::int64_t>(lines.size()) ? lines[line - 1].bytes : "";
 }
 
 // The text of item `item` in `line`, by the plain definition of an item.
@@ -354,15 +372,61 @@ RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<L
   return result;
 }
 
+// Where item `item` of `line` begins and ends, by bytes: Windows-1252 and
+// UTF-8 alike spell the members in ASCII, and no other byte is one.
+std::optional<std::pair<std::size_t, std::size_t>> model_item_bytes(const std::string& line,
+                                                                    std::int32_t item) {
+  const auto member = [&](std::size_t i) { return is_member(num_chars, static_cast<unsigned char>(line[i])); };
+  std::int32_t seen = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!member(i) || (i > 0 && member(i - 1))) continue;
+    std::size_t end = i;
+    while (end < line.size() && member(end)) ++end;
+    if (++seen == item) return std::make_pair(i, end);
+  }
+  return std::nullopt;
+}
+
+// The file the rows one by one must leave, worked out on the model's lines:
+// every byte but the items the rows replace, every line end as it was (or CR
+// LF for every line once a row has rewritten the file with --crlf).
+std::string model_rewrite(const std::string& bytes, const std::vector<LineChange>& rows,
+                          const RewriteOptions& options) {
+  const EncodingChoice choice = model_encoding(bytes, rows, options.encoding);
+  const TextEncoding encoding =
+      choice == EncodingChoice::kUtf8 ? TextEncoding::utf8() : TextEncoding(CodePage::windows_1252());
+  std::vector<ModelLine> lines = model_lines(bytes);
+  bool rewritten = false;
+  for (const LineChange& row : rows) {
+    const std::size_t at = static_cast<std::size_t>(std::max(row.line, 1)) - 1;
+    if (control_character(row.text) || row.item < 1 || at >= lines.size()) break;
+    const auto item = model_item_bytes(lines[at].bytes, row.item);
+    if (!item) break;
+    bool substituted = false;
+    lines[at].bytes.replace(item->first, item->second - item->first, encoding.encode(row.text, substituted));
+    rewritten = true;
+  }
+  if (!rewritten) return bytes;
+  std::string out;
+  for (const ModelLine& line : lines)
+    out += line.bytes + (options.line_ends == LineEndChoice::kCrLf ? std::string("\r\n") : line.end);
+  return out;
+}
+
 class RandomCase {
  public:
   explicit RandomCase(std::uint32_t seed) : random_(seed) {}
 
+  // Lines ended in LF, in CR LF, in both mixed, or in CR alone (then no LF
+  // anywhere); lone CRs and Ctrl+Z inside lines and starting them (\032 is
+  // Ctrl+Z in octal, which a digit may follow).
   std::string file() {
     static const char* const kPieces[] = {"1",   "-2.5", "42", "ab", " ",        "x3",
                                           "\t",  "1e-5", "..", "\x96", "\xC2\xB0", "7 8",
-                                          "\r",  "\x1A", "\n", "\r\n"};
-    const bool lf_only = pick(2) == 0;
+                                          "\r",  "\x1A", "\n", "\r\n", "\r\r", "\0325"};
+    static const char* const kEnds[] = {"\n", "\r\n", nullptr, "\r"};
+    const int style = pick(std::size(kEnds));
+    const bool cr_alone = style == 3;
     std::string bytes;
     lines_ = pick(7);
     for (int line = 0; line < lines_; ++line) {
@@ -370,9 +434,11 @@ class RandomCase {
         bytes += kPieces[pick(std::size(kPieces))];
         if (pick(3) != 0) bytes += ' ';
       }
-      bytes += lf_only ? "\n" : "\r\n";
+      bytes += kEnds[style] != nullptr ? kEnds[style] : kEnds[pick(2)];
     }
-    if (pick(3) == 0) bytes += kPieces[pick(std::size(kPieces))];  // no final line break
+    if (pick(3) == 0) bytes += kPieces[pick(std::size(kPieces))];  // no final line end
+    // A file of CR line ends holds no LF, or its CRs would be bytes of lines.
+    if (cr_alone) std::erase(bytes, '\n');
     return bytes;
   }
 
@@ -458,6 +524,8 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
                                       << ::testing::PrintToString(bytes));
     write_bytes(file, bytes);
     const RowByRow expected = apply_one_by_one(file, rows, options);
+    // Every byte but the items the rows replace, as the rules read the file.
+    ASSERT_EQ(expected.bytes, model_rewrite(bytes, rows, options));
 
     write_bytes(file, bytes);
     LineReader plan_in = reader_of(file, random.buffer_size());
@@ -473,7 +541,7 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
       std::unique_ptr<WritableFile> copy_file;
       ASSERT_EQ(system_files().create_exclusive(copy, 0600, copy_file), 0) << copy;
       LineWriter out(std::move(copy_file), copy, "copy", 7);
-      out.set_line_end(line_end_for(in, options));
+      out.set_writes_crlf(options.line_ends == LineEndChoice::kCrLf);
       write_planned_copy(in, out, plan, num_chars, CodePage::windows_1252(), file);
       out.commit();
       EXPECT_EQ(read_bytes(copy), expected.bytes);

@@ -40,7 +40,7 @@ class EditedLineCopy {
     if (phase_ == Phase::kReplaced && reach_.exponent_gap > 0) fits_ = false;  // no exponent came
     if (phase_ == Phase::kReplaced || phase_ == Phase::kExponent) ++next_;     // the item ended with the line
     if (phase_ == Phase::kExponentGap) fits_ = false;
-    out_.end_line();
+    out_.end_line(in.line_end());
     return fits_ && next_ == replacements_.end();
   }
 

@@ -40,10 +40,10 @@ class ItemBytes {
 using ItemReplacements = std::map<std::int64_t, std::u16string>;
 
 // Writes the reader's current line to `out` with the items of `replacements`
-// replaced by their texts in `encoding`, followed by `out`'s line end; a
-// text with a reach in `reaches` replaces its '+' and exponent too. False
-// when the line lacks one of those items (or a reach's '+' or exponent);
-// the line is written all the same, and the caller decides.
+// replaced by their texts in `encoding`, followed by its line end as `out`
+// writes it; a text with a reach in `reaches` replaces its '+' and exponent
+// too. False when the line lacks one of those items (or a reach's '+' or
+// exponent); the line is written all the same, and the caller decides.
 bool copy_edited_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
                       const ItemBytes& item_bytes, const TextEncoding& encoding,
                       const NumberReaches& reaches = {});

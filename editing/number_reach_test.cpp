@@ -123,7 +123,7 @@ std::string copied_in_pieces(const std::string& file, const std::vector<LineChan
   EXPECT_EQ(system_files().create_exclusive(copy, 0600, copy_file), 0);
   LineReader in = reader();
   LineWriter out(std::move(copy_file), copy, "copy", 3);
-  out.set_line_end(line_end_for(in, options));
+  out.set_writes_crlf(options.line_ends == LineEndChoice::kCrLf);
   write_planned_copy(in, out, plan, num_chars, CodePage::windows_1252(), file);
   out.commit();
   return read_bytes(copy);

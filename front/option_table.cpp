@@ -125,8 +125,8 @@ const OptionSpec kOptions[] = {
      "in place of the run (with --dry-run: only list them)",
      {}, "", [](std::string_view, Line& line) { line.request.restore = true; }},
     {{"--crlf"}, kDash, kRun, false, "--crlf", "--crlf",
-     "end every written line with CR LF; without it a file keeps\n"
-     "the line end of its first line break (LF where it has none)",
+     "end every line of a changed file with CR LF, the last one\n"
+     "included; without it every line keeps its own line end",
      {}, "", [](std::string_view, Line& line) { line.request.rewrite.line_ends = LineEndChoice::kCrLf; }},
     {{"--encoding"}, kDash, kRun, true, "--encoding=utf-8|windows-1252", "--encoding=utf-8|windows-1252",
      "the encoding new texts are written in; without it, UTF-8\n"

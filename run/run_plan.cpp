@@ -16,10 +16,13 @@
 #include "file_plan.h"
 #include "name_hints.h"
 #include "parameter_path.h"
+#include "capture_gaps.h"
 #include "plan_check_error.h"
+#include "real_text.h"
 #include "rewrite_checks.h"
 #include "split_number_check.h"
 #include "utf.h"
+#include "wide_text.h"
 
 namespace kelvane {
 namespace {
@@ -78,6 +81,7 @@ std::string missing_item_words(const PlannedRow& planned) {
 RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
   RowRecord record{row.line, row.item, {}, row.cntnt, RowStatus::kNotReached, {}};
   record.expect = row.expect;
+  record.expect_number = row.expect_number;
   switch (planned.outcome) {
     case RowOutcome::kApplied:
       record.status = RowStatus::kWouldApply;
@@ -111,13 +115,16 @@ RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
 // Where the row's `expect` is not the item's text before the run, the row
 // fails: the file is not the one the table was written for (a line inserted
 // above, a value edited since).
+// A REAL expect is a number: "8.0" and "8" in the file both match 8.
 void check_expected(RowRecord& row) {
-  if (row.expect.empty() || row.status != RowStatus::kWouldApply ||
-      row.expect == row.text_before_run)
+  if (row.expect.empty() || row.status != RowStatus::kWouldApply) return;
+  if (row.expect_number ? number_as_real_text(row.text_before_run) == row.expect
+                        : row.expect == row.text_before_run)
     return;
   row.status = RowStatus::kFailed;
-  row.problem = "expected \"" + row.expect + "\", found \"" + row.text_before_run +
-                "\": the file changed since the table was written";
+  row.problem = (row.expect_number ? "expected the number " + row.expect + ", found \"" + row.text_before_run + "\""
+                                   : "expected \"" + row.expect + "\", found \"" + row.text_before_run + "\"") +
+                ": the file changed since the table was written";
 }
 
 // What the item rule would make of the rows, beyond what the file allows.
@@ -179,11 +186,14 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, F
     planned = planned_rows(file, options, file_system);
   } catch (const FileIoError& error) {
     return failed_file(file, unreadable(file_system, file.fname, error.code()));
+  } catch (const WideTextError& error) {
+    return failed_file(file, error.problem());
   }
   FileRecord record{file.fname, {}, {}};
   record.rows.reserve(file.rows.size());
   for (std::size_t i = 0; i < file.rows.size(); ++i) record.rows.push_back(planned_record(file.rows[i], planned[i]));
   check_rows(file, record);
+  mark_capture_gaps(file, record, options, plan.line_ends_change);
   return record;
 }
 

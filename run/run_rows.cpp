@@ -11,6 +11,8 @@
 #include "database_errors.h"
 #include "dataset.h"
 #include "double_quoted.h"
+#include "fname_length.h"
+#include "real_text.h"
 #include "name_compare.h"
 #include "run_selection.h"
 #include "utf.h"
@@ -29,15 +31,20 @@ void read_computed_columns(const std::vector<Value>& values, std::size_t at, con
 
 // The rows of each name; a NULL name lists no rows, an empty one those of
 // the empty text, as "where fname = ?" would find them.
-void group_rows(const RowSet& table, const OptionalColumns& extra, RunSelection& selection, RunRows& run) {
+void group_rows(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
+                RunSelection& selection, RunRows& run) {
   std::unordered_map<std::string, std::size_t> text_names;  // name text -> first file
   std::size_t null_name = SIZE_MAX;
   const std::size_t run_at = extra.expect ? 5 : 4;
   const std::size_t op_at = run_at + (extra.run ? 1 : 0);
-  for (const std::vector<Value>& values : table.rows) {
+  for (std::size_t row = 0; row < table.rows.size(); ++row) {
+    const std::vector<Value>& values = table.rows[row];
     if (extra.run && !selection.selects(values.at(run_at))) continue;
     const bool is_null = std::holds_alternative<std::monostate>(values.at(0));
     const std::string fname = Field("fname", values[0]).AsString();
+    // A name no longer than one part may be needs no closer look.
+    if (fname.size() > kLongestName)
+      check_fname_length(fname, "table \"" + table_name + "\" row " + std::to_string(row + 1));
     // Each distinct value (NULL and '' are two) is one name.
     std::size_t& known = is_null ? null_name : text_names.try_emplace(fname, SIZE_MAX).first->second;
     if (known == SIZE_MAX) {
@@ -46,11 +53,13 @@ void group_rows(const RowSet& table, const OptionalColumns& extra, RunSelection&
       run.files.push_back({fname, {}, {}});
     }
     if (is_null) continue;
-    run.files[known].rows.push_back({Field("line", values.at(1)).AsInteger(),
-                                     Field("item", values.at(2)).AsInteger(),
-                                     Field("cntnt", values.at(3)).AsString(),
-                                     extra.expect ? Field("expect", values.at(4)).AsString() : ""});
-    read_computed_columns(values, op_at, extra, run.files[known].rows.back().computed);
+    // A REAL goes into the file with the digits a double holds, never an exponent.
+    ChangeRow& added = run.files[known].rows.emplace_back(Field("line", values.at(1)).AsInteger(),
+                                                        Field("item", values.at(2)).AsInteger(),
+                                                        cell_text(values.at(3)),
+                                                        extra.expect ? cell_text(values.at(4)) : "");
+    added.expect_number = extra.expect && is_real(values.at(4));
+    read_computed_columns(values, op_at, extra, added.computed);
   }
   // The empty name lists the rows of '' as well when a NULL came first.
   if (null_name != SIZE_MAX) {
@@ -126,7 +135,7 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
   run.names.columns = {"fname"};
   const RowSet table = provider.select(run_rows_query(table_name, extra), {});
   check_no_nul_bytes(table, table_name);
-  group_rows(table, extra, selection, run);
+  group_rows(table, table_name, extra, selection, run);
   selection.finish();
   for (FileRows& file : run.files) {
     std::stable_sort(file.rows.begin(), file.rows.end(), [](const ChangeRow& a, const ChangeRow& b) {

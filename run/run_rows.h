@@ -33,6 +33,9 @@ struct ChangeRow {
   // file as it was before the run; empty (or NULL, or no such column) checks
   // nothing.
   std::string expect;
+  // The expect is a REAL: compared as a number with the item's text read as
+  // one, rather than as text.
+  bool expect_number = false;
   // The optional columns op, param and format, and the text they compute.
   ComputedRow computed;
 };

@@ -9,6 +9,7 @@
 #include "dataset.h"
 #include "run_test_kit.h"
 #include "file_bytes.h"
+#include "fname_length.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
 #include "update_run.h"
@@ -139,6 +140,54 @@ TEST(RunRows, NulBytesAreRefusedNamingTheRow) {
       ADD_FAILURE() << "read";
     } catch (const DatabaseError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+// A name no file can have is refused as the table is read, in SQLite and
+// CSV alike, the message naming the row and showing the name shortened.
+TEST(RunRows, NamesNoFileCanHaveAreRefusedAsTheTableIsRead) {
+  testing::ScratchDir dir;
+  const std::string part(kLongestName, 'p');
+  std::string longest_path;  // 15 folders and a name, each of the longest
+  for (int folder = 0; folder < 15; ++folder) longest_path += part + "/";
+  longest_path += part;
+  ASSERT_EQ(longest_path.size(), kLongestPath);
+  const struct {
+    const char* name;
+    std::string fname;
+    std::string said;  // empty: read
+  } cases[] = {
+      {"the longest path", longest_path, ""},
+      {"the longest part", "sub\\" + part, ""},
+      {"a path too long", "y" + longest_path, "is 4096 bytes long, longer than the 4095 a path may have"},
+      {"a part too long", "sub/" + part + "q/x.par", "has a part of 256 bytes, longer than the 255 a name in a folder may have"},
+      {"a part too long after \\", "sub\\" + part + "q", "has a part of 256 bytes"},
+      {"a megabyte", std::string(1 << 20, 'm'), "...(1048576 bytes)..."},
+  };
+  for (const auto& c : cases) {
+    for (const bool csv : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (csv ? " in CSV" : " in SQLite"));
+      const std::string database = dir.file(csv ? "plan.csv" : "plan.sqlite");
+      std::filesystem::remove(database);
+      if (csv)
+        testing::write_bytes(database, "fname,line,item,cntnt\nok.par,1,1,2\n" + c.fname + ",1,1,2\n");
+      else
+        write_change_table(database, {{"ok.par", 1, 1, "2"}, {c.fname, 1, 1, "2"}});
+      Connection connection;
+      connection.set_connection_string(build_connection_string(database));
+      connection.Open();
+      try {
+        const RunRows run = read_run_rows(connection.provider(), "plan");
+        EXPECT_EQ(c.said, "") << "read";
+        EXPECT_EQ(run.files.size(), 2U);
+      } catch (const DatabaseError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(c.said, "") << message;
+        EXPECT_EQ(message.rfind("table \"plan\" row 2: fname \"", 0), 0U) << message.substr(0, 200);
+        EXPECT_NE(message.find(c.said), std::string::npos) << message.substr(0, 300);
+        EXPECT_LT(message.size(), 400U);
+      }
     }
   }
 }

@@ -1,12 +1,14 @@
 // The run, the dry run and the restore, each ending with its report.
 #include "run_session.h"
 
+#include <system_error>
 #include <utility>
 
 #include "capture.h"
 #include "change_report.h"
 #include "computed_step.h"
 #include "manifest_run.h"
+#include "output_path_error.h"
 #include "plan_check_error.h"
 #include "report_path_check.h"
 #include "run_plan.h"
@@ -14,6 +16,18 @@
 
 namespace kelvane {
 namespace {
+
+// The check refused where an output goes: none is written, a manifest
+// neither, since its place may be one of them.
+bool refused_output(const std::exception_ptr& failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const OutputPathError&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
 
 template <typename Files>
 std::vector<std::string> fnames_of(const Files& files) {
@@ -32,7 +46,12 @@ RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer
       observer_(observer),
       waits_(waits),
       standard_output_(standard_output),
-      side_error_(std::move(side_error)) {}
+      side_error_(std::move(side_error)) {
+  // The run may work in another folder by the time it writes them (a run folder's).
+  std::error_code error;
+  const std::filesystem::path start_folder = std::filesystem::current_path(error);
+  if (!error) take_outputs_from(request_, start_folder);
+}
 
 void RunSession::run() {
   RunFileWork work(waits_, request_.rewrite,
@@ -74,9 +93,7 @@ void RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestR
   // the base, and the folder's manifest records the texts the run writes.
   computed.resolve(files, observer_);
   folder.enter(files);
-  // Before the check, so that a run the check stops has its manifest too.
-  if (manifest) manifest->rows_read(files);
-  check_before_changing(files, work);
+  check_before_changing(files, work, manifest);
   observer_.rows_read(files);
   walk_files(files, observer_, work,
              {computed.backup_mode(folder.backup_mode(request_.backup)), request_.pause_milliseconds <= 0});
@@ -88,10 +105,22 @@ std::vector<FileRows> RunSession::read_rows(const ComputedRowsStep& computed) {
                            observer_);
 }
 
-void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFileWork& work) {
+void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFileWork& work,
+                                       ManifestRecorder* manifest) {
   tell_table_warnings(files);
-  check_report_path_against(fnames_of(files));
-  work.check(files);
+  // A refused output stops the run before any file is hashed: no manifest
+  // is written then, since its place may be the one refused.
+  check_output_paths_against(fnames_of(files));
+  // The files are hashed once the check has made sure they are files to
+  // read; a run the check stops has its manifest too.
+  const HashStop stop = [this] { return observer_.stop_requested(); };
+  try {
+    work.check(files);
+  } catch (...) {
+    if (manifest) manifest->rows_read(files, stop);
+    throw;
+  }
+  if (manifest) manifest->rows_read(files, stop);
   // After a check that passed, before the first change. (A dry run captures
   // a table with failing rows too; those rows have no line.)
   write_capture_if_asked(work.record());
@@ -102,6 +131,7 @@ void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
   std::vector<FileRows> files = read_rows(computed);
   computed.resolve(files, observer_);
   observer_.rows_read(files);
+  check_output_paths_against(fnames_of(files));
   tell_table_warnings(files);
   record_ = plan_run(files, request_.rewrite);
   shown(record_);
@@ -124,24 +154,31 @@ void RunSession::tell_table_warnings(const std::vector<FileRows>& files) {
   for (const std::string& notice : empty_table_notice(files, table_name_)) observer_.warned(notice);
 }
 
+void RunSession::check_output_paths_against(const std::vector<std::string>& fnames) {
+  check_output_paths(run_outputs(request_), database_file_of(table_.connection.connection_string()), fnames);
+}
+
 void RunSession::check_report_path_against(const std::vector<std::string>& fnames) {
   check_report_path(request_.report_path, database_file_of(table_.connection.connection_string()), fnames);
 }
 
 void RunSession::write_capture_if_asked(const RunRecord& record) {
-  if (!request_.capture_path.empty()) write_capture(record, request_.capture_path, standard_output_);
+  if (request_.capture_path.empty()) return;
+  for (const std::string& warning : capture_gap_warnings(record)) observer_.warned(warning);
+  write_capture(record, request_.capture_path, standard_output_);
 }
 
 void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
                                 const std::vector<std::filesystem::path>& targets,
                                 const std::filesystem::path& start_folder, const std::exception_ptr& failure) {
-  if (targets.empty()) return;
+  if (targets.empty() || refused_output(failure)) return;
   ManifestTable table;
   table.path = database_path(table_.connection.connection_string(), start_folder);
   table.name = table_name_;
   table.run_id = request_.run_id;
   try {
-    write_run_manifests(manifest, record, std::move(table), targets, run_folder_files_);
+    write_run_manifests(manifest, record, std::move(table), targets, run_folder_files_,
+                        [this] { return observer_.stop_requested(); });
   } catch (...) {
     // As with the report: the run's own failure comes first.
     if (!failure) throw;

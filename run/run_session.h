@@ -33,14 +33,15 @@ class RunSession {
   using SideError = std::function<void(std::exception_ptr)>;
 
   // `waits` paces the rewrites and waits out other runs. A report "-" goes
-  // to `standard_output`.
+  // to `standard_output`. Relative output paths are taken from the folder
+  // the session is made in, whatever folder the run works in later.
   RunSession(RunTable table, RunRequest request, RunObserver& observer, RewriteWaits& waits,
              std::ostream& standard_output, SideError side_error);
 
-  // The run, in its steps: the table read, the run folder entered, the rows
-  // hashed for the manifest, the check before changing (warnings, report
-  // path, plan, capture), then each file's turn; the manifest and the report
-  // whichever way it ends. Throws what a step throws; what was done before
+  // The run, in its steps: the table read, the run folder entered, the
+  // check before changing (warnings, output paths, plan, the files hashed
+  // for the manifest, capture), then each file's turn; the manifest and the
+  // report whichever way it ends. Throws what a step throws; what was done before
   // stays done, and the report says so.
   void run();
 
@@ -65,8 +66,12 @@ class RunSession {
   // steps before the first change, then the walk. `work` keeps the record.
   void run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest);
   // The steps of the check before changing, in order; throws with nothing changed.
-  void check_before_changing(const std::vector<FileRows>& files, RunFileWork& work);
+  // With a manifest to keep, the files are hashed there, after the check
+  // of the outputs (and whichever way the rest of the check ends).
+  void check_before_changing(const std::vector<FileRows>& files, RunFileWork& work, ManifestRecorder* manifest);
   void tell_table_warnings(const std::vector<FileRows>& files);
+  // Every file the run writes besides the parameter files: see check_output_paths.
+  void check_output_paths_against(const std::vector<std::string>& fnames);
   void check_report_path_against(const std::vector<std::string>& fnames);
   void write_capture_if_asked(const RunRecord& record);
   // Writes the report, then throws `failure` if there was one.

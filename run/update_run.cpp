@@ -10,6 +10,7 @@
 #include "field.h"
 #include "file_identity.h"
 #include "file_turn_lock.h"
+#include "fname_length.h"
 #include "parameter_path.h"
 #include "report_path_check.h"
 #include "rewrite_checks.h"
@@ -39,10 +40,13 @@ auto naming_missing_columns(Provider& provider, const std::string& table_name, R
   }
 }
 
-std::vector<std::string> file_names(const RowSet& names) {
+std::vector<std::string> file_names(const RowSet& names, const std::string& table_name) {
   std::vector<std::string> texts;
   texts.reserve(names.rows.size());
-  for (const std::vector<Value>& row : names.rows) texts.push_back(Field("fname", row.at(0)).AsString());
+  for (const std::vector<Value>& row : names.rows) {
+    texts.push_back(Field("fname", row.at(0)).AsString());
+    check_fname_length(texts.back(), "table \"" + table_name + "\"");
+  }
   return texts;
 }
 
@@ -101,7 +105,7 @@ std::vector<std::string> read_file_names(RunTable& table, const std::string& tab
   const RowSet names = naming_missing_columns(
       table.connection.provider(), table_name, [&] { return table.connection.provider().select(file_name_query(table_name), {}); });
   observer.names_read(table_name, names);
-  return file_names(names);
+  return file_names(names, table_name);
 }
 
 std::vector<FileRows> read_change_table(RunTable& table, const std::string& table_name,

@@ -135,7 +135,7 @@ TEST_F(WindowClose, ExitDuringARunSaysTheWindowClosesAfterIt) {
     });
     click(*window, "Button4");
     EXPECT_TRUE(band.startsWith("closing after this run")) << band.toStdString();
-    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
     EXPECT_EQ(window->exit_status(), kelvane::kExitSuccess);
     QApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
@@ -184,7 +184,7 @@ TEST_F(WindowClose, GoingOnAfterTheQuestionFinishesTheRunThenCloses) {
   click(*window, "Button4");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
   EXPECT_EQ(window->exit_status(), kelvane::kExitSuccess);
   QApplication::processEvents();
   EXPECT_FALSE(window->isVisible());

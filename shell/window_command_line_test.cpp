@@ -93,7 +93,7 @@ TEST_F(WindowCommandLine, AGoRunIsOnScreenAndPaintsItsRowsBeforeItEnds) {
     EXPECT_TRUE(watcher.seen.visible);
     EXPECT_TRUE(watcher.seen.painted_a_row);
     EXPECT_TRUE(watcher.seen.named_file_in_work);
-    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
     EXPECT_TRUE(reports_.empty()) << reports_.front();
   }
 }
@@ -109,7 +109,7 @@ TEST_F(WindowCommandLine, ExitDuringAGoRunClosesTheWindowWhenTheRunEnds) {
             kelvane::kExitSuccess);
   EXPECT_TRUE(band_after_exit.startsWith("closing after this run")) << band_after_exit.toStdString();
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
 }
 
 TEST_F(WindowCommandLine, ASecondExitDuringAGoRunOffersToStop) {

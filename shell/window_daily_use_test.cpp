@@ -162,7 +162,7 @@ TEST_F(WindowDailyUse, ADatabaseOfOneTableFillsTheTableBox) {
     window->Edit5->setText(QString::fromStdString(plan));
     click(*window, "Button4");
     EXPECT_EQ(window->Edit6->text(), "plan");
-    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\n");
+    EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2");
   }
   EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
@@ -195,7 +195,7 @@ TEST_F(WindowDailyUse, RelativeNamesComeFromTheDatabasesFolderOrOneChosen) {
   click(*window, "Button4");
   EXPECT_TRUE(reports_.empty()) << reports_.front();
   EXPECT_EQ(read_bytes(other / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(other / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(other / "para3.txt"), "v=42");
 }
 
 TEST_F(WindowDailyUse, ADatabaseChosenAfterARunIsTheOneTheNextRunReads) {
@@ -211,7 +211,7 @@ TEST_F(WindowDailyUse, ADatabaseChosenAfterARunIsTheOneTheNextRunReads) {
   EXPECT_FALSE(window->access_con->Connected());
   click(*window, "Button4");
   EXPECT_EQ(reports_.size(), 1u) << reports_.back();
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=2");
 }
 
 TEST_F(WindowDailyUse, LongNamesAreShortenedInTheMiddleWithTheWholeNameAsTooltip) {

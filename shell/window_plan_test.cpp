@@ -101,7 +101,7 @@ TEST_F(WindowPlan, TheBandSaysWhatTheRunApplied) {
   auto single = std::make_unique<Tfrm_kv1>(kelvane::read_command_line({"DB=one.csv", "T=0", "GO"}));
   kelvane::run_guarded([&single] { single->FormShow(single.get()); });
   EXPECT_TRUE(reports_.empty()) << reports_.front();
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=43\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=43");
   EXPECT_EQ(band(*single), "1 file, 1 row applied; .bak copies beside them");
 }
 

@@ -43,7 +43,7 @@ TEST(WindowProcess, RunsTheTableInTheWindowProgramAndEndsWithItsStatus) {
       run_on_display(scratch.path(), {"DB=" + QString::fromStdString(kParamsMdb), "CL=cdypflan", "T=0", "GO", "!"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(read_bytes(dir / "para1.txt"), kPara1After);
-  EXPECT_EQ(read_bytes(dir / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(dir / "para3.txt"), "v=42");
 }
 
 TEST(WindowProcess, QtsOwnOptionsAreUnknownOptionsAndNothingRuns) {

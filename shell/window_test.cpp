@@ -211,7 +211,7 @@ TEST_F(WindowRun, AppliesAWholeTableAndLeavesTheGridsShowingIt) {
 
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 0.25\n");
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
   EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt.bak"), "x\ny\nz 9\n");
   EXPECT_EQ(read_bytes(dir() / "para3.txt.bak"), "v=1");
@@ -331,7 +331,7 @@ TEST_F(WindowRun, ACsvFileFillsTheTableBoxAtConnect) {
   window.perform_click(window.Button4);
   EXPECT_EQ(window.Edit6->text(), "[Run Plan]");
   EXPECT_EQ(window.table1->table_name(), "[Run Plan]");
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=3\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=3");
 
   auto named = window_with({"DB=Run Plan.csv", "CL=other", "GO"});
   EXPECT_EQ(named->Edit6->text(), "other");
@@ -398,7 +398,7 @@ TEST_F(WindowRun, UnattendedRunWithExitAsksToClose) {
   auto window = window_with({"GO", "T=0", "CL=cdypflan", "!", "DB=" + kParamsMdb});
   EXPECT_TRUE(reports_.empty());
   EXPECT_TRUE(window->exit_requested());
-  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42\n");
+  EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
 }
 
 }  // namespace

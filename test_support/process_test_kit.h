@@ -46,6 +46,7 @@ class KelvaneProcess {
   }
 
   void send(int signal_number) const { ::kill(pid_, signal_number); }
+  pid_t pid() const { return pid_; }
 
   // The exit status, or 128 and the signal's number when one ended it.
   int wait() {

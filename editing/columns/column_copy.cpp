@@ -40,7 +40,7 @@ class OneItemCopy {
     if (phase_ == Phase::kItem || phase_ == Phase::kAfter) place(false);
     if (failed()) return result_;
     write_blanks(out_, pending_);  // blanks at the end of a line without the item
-    out_.end_line();
+    out_.end_line(in.line_end());
     return result_;
   }
 
@@ -151,7 +151,7 @@ class LaidOutCopy {
     release_plus();
     if (!in_item_) close_gap();
     if (replacing_ && reach_.exponent_gap > 0 && !in_exponent_) fits_ = false;  // no exponent came
-    out_.end_line();
+    out_.end_line(in.line_end());
     return fits_ && items_ >= last_item_ && items_ >= last_gap_;
   }
 

@@ -24,8 +24,9 @@ struct KeptColumnsCopy {
 };
 
 // Writes the reader's current line to `out` with item `item` replaced by
-// `text` and the other characters in their columns, followed by CR LF. Where
-// the text does not fit, stops at once: the caller throws the copy away.
+// `text` and the other characters in their columns, followed by its line
+// end. Where the text does not fit, stops at once: the caller throws the copy
+// away.
 KeptColumnsCopy copy_line_keeping_columns(LineReader& in, LineWriter& out, std::int64_t item,
                                           std::u16string_view text, const ItemBytes& item_bytes,
                                           const TextEncoding& encoding);
@@ -44,8 +45,8 @@ using GapEdits = std::map<std::int64_t, GapBlanks>;
 
 // Writes the reader's current line to `out` with the items of `replacements`
 // replaced (with their '+' and exponent where `reaches` says so) and the
-// gaps of `gaps` given those blanks, followed by CR LF. False when the line
-// lacks one of those items or gaps.
+// gaps of `gaps` given those blanks, followed by its line end. False when
+// the line lacks one of those items or gaps.
 bool copy_laid_out_line(LineReader& in, LineWriter& out, const ItemReplacements& replacements,
                         const GapEdits& gaps, const ItemBytes& item_bytes,
                         const TextEncoding& encoding, const NumberReaches& reaches = {});

@@ -1,6 +1,5 @@
-// A rewrite keeps the file's own conventions: the line end of its first line
-// break, and for new texts the encoding its bytes show; the options override
-// both. Byte fixtures in, bytes out, through the rewrite of one row and the
+// A rewrite keeps the file's own conventions: each line's own line end, and
+// for new texts the encoding its bytes show; the options override both. Byte fixtures in, bytes out, through the rewrite of one row and the
 // rewrite of a file's rows in one pass alike.
 #include <gtest/gtest.h>
 
@@ -61,7 +60,7 @@ class FileConventionsTest : public ::testing::Test {
   FilePlan plan_;
 };
 
-TEST_F(FileConventionsTest, LinesEndAsTheFirstLineBreakUnlessCrLfIsAsked) {
+TEST_F(FileConventionsTest, EveryLineKeepsItsLineEndUnlessCrLfIsAsked) {
   const RewriteOptions keep = line_ends(LineEndChoice::kKeepFileStyle);
   const RewriteOptions crlf = line_ends(LineEndChoice::kCrLf);
   const struct {
@@ -73,16 +72,19 @@ TEST_F(FileConventionsTest, LinesEndAsTheFirstLineBreakUnlessCrLfIsAsked) {
   } cases[] = {
       {"LF", "a 1\nb 2\n", {2, 1, u"9"}, keep, "a 1\nb 9\n"},
       {"CR LF", "a 1\r\nb 2\r\n", {2, 1, u"9"}, keep, "a 1\r\nb 9\r\n"},
-      {"mixed, LF first", "a 1\nb 2\r\nc 3\r\n", {3, 1, u"9"}, keep, "a 1\nb 2\nc 9\n"},
-      {"mixed, CR LF first", "a 1\r\nb 2\nc 3", {1, 1, u"9"}, keep, "a 9\r\nb 2\r\nc 3\r\n"},
-      {"no line break", "a 1", {1, 1, u"9"}, keep, "a 9\n"},
-      {"no line break, a Ctrl+Z between lines", "a 1\x1A" "b 2", {2, 1, u"9"}, keep,
-       "a 1\nb 9\n"},
-      {"a Ctrl+Z is no line break: the CR LF after it decides", "a 1\x1A" "b 2\r\n",
-       {1, 1, u"9"}, keep, "a 9\r\nb 2\r\n"},
-      {"LF keeps the other rules", "a 1\rb 2\n\x1A" "c 3\n", {1, 2, u"9"}, keep, "a 1b 9\n"},
+      {"mixed, LF first", "a 1\nb 2\r\nc 3\r\n", {3, 1, u"9"}, keep, "a 1\nb 2\r\nc 9\r\n"},
+      {"mixed, CR LF first", "a 1\r\nb 2\nc 3", {1, 1, u"9"}, keep, "a 9\r\nb 2\nc 3"},
+      {"no line end", "a 1", {1, 1, u"9"}, keep, "a 9"},
+      {"CR alone in a file without LF", "a 1\rb 2\rc 3\r", {2, 1, u"9"}, keep, "a 1\rb 9\rc 3\r"},
+      {"a lone CR beside LFs is a byte of its line", "a 1\r2 3\n", {1, 3, u"9"}, keep, "a 1\r2 9\n"},
+      {"a Ctrl+Z is a byte of its line", "a 1\x1A" "b 2", {1, 2, u"9"}, keep, "a 1\x1A" "b 9"},
+      {"a Ctrl+Z starting a line keeps the rest of the file", "a 1\n\x1A" "b 2\nc 3\n", {3, 1, u"9"},
+       keep, "a 1\n\x1A" "b 2\nc 9\n"},
       {"CR LF asked for an LF file", "a 1\nb 2\n", {2, 1, u"9"}, crlf, "a 1\r\nb 9\r\n"},
-      {"CR LF asked for a file without break", "a 1", {1, 1, u"9"}, crlf, "a 9\r\n"},
+      {"CR LF asked for a file without line end", "a 1", {1, 1, u"9"}, crlf, "a 9\r\n"},
+      {"CR LF asked for a file of CR line ends", "a 1\rb 2\r", {2, 1, u"9"}, crlf, "a 1\r\nb 9\r\n"},
+      {"CR LF asked for mixed line ends", "a 1\nb 2\r\nc 3", {1, 1, u"9"}, crlf,
+       "a 9\r\nb 2\r\nc 3\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +113,7 @@ TEST_F(FileConventionsTest, NewTextIsWrittenInTheFilesEncoding) {
       {"invalid UTF-8 far into the file", "T \xC2\xB0 1\n" + long_tail + "\xB0\n", u"1.0\u00B0",
        guess, "T \xC2\xB0 1.0\xB0\n" + long_tail + "\xB0\n", false},
       {"a sequence cut short at the end", "T \xC2\xB0 1\n\xC2", u"1.0\u00B0", guess,
-       "T \xC2\xB0 1.0\xB0\n\xC2\n", false},
+       "T \xC2\xB0 1.0\xB0\n\xC2", false},
       {"an overlong form", "T \xC0\xB0 1\n", u"1.0\u00B0", guess, "T \xC0\xB0 1.0\xB0\n", false},
       {"an ASCII text leaves the guess unmade", "T \xB0 1\n", u"2.5", guess, "T \xB0 2.5\n",
        false},
@@ -135,18 +137,16 @@ TEST_F(FileConventionsTest, NewTextIsWrittenInTheFilesEncoding) {
   }
 }
 
-// The rows one by one would each guess from the file as the rows before left
-// it; a file's rows are written in the encoding of the file as it was.
+// A file's rows are written in the encoding of the file as it was, guessed
+// from all of its bytes, a Ctrl+Z and what follows it included.
 TEST_F(FileConventionsTest, OneGuessForAllRowsOfAFile) {
-  // The first rewrite cuts the file at the Ctrl+Z, and with it the only
-  // non-ASCII bytes that make it UTF-8.
   const std::string before = "1 5\n\x1A\xC2\xB0\n";
   const struct {
     const char* name;
     std::vector<LineChange> rows;
     std::string after;
   } cases[] = {
-      {"in one pass", {{1, 1, u"2"}, {1, 2, u"3\u00B0"}}, "2 3\xC2\xB0\n"},
+      {"in one pass", {{1, 1, u"2"}, {1, 2, u"3\u00B0"}}, "2 3\xC2\xB0\n\x1A\xC2\xB0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

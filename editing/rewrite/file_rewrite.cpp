@@ -26,6 +26,7 @@
 #include "parameter_path.h"
 #include "posix_file.h"
 #include "rewrite_checks.h"
+#include "wide_text.h"
 
 namespace kelvane {
 
@@ -107,18 +108,15 @@ void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
       options, files);
 }
 
-LineEnd line_end_for(LineReader& in, const RewriteOptions& options) {
-  return options.line_ends == LineEndChoice::kCrLf ? LineEnd::kCrLf : in.first_line_break();
-}
-
 void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
                   const RewriteOptions& options, FileSystem& files) {
   rewrite_through(fn, waits, files, options.follow_symlinks,
                   [&](std::unique_ptr<ReadableFile> source, std::unique_ptr<WritableFile> out,
                       const std::filesystem::path& path) {
                     LineReader in(std::move(source), path, kParameterFile);
+                    refuse_wide_text(in);
                     LineWriter writer(std::move(out), path, kNewFile);
-                    writer.set_line_end(line_end_for(in, options));
+                    writer.set_writes_crlf(options.line_ends == LineEndChoice::kCrLf);
                     write_copy(in, writer, path);
                     return writer.finish();
                   });

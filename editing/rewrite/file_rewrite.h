@@ -23,9 +23,9 @@ namespace kelvane {
 // content goes to a new file beside it, is flushed to disk, and after the
 // pacing wait replaces the file through the durable replace. With
 // `options.keep_columns` the line's other characters keep their columns (see
-// fit_columns). Throws FileIoError, RefusedFileError, MissingItemError or
-// NoRoomError; on any error the parameter file is unchanged. `files` does the
-// file operations (a fake in tests).
+// fit_columns). Throws FileIoError, RefusedFileError, WideTextError,
+// MissingItemError or NoRoomError; on any error the parameter file is
+// unchanged. `files` does the file operations (a fake in tests).
 void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
                  const CodePage& code_page = CodePage::windows_1252(),
@@ -33,7 +33,7 @@ void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
 
 // Writes the new content of the parameter file `path` to `out`, reading the
 // file from its start through `in`; `out` ends lines as the rewrite's
-// options and the file ask.
+// options ask: each as it ended in the file, or every one in CR LF.
 using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
                                      const std::filesystem::path& path)>;
 
@@ -49,9 +49,5 @@ void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& wri
 void rewrite_with_content(std::string_view fn, RewriteWaits& waits, ReadableFile& content,
                           const std::filesystem::path& content_path,
                           FileSystem& files = system_files());
-
-// The line end a rewrite of the file that `in` reads writes: CR LF with
-// --crlf, else the file's own, as its first line break shows.
-LineEnd line_end_for(LineReader& in, const RewriteOptions& options);
 
 }  // namespace kelvane

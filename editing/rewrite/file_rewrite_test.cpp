@@ -57,10 +57,11 @@ class FileUpdateTest : public ::testing::Test {
   RecordingWaits waits_;
 };
 
-std::string all_bytes_but_line_ends() {
+// Every byte but LF: a CR that no LF follows and a Ctrl+Z are bytes of their line.
+std::string all_bytes_but_lf() {
   std::string bytes;
   for (int b = 0; b < 256; ++b)
-    if (b != '\n' && b != '\r' && b != 0x1A) bytes += static_cast<char>(b);
+    if (b != '\n') bytes += static_cast<char>(b);
   return bytes;
 }
 
@@ -75,23 +76,27 @@ TEST_F(FileUpdateTest, ReadsAndWritesByTheTextRules) {
   } cases[] = {
       {"middle line", "a 1\r\nb 2 3\r\nc 4\r\n", 2, 2, u"9.5", "a 1\r\nb 2 9.5\r\nc 4\r\n"},
       {"LF only", "a 1\nb 2\nc 3\n", 1, 1, u"9", "a 9\nb 2\nc 3\n"},
-      {"last line without break", "a 1\r\nb 2", 1, 1, u"9", "a 9\r\nb 2\r\n"},
+      {"last line without line end", "a 1\r\nb 2", 1, 1, u"9", "a 9\r\nb 2"},
+      {"last line without line end, edited", "a 1\r\nb 2", 2, 1, u"9", "a 1\r\nb 9"},
+      {"mixed line ends stay mixed", "a 1\nb 2\r\nc 3\n", 2, 1, u"9", "a 1\nb 9\r\nc 3\n"},
+      {"CR alone ends the lines of a file without LF", "a 1\rb 2\rc 3\r", 2, 1, u"9",
+       "a 1\rb 9\rc 3\r"},
       {"edit the last line", "a 1\r\nb 2\r\n", 2, 1, u"9", "a 1\r\nb 9\r\n"},
       {"line 0 is line 1", "1\r\n2\r\n", 0, 1, u"9", "9\r\n2\r\n"},
       {"negative line is line 1", "1\r\n2\r\n", -7, 1, u"9", "9\r\n2\r\n"},
-      {"CR inside a line", "a 1\rb 2\r\nx\ry\r\n", 1, 2, u"9", "a 1b 9\r\nxy\r\n"},
-      {"Ctrl+Z starting a later line ends the copy", "1\r\n2\r\n\x1A" "3\r\n4\r\n", 1, 1, u"9",
-       "9\r\n2\r\n"},
-      {"Ctrl+Z inside a line ends that line", "1\r\nab\x1A" "cd\r\n", 1, 1, u"9",
-       "9\r\nab\r\ncd\r\n"},
-      {"Ctrl+Z inside the edited line", "1 2\x1A" "3\r\n", 1, 2, u"9", "1 9\r\n3\r\n"},
-      {"Ctrl+Z before the edited line is an empty line", "1\r\n\x1A" "2\r\n", 3, 1, u"9",
-       "1\r\n\r\n9\r\n"},
+      {"a CR inside a line separates numbers", "a 1\r2 3\nx\ry\r\n", 1, 2, u"9",
+       "a 1\r9 3\nx\ry\r\n"},
+      {"Ctrl+Z starting a later line is a byte of it", "1\r\n2\r\n\x1A" "3\r\n4\r\n", 1, 1, u"9",
+       "9\r\n2\r\n\x1A" "3\r\n4\r\n"},
+      {"Ctrl+Z inside a line", "1\r\nab\x1A" "cd\r\n", 1, 1, u"9", "9\r\nab\x1A" "cd\r\n"},
+      {"Ctrl+Z inside the edited line separates numbers", "1 2\x1A" "3\r\n", 1, 3, u"9",
+       "1 2\x1A" "9\r\n"},
+      {"Ctrl+Z starting the edited line", "1\r\n\x1A" "2\r\n", 2, 1, u"9", "1\r\n\x1A" "9\r\n"},
       {"BOM bytes are text", "\xEF\xBB\xBF" "1 2\r\n", 1, 1, u"9", "\xEF\xBB\xBF" "9 2\r\n"},
-      {"every byte of an unchanged line", "1\r\n" + all_bytes_but_line_ends() + "\r\n", 1, 1,
-       u"9", "9\r\n" + all_bytes_but_line_ends() + "\r\n"},
-      {"every byte around the edited item", all_bytes_but_line_ends(), 1, 1, u"X",
-       all_bytes_but_line_ends().replace(0x2D - 3, 2, "X") + "\n"},  // "-." is item 1
+      {"every byte of an unchanged line", "1\r\n" + all_bytes_but_lf() + "\r\n", 1, 1,
+       u"9", "9\r\n" + all_bytes_but_lf() + "\r\n"},
+      {"every byte around the edited item", all_bytes_but_lf() + "\n", 1, 1, u"X",
+       all_bytes_but_lf().replace(0x2D - 1, 2, "X") + "\n"},  // "-." is item 1
       {"new text outside the code page", "1\r\n", 1, 1, u"\u2212\u00E95", "?\xE9" "5\r\n"},
   };
   for (const auto& c : cases) {
@@ -200,7 +205,7 @@ TEST_F(FileUpdateTest, NewFileIsCompleteBeforeTheRenameAndLeavesNoName) {
   waits_.during_wait = [&] { EXPECT_EQ(read_bytes(file_), "1\r\n2\n"); };
   update(2, 1, u"9");
   EXPECT_EQ(waits_.calls, (std::vector<std::string>{"events", "tick"}));
-  EXPECT_EQ(read_bytes(file_), "1\r\n9\r\n");
+  EXPECT_EQ(read_bytes(file_), "1\r\n9\n");
   EXPECT_EQ(names_in(folder), std::set<std::string>{"para.txt"});
 }
 

@@ -13,8 +13,8 @@ void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
                         const charset& set, const CodePage& code_page,
                         const std::filesystem::path& path) {
   const ItemBytes item_bytes(set, code_page);
-  // Every edited line lies before the end the plan found, so copying up to
-  // it needs no end-of-file test; the rest is copied as a rewrite does.
+  // Every edited line lies in the file as the plan read it: lines that are
+  // no longer there mean the file changed since.
   std::int64_t lines_read = 0;
   const NumberReaches no_reaches;
   for (const auto& [line, replacements] : plan.edits) {

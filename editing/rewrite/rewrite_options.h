@@ -6,8 +6,8 @@
 namespace kelvane {
 
 enum class LineEndChoice {
-  kKeepFileStyle,  // as the file's first line break, LF where it has none
-  kCrLf,           // CR LF after every line (--crlf)
+  kKeepFileStyle,  // each line as it ends in the file (LF, CR LF, CR, or none at the end)
+  kCrLf,           // CR LF after every line, the last one included (--crlf)
 };
 
 enum class EncodingChoice {

@@ -1,10 +1,13 @@
-// Reads a parameter file as text lines: LF or Ctrl+Z ends a line and is
-// consumed with it, every CR is dropped, and where no byte is left every read
-// gives an empty line. Lines are bytes: the code page maps each byte to one
-// character and back, so only a line that changes needs decoding, and lines
-// can be copied to a LineWriter without being held in memory.
+// Reads a parameter file as text lines that keep every byte: an LF ends a
+// line (with the CR just before it, as CR LF), a file without any LF has its
+// lines ended by CR alone, and every other byte (a CR elsewhere, a Ctrl+Z, a
+// NUL) belongs to its line. The last line may have no line end at all. Lines
+// are bytes: the code page maps each byte to one character and back, so only
+// a line that changes needs decoding, and lines can be copied to a
+// LineWriter without being held in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,48 +28,61 @@ class LineReader : private BufferedFile<ReadableFile> {
  public:
   using BufferedFile::kDefaultBufferSize;
 
-  // `what` names the file in error messages ("parameter file").
+  // `what` names the file in error messages ("parameter file"). The buffer
+  // holds two bytes at least, so that a CR LF can always be seen whole.
   LineReader(std::unique_ptr<ReadableFile> file, std::filesystem::path path, std::string what,
              std::size_t buffer_size = kDefaultBufferSize)
-      : BufferedFile(std::move(file), std::move(path), std::move(what), buffer_size) {}
+      : BufferedFile(std::move(file), std::move(path), std::move(what),
+                     std::max<std::size_t>(buffer_size, 2)) {}
 
-  // The line end of the file's first line break: CR LF where its first LF
-  // comes just after a CR, LF where that LF stands alone or the file has
-  // none. Does not move the read position, and reads past the buffer only
-  // where the first LF lies beyond it.
-  LineEnd first_line_break();
+  // The file's name, as given.
+  const std::filesystem::path& path() const { return path_; }
+
   // Hands the file's bytes, from its start, to `take` in chunks until it
   // returns false or the file ends, without moving the read position: one
   // more read of the file.
   void scan_file(const std::function<bool(std::string_view)>& take) { read_ahead(0, take); }
 
-  // The end-of-file test: true when no byte is left or the next is a Ctrl+Z.
-  bool eof();
   // True when no byte is left.
   bool at_end() { return !fill(); }
 
+  // The next line, without its line end; empty where no byte is left.
   std::string read_line();
   // Reads the current line in pieces, so that a line of any length can be
   // looked at without holding it: true with the next bytes of the line (never
-  // a CR) in `piece`, valid until the next call on this reader; false when
-  // the line has ended, its LF or Ctrl+Z consumed. Where no byte is left the
-  // line is empty, as for read_line.
+  // its line end) in `piece`, valid until the next call on this reader; false
+  // when the line has ended, its line end consumed (see line_end()). Where no
+  // byte is left the line is empty, as for read_line.
   bool read_line_piece(std::string_view& piece);
-  // Copies `count` lines to `out` as read_line and LineWriter::write_line
-  // would, each ended as `out` ends lines. Stops early where no byte is
+  // How the line read last ended in the file; kNone for a last line without
+  // a line end, and where no byte was left.
+  LineEnd line_end() const { return line_end_; }
+
+  // Copies `count` lines to `out`, each with its line end as `out` writes it
+  // (the file's own, or CR LF for every line). Stops early where no byte is
   // left, since every further line would be empty; returns the number of
   // lines copied.
   std::int64_t copy_lines(std::int64_t count, LineWriter& out);
-  // Copies lines to `out` while eof() is false.
-  void copy_rest(LineWriter& out);
+  // Copies every line that is left.
+  void copy_rest(LineWriter& out) { copy_lines(INT64_MAX, out); }
+
+  // Whether a CR alone ends a line: the file holds no LF. Reads ahead up to
+  // the first LF where none has been read yet.
+  bool cr_ends_lines();
+  // Whether ending every line in CR LF (--crlf) changes the file: a line
+  // ends in LF or CR alone, or the last one has no line end. Reads the whole
+  // file once more, without moving the read position.
+  bool crlf_changes_line_ends();
 
  private:
   // Makes the next byte available; false when no byte is left.
   bool fill();
-  // The position of the first CR, LF or Ctrl+Z from `from` on, or end_.
-  std::size_t find_line_byte(std::size_t from) const;
-  std::int64_t copy(std::int64_t limit, bool stop_at_ctrl_z, LineWriter& out);
-  LineEnd find_first_line_break();
+  // The position of the first line end from `from` on (its CR for a CR LF),
+  // or end_.
+  std::size_t find_line_end(std::size_t from);
+  // Consumes the line end at pos_ and notes which it is.
+  LineEnd take_line_end();
+  bool file_has_lf();
   // Hands the file's bytes from `offset` on to `take` in chunks, until it
   // returns false or the file ends, without moving the read position.
   void read_ahead(std::uint64_t offset, const std::function<bool(std::string_view)>& take);
@@ -75,7 +91,12 @@ class LineReader : private BufferedFile<ReadableFile> {
   std::size_t end_ = 0;
   std::uint64_t buffer_offset_ = 0;  // where in the file the buffer's bytes start
   bool drained_ = false;
-  std::optional<LineEnd> first_line_break_;
+  // The buffer's last byte read was a CR, held back for the next fill: what
+  // follows it decides whether it ends a line.
+  bool held_cr_ = false;
+  bool seen_lf_ = false;
+  std::optional<bool> cr_ends_lines_;
+  LineEnd line_end_ = LineEnd::kNone;
 };
 
 }  // namespace kelvane

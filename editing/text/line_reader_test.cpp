@@ -1,6 +1,6 @@
-// The line reader's copying against a plain model of the text rules, over
-// random texts made of the bytes that matter and every buffer size that can
-// split a CR LF or a Ctrl+Z from what follows it, with either line end.
+// The line reader against a plain model of the text rules, over random texts
+// made of the bytes that matter and every buffer size that can split a CR LF,
+// with each line's own end kept or every line ended in CR LF.
 #include "line_reader.h"
 
 #include <gtest/gtest.h>
@@ -19,40 +19,69 @@ using testing::read_bytes;
 using testing::ScratchDir;
 using testing::write_bytes;
 
-// The rules read literally, one byte at a time.
+// The rules read literally, one byte at a time: an LF ends a line, with a CR
+// just before it; in a file without LF a CR ends a line; every other byte is
+// the line's.
 class ModelReader {
  public:
-  explicit ModelReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit ModelReader(std::string bytes)
+      : bytes_(std::move(bytes)), cr_ends_lines_(bytes_.find('\n') == std::string::npos) {}
   bool at_end() const { return pos_ >= bytes_.size(); }
-  bool eof() const { return at_end() || bytes_[pos_] == '\x1A'; }
+  LineEnd end() const { return end_; }
   std::string read_line() {
     std::string line;
+    end_ = LineEnd::kNone;
     while (!at_end()) {
       const char c = bytes_[pos_++];
-      if (c == '\n' || c == '\x1A') break;
-      if (c != '\r') line += c;
+      if (c == '\n') {
+        end_ = LineEnd::kLf;
+        break;
+      }
+      if (c == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') {
+        ++pos_;
+        end_ = LineEnd::kCrLf;
+        break;
+      }
+      if (c == '\r' && cr_ends_lines_) {
+        end_ = LineEnd::kCr;
+        break;
+      }
+      line += c;
     }
     return line;
   }
 
  private:
   std::string bytes_;
+  bool cr_ends_lines_;
   std::size_t pos_ = 0;
+  LineEnd end_ = LineEnd::kNone;
 };
 
+std::string model_end(LineEnd end, bool crlf) {
+  return std::string(line_end_bytes(crlf ? LineEnd::kCrLf : end));
+}
+
 // What a rewrite makes of `text`: `before` lines copied, one line read (and
-// marked), then lines copied while the end-of-file test is false.
-std::string model_copy(const std::string& text, int before, const std::string& end) {
+// marked), then the rest copied.
+std::string model_copy(const std::string& text, int before, bool crlf) {
   ModelReader in(text);
   std::string out;
-  for (int i = 0; i < before && !in.at_end(); ++i) out += in.read_line() + end;
-  out += "<" + in.read_line() + ">" + end;
-  while (!in.eof()) out += in.read_line() + end;
+  for (int i = 0; i < before && !in.at_end(); ++i) {
+    out += in.read_line();
+    out += model_end(in.end(), crlf);
+  }
+  const std::string line = in.read_line();
+  out += "<" + line + ">" + model_end(in.end(), crlf);
+  while (!in.at_end()) {
+    out += in.read_line();
+    out += model_end(in.end(), crlf);
+  }
   return out;
 }
 
 std::string reader_copy(const ScratchDir& dir, const std::string& text, int before,
-                        std::size_t buffer_size, LineEnd end) {
+                        std::size_t buffer_size, bool crlf) {
   write_bytes(dir / "in", text);
   std::filesystem::remove(dir / "out");
   std::unique_ptr<ReadableFile> input;
@@ -65,54 +94,85 @@ std::string reader_copy(const ScratchDir& dir, const std::string& text, int befo
   {
     LineReader in(std::move(input), dir / "in", "input", buffer_size);
     LineWriter out(std::move(output), dir / "out", "output", 3);
-    out.set_line_end(end);
-    std::string line;
-    if (in.copy_lines(before, out) == before) line = in.read_line();
-    out.write_line("<" + line + ">");
+    out.set_writes_crlf(crlf);
+    in.copy_lines(before, out);
+    const std::string line = in.read_line();  // "" where the copy ran out of lines
+    out.write_line("<" + line + ">", in.line_end());
     in.copy_rest(out);
     out.commit();
   }
   return read_bytes(dir / "out");
 }
 
+std::string random_text(std::mt19937& random) {
+  static const std::string kAlphabet = "a1 \r\n\x1A";
+  std::string text(random() % 40, ' ');
+  for (char& c : text) c = kAlphabet[random() % kAlphabet.size()];
+  // A third of the texts without LF, where CRs end lines.
+  if (random() % 3 == 0) std::erase(text, '\n');
+  return text;
+}
+
 TEST(LineReaderTest, CopiesAsTheRulesReadLineByLine) {
   const ScratchDir dir(memory_folder());  // thousands of copies, each flushed
   std::mt19937 random(20240611);
-  const std::string alphabet = "a1 \r\n\x1A";
   for (int round = 0; round < 300; ++round) {
-    std::string text(random() % 40, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::string text = random_text(random);
     const int before = static_cast<int>(random() % 4);
     for (const std::size_t buffer_size : {1u, 2u, 3u, 5u, 11u, 4096u}) {
-      for (const LineEnd end : {LineEnd::kCrLf, LineEnd::kLf}) {
-        const std::string end_bytes(line_end_bytes(end));
+      for (const bool crlf : {false, true}) {
         SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
                                           << ", lines before " << before << ", buffer "
-                                          << buffer_size << ", line end "
-                                          << ::testing::PrintToString(end_bytes));
-        ASSERT_EQ(reader_copy(dir, text, before, buffer_size, end),
-                  model_copy(text, before, end_bytes));
+                                          << buffer_size << (crlf ? ", CR LF" : ""));
+        ASSERT_EQ(reader_copy(dir, text, before, buffer_size, crlf), model_copy(text, before, crlf));
       }
     }
   }
 }
 
-// The first LF decides, wherever it lies: in the buffer, beyond it, or
-// just after a buffer that ends in CR. Reading ahead leaves the lines alone.
-TEST(LineReaderTest, FirstLineBreakIsFoundWithoutMovingTheReader) {
+// Without --crlf a file comes out as it went in, whatever its line ends.
+TEST(LineReaderTest, CopyKeepsEveryByte) {
+  const ScratchDir dir(memory_folder());
+  const char* const texts[] = {
+      "a 1\nb 2\r\nc 3\n",      // mixed line ends stay mixed
+      "a 1\rb 2\rc 3\r",        // CR alone ends lines in a file without LF
+      "a 1\r2 3\nb",            // a lone CR beside an LF is a byte of its line
+      "\032a 1\n\032b\n",        // Ctrl+Z (octal 032) is a byte like any other
+      "a 1\r\r\n\r",            // a CR before CR LF, and one at the very end
+      "",
+  };
+  for (const std::string text : texts) {
+    for (const std::size_t buffer_size : {1u, 2u, 3u, 4096u}) {
+      SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(text) << ", buffer " << buffer_size);
+      write_bytes(dir / "in", text);
+      std::filesystem::remove(dir / "out");
+      std::unique_ptr<ReadableFile> input;
+      std::unique_ptr<WritableFile> output;
+      ASSERT_EQ(system_files().open_for_reading(dir / "in", input), 0);
+      ASSERT_EQ(system_files().create_exclusive(dir / "out", 0600, output), 0);
+      LineReader in(std::move(input), dir / "in", "input", buffer_size);
+      LineWriter out(std::move(output), dir / "out", "output", 2);
+      in.copy_rest(out);
+      out.commit();
+      EXPECT_EQ(read_bytes(dir / "out"), text);
+    }
+  }
+}
+
+// The first LF decides, wherever it lies: in the buffer, beyond it, or just
+// after a buffer that ends in CR. Reading ahead leaves the lines alone.
+TEST(LineReaderTest, CrEndsLinesOnlyInAFileWithoutLf) {
   const struct {
     const char* name;
     std::string text;
-    LineEnd end;
+    bool cr_ends_lines;
   } cases[] = {
-      {"LF", "a 1\nb 2\r\n", LineEnd::kLf},
-      {"CR LF", "a 1\r\nb 2\n", LineEnd::kCrLf},
-      {"no line break", "a 1", LineEnd::kLf},
-      {"empty file", "", LineEnd::kLf},
-      {"a lone CR is no line break", "a\r1\nb\r\n", LineEnd::kLf},
-      {"a CR before CR LF", "a\r\r\nb\n", LineEnd::kCrLf},
-      {"a Ctrl+Z is no line break", "a\x1A" "b\r\nc\n", LineEnd::kCrLf},
-      {"a long first line", std::string(40, 'x') + "\r\n1\n", LineEnd::kCrLf},
+      {"LF", "a 1\nb 2\r\n", false},
+      {"CR alone", "a 1\rb 2\r", true},
+      {"no line end", "a 1", true},
+      {"empty file", "", true},
+      {"a lone CR before an LF far on", "a\r1" + std::string(40, 'x') + "\n", false},
+      {"CR LF split by every buffer", "a\r\nb\rc", false},
   };
   const ScratchDir dir;
   for (const auto& c : cases) {
@@ -127,9 +187,13 @@ TEST(LineReaderTest, FirstLineBreakIsFoundWithoutMovingTheReader) {
         ModelReader model(c.text);
         if (read_first) {
           ASSERT_EQ(in.read_line(), model.read_line());
+          ASSERT_EQ(in.line_end(), model.end());
         }
-        EXPECT_EQ(in.first_line_break(), c.end);
-        while (!model.at_end()) ASSERT_EQ(in.read_line(), model.read_line());
+        EXPECT_EQ(in.cr_ends_lines(), c.cr_ends_lines);
+        while (!model.at_end()) {
+          ASSERT_EQ(in.read_line(), model.read_line());
+          ASSERT_EQ(in.line_end(), model.end());
+        }
         EXPECT_TRUE(in.at_end());
       }
     }
@@ -137,14 +201,12 @@ TEST(LineReaderTest, FirstLineBreakIsFoundWithoutMovingTheReader) {
 }
 
 // Lines read in pieces, joined, must be the lines the rules read, with the
-// same end-of-file test between them, whatever the buffer splits.
+// same line ends, whatever the buffer splits.
 TEST(LineReaderTest, LinesReadInPiecesAreTheLinesOfTheRules) {
   const ScratchDir dir;
   std::mt19937 random(20240612);
-  const std::string alphabet = "a1 \r\n\x1A";
   for (int round = 0; round < 300; ++round) {
-    std::string text(random() % 40, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::string text = random_text(random);
     write_bytes(dir / "in", text);
     for (const std::size_t buffer_size : {1u, 2u, 3u, 7u, 4096u}) {
       SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
@@ -156,7 +218,7 @@ TEST(LineReaderTest, LinesReadInPiecesAreTheLinesOfTheRules) {
       // One read past the end: it gives an empty line, as read_line does.
       for (bool past_end = false; !past_end;) {
         past_end = model.at_end();
-        ASSERT_EQ(in.eof(), model.eof());
+        ASSERT_EQ(in.at_end(), model.at_end());
         std::string line;
         std::string_view piece;
         while (in.read_line_piece(piece)) {
@@ -164,6 +226,7 @@ TEST(LineReaderTest, LinesReadInPiecesAreTheLinesOfTheRules) {
           line += piece;
         }
         ASSERT_EQ(line, model.read_line());
+        ASSERT_EQ(in.line_end(), model.end());
       }
     }
   }

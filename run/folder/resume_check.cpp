@@ -11,6 +11,7 @@
 #include "posix_file.h"
 #include "manifest.h"
 #include "manifest_json.h"
+#include "name_bytes.h"
 #include "parameter_path.h"
 #include "printable_text.h"
 #include "sha256.h"
@@ -48,17 +49,29 @@ bool entry_there(FileSystem& files, const std::filesystem::path& path) {
   return files.link_status(path, status) == 0;
 }
 
+// A name as the run had it: its bytes where it is not UTF-8.
+std::string recorded_name(const nlohmann::json& file) {
+  const auto bytes = file.find("fname_bytes");
+  if (bytes != file.end() && bytes->is_string())
+    if (std::optional<std::string> name = name_from_escaped_bytes(bytes->get<std::string>())) return *name;
+  return file.at("fname").get<std::string>();
+}
+
 // The files the build wrote, each against the digest it had after the run.
 std::string written_file_difference(FileSystem& files, const nlohmann::json& json,
                                     const std::filesystem::path& folder) {
   for (const nlohmann::json& file : json.at("files")) {
     const nlohmann::json& after = file.at("after_sha256");
     if (after.is_null()) continue;  // the run left no file there
-    const std::string fname = file.at("fname").get<std::string>();
-    const std::filesystem::path path = folder / parameter_file_path(fname);
+    const std::string fname = recorded_name(file);
+    // A manifest is anyone's text: only names inside the run folder are read.
+    const std::filesystem::path name = parameter_file_path(fname).lexically_normal();
+    if (name.empty() || name.is_absolute() || *name.begin() == "..")
+      return escape_control_bytes(fname) + " leads out of the run folder";
+    const std::filesystem::path path = folder / name;
     std::optional<std::string> now;
     try {
-      now = file_sha256(path, "run folder file", files);
+      now = file_sha256(path, "run folder file", {}, files);
     } catch (const std::exception&) {
       return escape_control_bytes(fname) + " cannot be read";
     }

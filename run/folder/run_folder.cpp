@@ -141,13 +141,15 @@ void RunFolderBuild::build(const std::vector<FileRows>& files) {
   remove_dead_builds(files_, run_folder_);
   // Beside the run folder, so that the final rename stays on one file system.
   temporary_ = make_locked_folder(files_, run_folder_, lock_);
-  fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()});
+  read_only_copies_ = fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()});
   if (const int error = files_.change_folder(temporary_))
     throw_file_error(error, temporary_, "cannot change to the run folder");
   entered_ = true;
 }
 
 bool RunFolderBuild::place() {
+  // The copies are the run's own; done, they read as the template's did.
+  give_modes_back(files_, temporary_, read_only_copies_);
   // Without its manifest (a build driven on its own) the folder records
   // nothing, and fails the resume check as incomplete.
   struct stat manifest {};

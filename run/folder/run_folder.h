@@ -14,6 +14,7 @@
 
 #include "file_system.h"
 #include "run_rows.h"
+#include "template_copy.h"
 
 namespace kelvane {
 
@@ -72,6 +73,7 @@ class RunFolderBuild {
   std::filesystem::path run_folder_;       // absolute
   std::filesystem::path start_folder_;
   std::filesystem::path temporary_;        // empty until built
+  KeptModes read_only_copies_;             // made writable for the run
   std::unique_ptr<HeldLock> lock_;        // held while the temporary folder is built
   std::string rows_sha256_;                // of the run asked, once checked
   std::optional<std::string> run_id_;

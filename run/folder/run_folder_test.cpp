@@ -17,6 +17,7 @@
 #include "fault_injecting_files.h"
 #include "file_bytes.h"
 #include "file_rewrite.h"
+#include "manifest_verify.h"
 #include "manifest.h"
 #include "plan_check_error.h"
 #include "resume_check.h"
@@ -277,6 +278,68 @@ TEST(RunFolderOnTheFileSeam, PowerLossAtAnyStepLeavesTheRunFolderWholeOrAbsent) 
   }
 }
 
+// A template entry that is no regular file (a link to a device, a FIFO) is
+// refused by the check, with a manifest asked for too; nothing reads it, so
+// the run ends at once rather than reading /dev/zero without end.
+TEST(RunFolder, ATemplateEntryThatIsNoRegularFileIsRefusedUnread) {
+  for (const char* name : {"zero.par", "fifo.par"}) {
+    SCOPED_TRACE(name);
+    Model dir;
+    InFolder in(dir.path().string());
+    fs::create_symlink("/dev/zero", dir.model / "zero.par");
+    ASSERT_EQ(::mkfifo((dir.model / "fifo.par").c_str(), 0600), 0);
+    write_change_table(dir.file("plan.sqlite"), {{"top.par", 1, 1, "4"}, {name, 1, 1, "7"}});
+    FolderRun run(dir.file("plan.sqlite"), "model", "runs/1");
+    run.request.manifest_path = "run.json";
+    testing::expect_throws_naming<PlanCheckError>([&] { run.go(); }, {name, "not a regular file"});
+    EXPECT_TRUE(fs::is_empty(dir / "runs"));
+    EXPECT_EQ(read_bytes(dir.model / "top.par"), "t 3\n");
+  }
+}
+
+// A template file nobody may write is still the run's to change in its
+// own copy; the copy then keeps the template's mode.
+TEST(RunFolder, AReadOnlyTemplateFileCanBeNamed) {
+  Model dir;
+  InFolder in(dir.path().string());
+  ::chmod((dir.model / "top.par").c_str(), 0444);
+  write_change_table(dir.file("plan.sqlite"), {{"top.par", 1, 1, "4"}});
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(read_bytes(dir / "runs" / "1" / "top.par"), "t 4\n");
+  EXPECT_EQ(read_bytes(dir.model / "top.par"), "t 3\n");
+  struct stat status {};
+  ASSERT_EQ(::stat((dir / "runs" / "1" / "top.par").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444U);
+  ASSERT_EQ(::stat((dir.model / "top.par").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444U);
+}
+
+// The same rows in another order of files, or under other spellings of
+// their names, are the same run: done.
+TEST(RunFolder, TheSameRowsInAnotherOrderAreDone) {
+  Model dir;
+  InFolder in(dir.path().string());
+  write_change_table(dir.file("plan.sqlite"), {{"top.par", 1, 1, "4"}, {"params/crop.par", 1, 2, "7"}});
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  write_change_table(dir.file("reordered.sqlite"), {{"./params/crop.par", 1, 2, "7"}, {"top.par", 1, 1, "4"}});
+  ::testing::internal::CaptureStdout();
+  FolderRun(dir.file("reordered.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "runs/1: already done\n");
+}
+
+// Right after the build --verify finds every file as the run left it, a
+// name that is not UTF-8 included.
+TEST(RunFolder, VerifyPassesRightAfterTheBuild) {
+  Model dir;
+  InFolder in(dir.path().string());
+  write_bytes(dir.model / "cr\xf6p.par", "c 1\n");
+  write_change_table(dir.file("plan.sqlite"), {{"cr\xf6p.par", 1, 1, "2"}, {"params/crop.par", 1, 2, "7"}});
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  InFolder run_folder((dir / "runs" / "1").string());
+  const VerifyResult result = verify_manifest("kelvane-run.json");
+  EXPECT_EQ(result.files, 2U);
+  EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
+}
 
 // The run as the program makes it in a run folder: the rewrites and the
 // manifest written without a flush, the folder placed by one rename.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "durable_replace.h"
@@ -48,6 +49,7 @@ struct TemplateWalk {
   const std::filesystem::path& to;
   const std::set<std::filesystem::path>& copied;
   std::set<std::filesystem::path> folders;
+  KeptModes read_only{};
 
   void fill(const std::filesystem::path& relative) {
     std::vector<std::string> names;
@@ -57,6 +59,7 @@ struct TemplateWalk {
       const std::filesystem::path name = relative / each;
       if (copied.contains(name)) {
         copy_file_keeping_times(files, from / name, to / name);
+        writable_for_the_run(name);
       } else if (folders.contains(name) && is_folder(from / name)) {
         make_folder(name);
       } else {
@@ -74,6 +77,15 @@ struct TemplateWalk {
     if (const int error = files.make_folder(to / name, 0700)) throw_file_error(error, to / name, "cannot create run folder");
     fill(name);
     give_mode(name);
+  }
+
+  void writable_for_the_run(const std::filesystem::path& name) {
+    struct stat status {};
+    if (files.link_status(to / name, status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) != 0)
+      return;
+    if (const int error = files.set_mode(to / name, (status.st_mode & 07777) | S_IWUSR))
+      throw_file_error(error, to / name, "cannot let the run write its copy");
+    read_only.emplace_back(name, status.st_mode & 07777);
   }
 
   // The template's mode, given last, and writable by the run: the rewrite
@@ -106,11 +118,18 @@ void copy_file_keeping_times(FileSystem& files, const std::filesystem::path& fro
   if (const int failed = target->close()) throw_file_error(failed, to, "cannot write run folder file");
 }
 
-void fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
-                        const std::filesystem::path& folder, const std::set<std::filesystem::path>& copied) {
+KeptModes fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
+                             const std::filesystem::path& folder, const std::set<std::filesystem::path>& copied) {
   TemplateWalk walk{files, template_folder, folder, copied, folders_of(copied)};
   walk.fill("");
   walk.give_mode("");
+  return std::move(walk.read_only);
+}
+
+void give_modes_back(FileSystem& files, const std::filesystem::path& folder, const KeptModes& modes) {
+  for (const auto& [name, mode] : modes)
+    if (const int error = files.set_mode(folder / name, mode))
+      throw_file_error(error, folder / name, "cannot give the template's mode back to");
 }
 
 }  // namespace kelvane

@@ -4,13 +4,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "change_report.h"
 #include "line_writer.h"
 #include "manifest_json.h"
+#include "name_bytes.h"
+#include "parameter_path.h"
 #include "posix_file.h"
 #include "sha256.h"
 #include "text_file_write.h"
@@ -19,8 +23,6 @@ namespace kelvane {
 namespace {
 
 using Json = nlohmann::json;
-
-const std::string kManifest = "manifest";
 
 // Each field with its length before it, so that no name or text, whatever
 // bytes it holds, can run into the next.
@@ -44,11 +46,21 @@ Json row_json(const RowRecord& row) {
 Json file_json(const ManifestFile& file) {
   Json rows = Json::array();
   for (const RowRecord& row : file.record.rows) rows.push_back(row_json(row));
-  return {{"after_sha256", optional_text(file.after_sha256)},
-          {"before_sha256", optional_text(file.before_sha256)},
-          {"fname", file.record.fname},
-          {"outcome", file_outcome(file.record)},
-          {"rows", std::move(rows)}};
+  Json json = {{"after_sha256", optional_text(file.after_sha256)},
+               {"before_sha256", optional_text(file.before_sha256)},
+               {"fname", file.record.fname},
+               {"outcome", file_outcome(file.record)},
+               {"rows", std::move(rows)}};
+  // The name as it reads ("fname", with U+FFFD for what is not UTF-8) and,
+  // for --verify, as the bytes it is.
+  if (auto bytes = escaped_name_bytes(file.record.fname)) json["fname_bytes"] = std::move(*bytes);
+  return json;
+}
+
+// A file's name as the digest takes it: "./f.par", "f.par" and "sub\f.par"
+// for "sub/f.par" are one name.
+std::string normal_name(const std::string& fname) {
+  return parameter_file_path(fname).lexically_normal().string();
 }
 
 Json manifest_json(const Manifest& manifest) {
@@ -67,10 +79,19 @@ Json manifest_json(const Manifest& manifest) {
 }  // namespace
 
 std::string rows_digest(const std::vector<FileRows>& files) {
+  // By name, so that a table listing its files in another order, or under
+  // other spellings, gives the same digest; a file's rows keep their order,
+  // since that decides which of two rows on one item wins.
+  std::vector<std::pair<std::string, const FileRows*>> named;
+  named.reserve(files.size());
+  for (const FileRows& file : files) named.emplace_back(normal_name(file.fname), &file);
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   Sha256 digest;
-  for (const FileRows& file : files) {
+  for (const auto& [name, rows] : named) {
+    const FileRows& file = *rows;
     digest.add("F");
-    add_field(digest, file.fname);
+    add_field(digest, name);
     for (const ChangeRow& row : file.rows) {
       digest.add("R");
       add_field(digest, std::to_string(row.line));
@@ -83,12 +104,9 @@ std::string rows_digest(const std::vector<FileRows>& files) {
 
 std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manifest, FileSystem& files) {
   try {
-    const Json json = read_manifest_json(manifest, files);
-    const Json& table = json.at("table");
-    ManifestRun run;
-    if (!table.at("run").is_null()) run.run_id = table.at("run").get<std::string>();
-    run.rows_sha256 = table.at("rows_sha256").get<std::string>();
-    return run;
+    const ManifestSummary summary = read_manifest_summary(manifest, files);
+    if (!summary.has_run || !summary.rows_sha256) return std::nullopt;
+    return ManifestRun{summary.run_id, *summary.rows_sha256};
   } catch (const std::exception&) {
     // Whatever is there, unreadable or not a manifest, records no run.
     return std::nullopt;
@@ -114,7 +132,8 @@ std::string manifest_text(const Manifest& manifest) {
 }
 
 void write_manifest(const Manifest& manifest, const std::filesystem::path& path, FileSystem& files) {
-  replace_with_text(files, path, manifest_text(manifest), kManifest);
+  check_output_target(kOutputManifest, path, files);
+  replace_with_text(files, path, manifest_text(manifest), kOutputManifest);
 }
 
 }  // namespace kelvane

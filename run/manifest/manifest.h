@@ -19,9 +19,11 @@ namespace kelvane {
 // The manifest a run folder built from a template holds.
 inline constexpr std::string_view kManifestFileName = "kelvane-run.json";
 
-// The SHA-256 (lowercase hex) of the rows a run applies, in run order: each
-// file's name, then each of its rows' line, item and cntnt. The table's file
-// bytes play no part, so the same rows in another table give the same digest.
+// The SHA-256 (lowercase hex) of the rows a run applies: each file's name
+// (lexically normal: "./f.par" is "f.par"), then each of its rows' line, item
+// and cntnt in run order, the files sorted by name. The table's file bytes
+// and the order of its files play no part, so the same rows in another
+// table give the same digest.
 std::string rows_digest(const std::vector<FileRows>& files);
 
 // What a manifest says of the rows its run applied.
@@ -62,7 +64,8 @@ struct Manifest {
 std::string file_outcome(const FileRecord& file);
 
 // The manifest as JSON: keys sorted, one item per line, a line end at the end.
-// Bytes that are not UTF-8 (a name, an argument) are written as U+FFFD.
+// Bytes that are not UTF-8 (a name, an argument) are written as U+FFFD; a
+// file's name that is not UTF-8 is kept whole in "fname_bytes" as well.
 std::string manifest_text(const Manifest& manifest);
 
 // Writes the manifest to `path` in one rename once it is complete and

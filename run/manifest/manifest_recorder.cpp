@@ -10,13 +10,22 @@ namespace kelvane {
 namespace {
 
 // A file that cannot be read now has no digest; the check before changing,
-// or the rewrite, says what is wrong with it.
-std::optional<std::string> digest_of(const std::string& fname) {
+// or the rewrite, says what is wrong with it. A stop is let through.
+std::optional<std::string> digest_of(const std::string& fname, const HashStop& stopped) {
   try {
-    return file_sha256(parameter_file_path(fname), "parameter file");
+    return file_sha256(parameter_file_path(fname), "parameter file", stopped);
+  } catch (const HashingStopped&) {
+    throw;
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+// Hashing gives way to a stop that comes while it hashes. After a stop the
+// run still records what it left, and that is not stopped again.
+HashStop from_now_on(const HashStop& stop_requested) {
+  if (!stop_requested || stop_requested()) return {};
+  return stop_requested;
 }
 
 // The record of `fname`, or rows the run did not reach where the run's
@@ -34,7 +43,8 @@ ManifestRecorder::ManifestRecorder(std::string version, std::vector<std::string>
   manifest_.arguments = std::move(arguments);
 }
 
-void ManifestRecorder::rows_read(const std::vector<FileRows>& files) {
+void ManifestRecorder::rows_read(const std::vector<FileRows>& files, const HashStop& stop_requested) {
+  const HashStop stopped = from_now_on(stop_requested);
   manifest_.table.rows_sha256 = rows_digest(files);
   manifest_.files.clear();
   for (const FileRows& rows : files) {
@@ -47,20 +57,32 @@ void ManifestRecorder::rows_read(const std::vector<FileRows>& files) {
       planned.new_text = row.cntnt;
       file.record.rows.push_back(std::move(planned));
     }
-    file.before_sha256 = digest_of(rows.fname);
+    if (!stopped_) {
+      try {
+        file.before_sha256 = digest_of(rows.fname, stopped);
+      } catch (const HashingStopped&) {
+        stopped_ = true;
+      }
+    }
     manifest_.files.push_back(std::move(file));
   }
   rows_read_ = true;
 }
 
-std::optional<Manifest> ManifestRecorder::finish(const RunRecord& record, ManifestTable table) const {
-  if (!rows_read_) return std::nullopt;
+std::optional<Manifest> ManifestRecorder::finish(const RunRecord& record, ManifestTable table,
+                                                 const HashStop& stop_requested) const {
+  if (!rows_read_ || stopped_) return std::nullopt;
+  const HashStop stopped = from_now_on(stop_requested);
   Manifest manifest = manifest_;
   table.rows_sha256 = manifest_.table.rows_sha256;
   manifest.table = std::move(table);
-  for (ManifestFile& file : manifest.files) {
-    file.record = record_of(file.record, record);
-    file.after_sha256 = digest_of(file.record.fname);
+  try {
+    for (ManifestFile& file : manifest.files) {
+      file.record = record_of(file.record, record);
+      file.after_sha256 = digest_of(file.record.fname, stopped);
+    }
+  } catch (const HashingStopped&) {
+    return std::nullopt;
   }
   return manifest;
 }

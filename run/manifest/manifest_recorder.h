@@ -10,6 +10,7 @@
 #include "manifest.h"
 #include "run_record.h"
 #include "run_rows.h"
+#include "sha256.h"
 
 namespace kelvane {
 
@@ -18,16 +19,20 @@ class ManifestRecorder {
   ManifestRecorder(std::string version, std::vector<std::string> arguments);
 
   // The rows of the run, read and not yet applied: their digest, and each
-  // file's as it is now.
-  void rows_read(const std::vector<FileRows>& files);
+  // file's as it is now. A stop that `stop_requested` shows while it hashes
+  // ends the hashing, and no manifest is made.
+  void rows_read(const std::vector<FileRows>& files, const HashStop& stop_requested = {});
   // The manifest with each file as it is now and its record from the run,
   // and `table` with the rows' digest; nothing when the run ended before it
-  // read its rows.
-  std::optional<Manifest> finish(const RunRecord& record, ManifestTable table) const;
+  // read its rows, or a stop came while the files were hashed (a manifest
+  // missing digests would tell --verify of files that are not there).
+  std::optional<Manifest> finish(const RunRecord& record, ManifestTable table,
+                                 const HashStop& stop_requested = {}) const;
 
  private:
   Manifest manifest_;
   bool rows_read_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace kelvane

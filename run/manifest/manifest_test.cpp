@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "expect_error.h"
 #include "file_bytes.h"
 #include "manifest_error.h"
+#include "manifest_json.h"
 #include "manifest_verify.h"
+#include "name_bytes.h"
 #include "plan_check_error.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
 #include "sha256.h"
+#include "utf.h"
 
 namespace kelvane {
 namespace {
@@ -44,7 +52,6 @@ TEST(RowsDigestTest, TheSameRowsGiveTheSameDigestAndAnyChangeAnother) {
       {"line", {file_rows("crop.par", {{1, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
       {"item", {file_rows("crop.par", {{2, 2, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
       {"fname", {file_rows("Crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
-      {"file order", {file_rows("soil.par", {{4, 1, "0.3"}}), file_rows("crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}})}},
       {"row order", {file_rows("crop.par", {{3, 2, "0.4"}, {2, 1, "9.5"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
       {"a row less", {file_rows("crop.par", {{2, 1, "9.5"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
       // A text that would run into the next field if fields were only joined.
@@ -53,6 +60,32 @@ TEST(RowsDigestTest, TheSameRowsGiveTheSameDigestAndAnyChangeAnother) {
   };
   for (const Case& c : cases) EXPECT_NE(rows_digest(c.rows), digest) << c.change;
   EXPECT_NE(rows_digest({}), digest);
+
+  // The same rows however the table lists its files, and under any spelling
+  // of their names, are the same rows: a run folder is found done.
+  const std::vector<Case> same = {
+      {"file order", {file_rows("soil.par", {{4, 1, "0.3"}}), file_rows("crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}})}},
+      {"./ before a name", {file_rows("./crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}}), file_rows("soil.par", {{4, 1, "0.3"}})}},
+      {"both", {file_rows("./soil.par", {{4, 1, "0.3"}}), file_rows("crop.par", {{2, 1, "9.5"}, {3, 2, "0.4"}})}},
+  };
+  for (const Case& c : same) EXPECT_EQ(rows_digest(c.rows), digest) << c.change;
+  EXPECT_EQ(rows_digest({file_rows("sub\\a.par", {{1, 1, "2"}})}), rows_digest({file_rows("sub/a.par", {{1, 1, "2"}})}));
+}
+
+// Every order of the same files gives one digest.
+TEST(RowsDigestTest, AnyOrderOfTheFilesGivesOneDigest) {
+  std::vector<FileRows> files;
+  files.reserve(6);
+  for (int i = 0; i < 6; ++i) files.push_back(file_rows("f" + std::to_string(i) + ".par", {{i + 1, 1, std::to_string(i)}}));
+  const std::string digest = rows_digest(files);
+  std::sort(files.begin(), files.end(), [](const FileRows& a, const FileRows& b) { return a.fname < b.fname; });
+  int orders = 0;
+  do {
+    ASSERT_EQ(rows_digest(files), digest);
+    ++orders;
+  } while (std::next_permutation(files.begin(), files.end(),
+                                 [](const FileRows& a, const FileRows& b) { return a.fname < b.fname; }));
+  EXPECT_EQ(orders, 720);
 }
 
 TEST(Sha256Test, KnownDigests) {
@@ -115,10 +148,28 @@ TEST(ManifestTextTest, KeysSortedOneItemPerLineAndTheSameTextEachTime) {
 TEST(ManifestTextTest, NamesAndArgumentsThatAreNotUtf8AreWrittenNotRefused) {
   Manifest manifest = sample_manifest();
   manifest.arguments.push_back("DB=pl\xe4n.sqlite");
-  manifest.files[0].record.fname = "cr\xf6p.par";
+  manifest.files[0].record.fname = "cr\xf6p%.par";
   const nlohmann::json json = nlohmann::json::parse(manifest_text(manifest));
   EXPECT_EQ(json["arguments"].back(), "DB=pl\xef\xbf\xbdn.sqlite");
-  EXPECT_EQ(json["files"][0]["fname"], "cr\xef\xbf\xbdp.par");
+  EXPECT_EQ(json["files"][0]["fname"], "cr\xef\xbf\xbdp%.par");
+  // The bytes, for --verify to find the file by.
+  EXPECT_EQ(json["files"][0]["fname_bytes"], "cr%F6p%25.par");
+  EXPECT_FALSE(json["files"][1].contains("fname_bytes"));
+}
+
+// Names of every kind come back as the bytes they were.
+TEST(ManifestTextTest, NameBytesRoundTrip) {
+  const std::string names[] = {"crop.par", "cr\xf6p.par", "100%.par", "\xff\xfe", "caf\xc3\xa9.par",
+                               "half \xc3", "\xed\xa0\x80 surrogate", "\xf4\x90\x80\x80 past U+10FFFF",
+                               "\xc0\xaf overlong", std::string("nul\0inside", 10)};
+  for (const std::string& name : names) {
+    const std::optional<std::string> escaped = escaped_name_bytes(name);
+    EXPECT_EQ(!escaped.has_value(), utf16_to_utf8(utf8_to_utf16(name)) == name) << name;
+    if (escaped) {
+      EXPECT_EQ(name_from_escaped_bytes(*escaped), name) << name;
+    }
+  }
+  for (const char* malformed : {"%", "%4", "%4G", "a%zz"}) EXPECT_EQ(name_from_escaped_bytes(malformed), std::nullopt) << malformed;
 }
 
 TEST(ManifestFileTest, WrittenWholeAndReadBackForTheResumeCheck) {
@@ -253,6 +304,128 @@ TEST(VerifyManifestTest, AFileTheRunLeftNoneOfIsAMismatchOnceItIsThere) {
   result = verify_manifest("run.json");
   ASSERT_EQ(result.mismatches.size(), 1U);
   EXPECT_EQ(result.mismatches[0].fname, "soil.par");
+}
+
+// What --verify and the resume read: only a regular file, of at most the
+// limit, and of it only what they need; nothing here blocks or grows.
+TEST(ManifestFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  std::filesystem::create_directory(dir / "folder");
+  // Sparse: refused by its size before a byte of it is read.
+  ASSERT_EQ(::truncate(dir.write("huge", "").c_str(), static_cast<off_t>(kManifestSizeLimit) + 1), 0);
+  dir.write("deep", std::string(100000, '[') + std::string(100000, ']'));
+  dir.write("deep object", "{\"table\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"fifo", "is not a regular file (it is a FIFO)"},
+      {"zero", "is not a regular file (it is a character device)"},
+      {"folder", "is not a regular file (it is a folder)"},
+      {"huge", "more than the 16 MiB a manifest may have"},
+      {"deep", "is not a manifest"},
+      {"deep object", "nests deeper than a manifest does"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_manifest_run(dir / c.name), std::nullopt);
+    try {
+      verify_manifest(dir / c.name);
+      ADD_FAILURE() << "no error";
+    } catch (const ManifestError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
+    }
+  }
+}
+
+// The names of a manifest are anyone's words: nothing outside the folder is
+// read, through a link neither, and nothing but regular files.
+TEST(VerifyManifestTest, OnlyRegularFilesInsideTheFolderAreRead) {
+  ScratchDir outside;
+  ScratchDir dir;
+  const InFolder in_folder(dir.file(""));
+  outside.write("secret.par", "s 1\n");
+  write_bytes("crop.par", "c 1\n");
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_symlink(outside / "secret.par", "link-out");
+  std::filesystem::create_symlink(outside.path(), "folder-out");
+  std::filesystem::create_symlink("/dev/zero", "zero");
+  std::filesystem::create_symlink(dir / "crop.par", "link-in");
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  const std::string secret = sha256_hex("s 1\n");
+  const std::string leads_out = "not read: the name leads out of the folder --verify checks (it reads only names inside it)";
+  const std::string link_out = "not read: a symbolic link on its way leads out of the folder --verify checks";
+  const struct {
+    std::string fname;
+    std::string digest;
+    std::string problem;  // empty: matches
+  } cases[] = {
+      {outside.file("secret.par"), secret, leads_out},
+      {"/etc/hostname", secret, leads_out},
+      {"../" + outside.path().filename().string() + "/secret.par", secret, leads_out},
+      {"sub/../../x.par", secret, leads_out},
+      {"link-out", secret, link_out},
+      {"folder-out/secret.par", secret, link_out},
+      {"zero", secret, link_out},
+      {"fifo", secret, "not read: it is a FIFO, not a regular file"},
+      {"link-in", sha256_hex("c 1\n"), ""},
+      {"./sub/../crop.par", sha256_hex("c 1\n"), ""},
+  };
+  nlohmann::json files = nlohmann::json::array();
+  for (const auto& c : cases) files.push_back({{"fname", c.fname}, {"after_sha256", c.digest}});
+  write_bytes("run.json", nlohmann::json{{"files", files}}.dump());
+  const VerifyResult result = verify_manifest("run.json");
+  EXPECT_EQ(result.files, std::size(cases));
+  std::map<std::string, std::string> found;
+  for (const VerifyMismatch& mismatch : result.mismatches) found[mismatch.fname] = mismatch.problem;
+  for (const auto& c : cases) EXPECT_EQ(found[c.fname], c.problem) << c.fname;
+}
+
+TEST(VerifyManifestTest, AStopEndsTheHashing) {
+  ScratchDir dir;
+  const InFolder in_folder(dir.file(""));
+  write_bytes("crop.par", "c 1\n");
+  write_bytes("run.json", R"({"files": [{"fname": "crop.par", "after_sha256": null}]})");
+  EXPECT_THROW(verify_manifest("run.json", [] { return true; }), HashingStopped);
+  EXPECT_EQ(verify_manifest("run.json", [] { return false; }).mismatches.size(), 1U);
+}
+
+// A name that is not UTF-8 is found again by its bytes, right after the run.
+TEST_F(ManifestRunTest, NamesThatAreNotUtf8VerifyRightAfterTheRun) {
+  write_bytes("cr\xf6p.par", "c 1\n");
+  write_change_table("latin.sqlite", {{"cr\xf6p.par", 1, 1, "2"}, {"100%.par", 1, 1, "3"}});
+  write_bytes("100%.par", "p 1\n");
+  FileRun run("latin.sqlite");
+  run.request.manifest_path = "run.json";
+  run.go();
+  EXPECT_EQ(read_bytes("cr\xf6p.par"), "c 2\n");
+  const VerifyResult result = verify_manifest("run.json");
+  EXPECT_EQ(result.files, 2U);
+  EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
+}
+
+// A parameter file that is a link to /dev/zero: the check refuses it before
+// anything reads it, with or without a manifest, and the run ends at once.
+TEST_F(ManifestRunTest, ALinkToADeviceIsRefusedBeforeAnythingReadsIt) {
+  std::filesystem::create_symlink("/dev/zero", "zero.par");
+  write_change_table(dir_.file("zero.sqlite"), {{"zero.par", 1, 1, "2"}});
+  for (const bool manifest : {false, true}) {
+    SCOPED_TRACE(manifest ? "with a manifest" : "without");
+    FileRun run("zero.sqlite");
+    if (manifest) run.request.manifest_path = "run.json";
+    try {
+      run.go();
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+      EXPECT_NE(std::string(error.what()).find("is not a regular file (it is a character device)"), std::string::npos)
+          << error.what();
+    }
+  }
+  const nlohmann::json json = nlohmann::json::parse(read_bytes("run.json"));
+  EXPECT_TRUE(json["files"][0]["before_sha256"].is_null());
+  EXPECT_TRUE(std::filesystem::is_symlink("zero.par"));
 }
 
 }  // namespace

@@ -1,47 +1,65 @@
-// Hashing a run's files again against its manifest.
+// Hashing a run's files again against its manifest. The names come from a
+// file anyone may have written: only names inside the folder are read, and
+// only regular files there.
 #include "manifest_verify.h"
 
+#include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "manifest_error.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
 #include "printable_text.h"
 #include "sha256.h"
+#include "shortened_text.h"
 #include "template_record.h"
 
 namespace kelvane {
 namespace {
 
-using Json = nlohmann::json;
+bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const std::filesystem::path relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
 
-struct RecordedFile {
-  std::string fname;
-  std::optional<std::string> after_sha256;
-};
-
-std::vector<RecordedFile> recorded_files(const std::filesystem::path& manifest) {
-  const Json json = read_manifest_json(manifest);
-  const auto files = json.find("files");
-  if (files == json.end() || !files->is_array()) throw ManifestError(manifest, "lists no files");
-  std::vector<RecordedFile> recorded;
-  for (const Json& file : *files) {
-    const auto fname = file.find("fname");
-    const auto after = file.find("after_sha256");
-    if (!file.is_object() || fname == file.end() || !fname->is_string() || after == file.end() ||
-        !(after->is_string() || after->is_null()))
-      throw ManifestError(manifest, "has a file without its fname and after_sha256");
-    recorded.push_back({fname->get<std::string>(),
-                        after->is_null() ? std::nullopt : std::optional(after->get<std::string>())});
+// The file `fname` names inside `folder` (links resolved, so that none leads
+// out unseen), or why none is read.
+std::optional<std::filesystem::path> place_inside(const std::string& fname, const std::filesystem::path& folder,
+                                                  FileSystem& files, std::string& refusal) {
+  const std::filesystem::path name = parameter_file_path(fname).lexically_normal();
+  if (name.empty() || name.is_absolute() || *name.begin() == "..") {
+    refusal = "not read: the name leads out of the folder --verify checks (it reads only names inside it)";
+    return std::nullopt;
   }
-  return recorded;
+  // A missing file is checked by the folder it would be in: the hashing
+  // then finds it missing.
+  const std::filesystem::path path = folder / name;
+  std::filesystem::path resolved;
+  const int error = files.resolve(path, resolved);
+  if (error == ENOENT && files.resolve(path.parent_path(), resolved) == 0) {
+    resolved /= path.filename();
+  } else if (error != 0) {
+    return path;  // nothing there can be read: the hashing says why
+  }
+  if (inside(resolved, folder)) return resolved;
+  refusal = "not read: a symbolic link on its way leads out of the folder --verify checks";
+  return std::nullopt;
 }
 
 // What is wrong with the file now; empty where it matches.
-std::string problem_of(const RecordedFile& file) {
+std::string problem_of(const RecordedFile& file, const std::filesystem::path& folder, const HashStop& stopped,
+                       FileSystem& files) {
+  std::string refusal;
+  const std::optional<std::filesystem::path> path = place_inside(file.fname, folder, files, refusal);
+  if (!path) return refusal;
   std::optional<std::string> now;
   try {
-    now = file_sha256(parameter_file_path(file.fname), "parameter file");
+    now = file_sha256(*path, "parameter file", stopped, files);
+  } catch (const NotRegularFileError& error) {
+    return "not read: it is " + error.kind() + ", not a regular file";
+  } catch (const HashingStopped&) {
+    throw;
   } catch (const std::exception& error) {
     return error.what();
   }
@@ -53,22 +71,30 @@ std::string problem_of(const RecordedFile& file) {
 
 }  // namespace
 
-VerifyResult verify_manifest(const std::filesystem::path& manifest) {
+VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashStop& stopped, FileSystem& files) {
+  const ManifestSummary summary = read_manifest_summary(manifest, files);
+  if (!summary.has_files) throw ManifestError(manifest, "lists no files");
+  if (!summary.files_whole) throw ManifestError(manifest, "has a file without its fname and after_sha256");
+  std::filesystem::path folder;
+  if (const int error = files.current_folder(folder))
+    throw ManifestError(manifest, "cannot be checked: the working folder cannot be told: " +
+                                      std::generic_category().message(error));
   VerifyResult result;
-  for (const RecordedFile& file : recorded_files(manifest)) {
+  for (const RecordedFile& file : summary.files) {
     ++result.files;
-    std::string problem = problem_of(file);
+    std::string problem = problem_of(file, folder, stopped, files);
     if (!problem.empty()) result.mismatches.push_back({file.fname, std::move(problem)});
   }
   // A run folder's manifest records its links too: they are checked from
   // the folder the manifest is in.
-  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest), manifest.parent_path()))
+  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest, files), manifest.parent_path()))
     result.mismatches.push_back({std::move(difference.name), std::move(difference.problem)});
   return result;
 }
 
 std::string mismatch_line(const VerifyMismatch& mismatch) {
-  return escape_control_bytes(mismatch.fname) + ": " + mismatch.problem;
+  // A manifest's names are anyone's: a long one is shown by its ends.
+  return shortened_in_middle(mismatch.fname) + ": " + mismatch.problem;
 }
 
 }  // namespace kelvane

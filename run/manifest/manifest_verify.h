@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sha256.h"
+
 namespace kelvane {
 
 // A file whose content no longer matches its manifest, and how.
@@ -22,11 +24,16 @@ struct VerifyResult {
 };
 
 // Hashes every file `manifest` lists, relative names taken from the working
-// folder as in the run. Throws ManifestError naming the manifest when it
-// cannot be read or is not a manifest.
-VerifyResult verify_manifest(const std::filesystem::path& manifest);
+// folder as in the run. A name is read only where it leads to a regular file
+// inside that folder: an absolute name, one that leads out by "..", or one
+// whose links lead out is a mismatch saying so, and nothing of it is read.
+// `stopped` is asked between reads: HashingStopped. Throws ManifestError
+// naming the manifest when it cannot be read or is not a manifest.
+VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashStop& stopped = {},
+                             FileSystem& files = system_files());
 
-// "crop.par: changed since the run", with control bytes in the name written out.
+// "crop.par: changed since the run", with control bytes in the name written
+// out and a long name shortened in the middle.
 std::string mismatch_line(const VerifyMismatch& mismatch);
 
 }  // namespace kelvane

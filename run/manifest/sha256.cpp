@@ -2,19 +2,41 @@
 #include "sha256.h"
 
 #include <nettle/base16.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "posix_file.h"
+#include "printable_text.h"
 
 namespace kelvane {
 namespace {
 
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
+
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+// Opens `path` without following a link at its end; a link is resolved
+// first and its target opened so.
+int open_resolved(FileSystem& files, const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) {
+  int error = files.open_not_following(path, file);
+  if (error != ELOOP) return error;
+  std::filesystem::path target;
+  if (const int resolve_error = files.resolve(path, target)) return resolve_error;
+  return files.open_not_following(target, file);
+}
 
 }  // namespace
 
@@ -39,15 +61,25 @@ std::string sha256_hex(std::string_view bytes) {
   return digest.hex();
 }
 
+NotRegularFileError::NotRegularFileError(const std::filesystem::path& path, std::string kind)
+    : std::runtime_error("\"" + escape_control_bytes(path.string()) + "\" is not a regular file (it is " + kind +
+                         "): not read"),
+      kind_(std::move(kind)) {}
+
 std::optional<std::string> file_sha256(const std::filesystem::path& path, std::string_view what,
-                                       FileSystem& files) {
+                                       const HashStop& stopped, FileSystem& files) {
   std::unique_ptr<ReadableFile> file;
-  const int error = files.open_for_reading(path, file);
+  const int error = open_resolved(files, path, file);
   if (error == ENOENT) return std::nullopt;
   if (error) throw_file_error(error, path, "cannot read the " + std::string(what));
+  struct stat status {};
+  if (const int status_error = file->status(status))
+    throw_file_error(status_error, path, "cannot examine the " + std::string(what));
+  if (!S_ISREG(status.st_mode)) throw NotRegularFileError(path, kind_of(status.st_mode));
   Sha256 digest;
   std::vector<char> buffer(kReadSize);
   for (;;) {
+    if (stopped && stopped()) throw HashingStopped();
     std::size_t got = 0;
     if (const int read_error = file->read(buffer.data(), buffer.size(), got))
       throw_file_error(read_error, path, "cannot read the " + std::string(what));

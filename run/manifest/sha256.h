@@ -5,7 +5,9 @@
 #include <nettle/sha2.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -28,10 +30,34 @@ class Sha256 {
 
 std::string sha256_hex(std::string_view bytes);
 
-// The digest of the file's content as reading it gives it (through a link,
-// to its target); nothing where no file is there. Throws FileIoError naming
-// the file, as `what`, when it cannot be read.
+// Asked between the reads of a file: true stops the hashing.
+using HashStop = std::function<bool()>;
+
+// The name leads to something that is not a regular file: not read.
+class NotRegularFileError : public std::runtime_error {
+ public:
+  NotRegularFileError(const std::filesystem::path& path, std::string kind);
+  // "a character device", "a FIFO", "a folder"...
+  const std::string& kind() const { return kind_; }
+
+ private:
+  std::string kind_;
+};
+
+// A stop came while a file was hashed.
+class HashingStopped : public std::runtime_error {
+ public:
+  HashingStopped() : std::runtime_error("stopped while hashing") {}
+};
+
+// The digest of the content of the regular file `path` leads to; nothing
+// where no file is there. A symbolic link is resolved before the open, which
+// follows none (O_NOFOLLOW) and waits on nothing (O_NONBLOCK); the file is
+// read only once fstat has shown it to be a regular file, so that a device
+// or a FIFO is never read: NotRegularFileError. `stopped` is asked between
+// reads: HashingStopped. Throws FileIoError naming the file, as `what`, when
+// it cannot be read.
 std::optional<std::string> file_sha256(const std::filesystem::path& path, std::string_view what,
-                                       FileSystem& files = system_files());
+                                       const HashStop& stopped = {}, FileSystem& files = system_files());
 
 }  // namespace kelvane

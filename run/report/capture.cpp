@@ -18,8 +18,6 @@
 namespace kelvane {
 namespace {
 
-const std::string kCapture = "capture";
-
 // A row the plan found its item for; an item is never empty. After a check
 // every such row reads "not reached" until the run applies it. A row that
 // fails on its `expect` found its item all the same: the capture holds the
@@ -52,15 +50,26 @@ std::string capture_csv(const RunRecord& record) {
   return text;
 }
 
-void write_capture(const RunRecord& record, const std::string& path,
-                   std::ostream& standard_output) {
+std::vector<std::string> capture_gap_warnings(const RunRecord& record) {
+  std::vector<std::string> warnings;
+  for (const FileRecord& file : record)
+    for (const RowRecord& row : file.rows)
+      if (captured(row) && !row.capture_gap.empty())
+        warnings.push_back("warning: --capture cannot give back " + escape_control_bytes(file.fname) +
+                           " line " + std::to_string(row.line) + " item " + std::to_string(row.item) + ": " +
+                           row.capture_gap);
+  return warnings;
+}
+
+void write_capture(const RunRecord& record, const std::string& path, std::ostream& standard_output) {
   const std::string text = capture_csv(record);
   if (path == "-") {
     standard_output << text;
     standard_output.flush();
     return;
   }
-  replace_with_text(system_files(), path, text, kCapture);
+  check_output_target(kOutputCapture, path);
+  replace_with_text(system_files(), path, text, kOutputCapture);
 }
 
 }  // namespace kelvane

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_record.h"
 
@@ -29,10 +30,14 @@ class CaptureError : public std::runtime_error {
 // item is longer than the plan keeps, before anything is written.
 std::string capture_csv(const RunRecord& record);
 
+// The warning for each captured row whose bytes the capture cannot give
+// back (see capture_gaps.h), one line each: "warning: --capture cannot give
+// back crop.par line 3 item 1: <why>".
+std::vector<std::string> capture_gap_warnings(const RunRecord& record);
+
 // Writes the capture to `path` ("-": `standard_output`), replacing a file
 // there in one rename once it is complete and flushed, as the change report
 // is written. Throws CaptureError or FileIoError naming the file.
-void write_capture(const RunRecord& record, const std::string& path,
-                   std::ostream& standard_output);
+void write_capture(const RunRecord& record, const std::string& path, std::ostream& standard_output);
 
 }  // namespace kelvane

@@ -18,11 +18,10 @@ struct Files {
 };
 
 Files files_ending(const std::string& end) {
-  // The odd name needs quoting and starts as a spreadsheet formula would.
-  // (A file without a final line break gains one with its first rewrite,
-  // which no table can take back.)
+  // The odd name needs quoting and starts as a spreadsheet formula would;
+  // its file has no line end at all, and the soil file mixes line ends.
   return {"crop parameters" + end + "TBASE 8.0" + end + "RUE 1.25 -0.5" + end,
-          "soil" + end + "DEPTH 0120" + end, "v -3" + end};
+          "soil\n" + std::string("DEPTH 0120") + end, "v -3"};
 }
 
 const char* const kOdd = "=s,\"q\".par";
@@ -58,7 +57,7 @@ TEST(Capture, UndoesTheRunByteForByte) {
     run.request.capture_path = "plan.csv";
     run.go();
     EXPECT_EQ(testing::read_bytes("plan.csv"), kCapture);
-    EXPECT_EQ(testing::read_bytes("soil.par"), std::string("soil").append(end).append("DEPTH 85").append(end));
+    EXPECT_EQ(testing::read_bytes("soil.par"), std::string("soil\nDEPTH 85").append(end));
     EXPECT_EQ(warnings.str(),
               "kelvane: warning: soil.par line 2 item 1: 2 rows with different texts (\"80\", \"85\"); "
               "the last one is applied\n");
@@ -156,6 +155,67 @@ TEST(TableWarnings, DuplicatesWithDifferentTextsAndEmptyTables) {
     run.warnings = &warnings;
     run.go();  // a warning never stops the run
     EXPECT_EQ(warnings.str(), c.warnings);
+  }
+}
+
+// A row whose capture cannot give its bytes back gets one warning naming
+// why; every row without one is given back byte for byte.
+TEST(Capture, SaysWhatItCannotGiveBack) {
+  RewriteOptions keep_columns;
+  keep_columns.keep_columns = true;
+  RewriteOptions crlf;
+  crlf.line_ends = LineEndChoice::kCrLf;
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<TableRow> rows;
+    RewriteOptions options;
+    std::vector<std::string> warned;  // "line item: the start of why"
+  } cases[] = {
+      {"numbers alone, mixed line ends, no final line end", "a 1 2\r\nb 3\nc 4", {{"p.par", 1, 2, "-7.5"}, {"p.par", 3, 1, "5"}}, {}, {}},
+      {"two numbers", "a 1 2 3\n", {{"p.par", 1, 1, "3 4"}, {"p.par", 1, 3, "9"}},
+       {}, {"1 1: its new text \"3 4\" is not one number alone", "1 3: an earlier row of its line (item 1, \"3 4\")"}},
+      {"an empty text", "a 1 2\n", {{"p.par", 1, 1, ""}}, {}, {"1 1: its new text \"\" is not one number alone"}},
+      {"no number", "a 1 2\n", {{"p.par", 1, 2, "n/a"}}, {}, {"1 2: its new text \"n/a\""}},
+      {"a sign stays", "a 1\n", {{"p.par", 1, 1, "+5"}}, {}, {"1 1: its new text \"+5\""}},
+      {"a blank with the number", "a 1 2\n", {{"p.par", 1, 1, "7 "}}, {}, {"1 1: its new text \"7 \""}},
+      {"an exponent", "a 1\n", {{"p.par", 1, 1, "1e-5"}}, {}, {"1 1: its new text \"1e-5\""}},
+      {"rows before it on the line stay exact", "a 1 2\nb 3\n", {{"p.par", 1, 1, "5"}, {"p.par", 1, 2, "x y"}, {"p.par", 2, 1, "4"}},
+       {}, {"1 2: its new text \"x y\""}},
+      {"blanks moved by --keep-columns", "   1.000   2.500\n", {{"p.par", 1, 2, "12.755"}, {"p.par", 1, 1, "2.000"}},
+       keep_columns, {"1 2: --keep-columns moved blanks"}},
+      {"--crlf on LF line ends", "a 1\nb 2\n", {{"p.par", 1, 1, "5"}}, crlf, {"1 1: --crlf changes the file's line ends"}},
+      {"--crlf on CR LF line ends", "a 1\r\nb 2\r\n", {{"p.par", 1, 1, "5"}}, crlf, {}},
+      {"--crlf on a last line without end", "a 1\r\nb 2", {{"p.par", 2, 1, "5"}}, crlf, {"2 1: --crlf changes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const InFolder in_folder(dir.file(""));
+    dir.write("p.par", c.file);
+    write_change_table("plan.sqlite", c.rows);
+    std::ostringstream warnings;
+    FileRun run("plan.sqlite");
+    run.warnings = &warnings;
+    run.request.rewrite = c.options;
+    run.request.capture_path = "plan.csv";
+    run.go();
+    std::vector<std::string> warned;
+    std::istringstream lines(warnings.str());
+    for (std::string line; std::getline(lines, line);) warned.push_back(line);
+    ASSERT_EQ(warned.size(), c.warned.size()) << warnings.str();
+    for (std::size_t i = 0; i < warned.size(); ++i) {
+      const std::string line_item = c.warned[i].substr(0, c.warned[i].find(':'));
+      const std::string said = "kelvane: warning: --capture cannot give back p.par line " +
+                               line_item.substr(0, line_item.find(' ')) + " item " +
+                               line_item.substr(line_item.find(' ') + 1) + c.warned[i].substr(line_item.size());
+      EXPECT_EQ(warned[i].rfind(said, 0), 0U) << warned[i] << "\n  not: " << said;
+    }
+    if (!c.warned.empty()) continue;
+    FileRun undo("plan.csv");
+    undo.warnings = &warnings;
+    undo.go();
+    EXPECT_EQ(testing::read_bytes("p.par"), c.file);
   }
 }
 

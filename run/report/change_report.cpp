@@ -16,13 +16,10 @@
 #include "posix_file.h"
 
 namespace kelvane {
-namespace {
-
-const std::string kReport = "change report";
-
-// A report has no model to take permissions from: the umask decides, as for
-// any file a user's program writes.
-}  // namespace
+void refuse_output_path(const std::string& what, const std::string& path, const std::string& reason) {
+  if (what == kOutputReport) throw ReportPathError(path, reason);
+  throw OutputPathError(what, path, reason);
+}
 
 bool is_plain_number(std::string_view text) {
   std::size_t at = 0;
@@ -83,16 +80,20 @@ void write_report_csv(std::ostream& out, const RunRecord& record) {
   }
 }
 
-void check_report_target(const std::string& path, FileSystem& files) {
-  if (path == "-") return;
+void check_output_target(const std::string& what, const std::string& path, FileSystem& files) {
+  if (path == "-" || path.empty()) return;
   struct stat status {};
-  // Through a link: /dev/stdout is one, and what it leads to is no file to replace.
+  // Through a link: /dev/stdout is one, and what it leads to is no file to
+  // replace. A device is never replaced, also not /dev/null: a rename there
+  // would leave a plain file where every program expects the device.
   const int error = files.status(path, status);
   if (error == ENOENT) return;
-  if (error) throw_file_error(error, path, "cannot examine the place of the " + kReport);
+  if (error) throw_file_error(error, path, "cannot examine the place of the " + what);
   if (!S_ISREG(status.st_mode))
-    throw ReportPathError(path, "is there and is not a regular file; the report replaces only "
-                                "a report (give \"-\" for standard output)");
+    refuse_output_path(what, path,
+                       "is there and is not a regular file; the " + what +
+                           " replaces only a regular file, never a device, a FIFO or a folder (give \"-\" "
+                           "for standard output)");
 }
 
 void write_change_report(const RunRecord& record, const std::string& path,
@@ -105,10 +106,9 @@ void write_change_report(const RunRecord& record, const std::string& path,
   check_report_target(path, files);
   std::ostringstream text;
   write_report_csv(text, record);
-  replace_with_text(files, path, text.view(), kReport);
+  // A report has no model to take permissions from: the umask decides, as
+  // for any file a user's program writes.
+  replace_with_text(files, path, text.view(), kOutputReport);
 }
-
-ReportPathError::ReportPathError(const std::string& path, const std::string& reason)
-    : std::runtime_error("change report \"" + path + "\" " + reason + "; nothing was changed") {}
 
 }  // namespace kelvane

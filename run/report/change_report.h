@@ -8,9 +8,18 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "output_path_error.h"
 #include "run_record.h"
 
 namespace kelvane {
+
+// What messages call the files the run writes besides the parameter files.
+inline const std::string kOutputReport = "change report";
+inline const std::string kOutputCapture = "capture";
+inline const std::string kOutputManifest = "manifest";
+
+// Throws ReportPathError for the change report, OutputPathError for another.
+[[noreturn]] void refuse_output_path(const std::string& what, const std::string& path, const std::string& reason);
 
 // The header line's fields, in order; a run with computed rows adds "base".
 inline constexpr std::string_view kReportHeader = "fname,line,item,old,new,outcome";
@@ -32,17 +41,14 @@ bool is_plain_number(std::string_view text);
 // The header and one record per row, each ended by CR LF.
 void write_report_csv(std::ostream& out, const RunRecord& record);
 
-// A report path that must not be written: something there that is not a
-// regular file, or a file the run reads or changes.
-class ReportPathError : public std::runtime_error {
- public:
-  ReportPathError(const std::string& path, const std::string& reason);
-};
-
-// Throws ReportPathError when something is at `path` that is not a regular
-// file (after links: /dev/stdout, /dev/null, a folder, a FIFO). "-" and a
-// path where nothing is pass.
-void check_report_target(const std::string& path, FileSystem& files = system_files());
+// Throws OutputPathError naming the file as `what` (ReportPathError for the
+// change report) when something is at `path` that is not a regular file
+// (after links: /dev/stdout, /dev/null, a folder, a FIFO): such a thing is
+// refused, never replaced. "-" and a path where nothing is pass.
+void check_output_target(const std::string& what, const std::string& path, FileSystem& files = system_files());
+inline void check_report_target(const std::string& path, FileSystem& files = system_files()) {
+  check_output_target(kOutputReport, path, files);
+}
 
 // Writes the report to `path`, or to `standard_output` for "-". A file is
 // replaced through the durable replace once it is complete and flushed to

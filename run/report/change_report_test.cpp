@@ -139,8 +139,9 @@ TEST(ChangeReport, PathWithSomethingThereThatIsNoRegularFileIsRefused) {
     } catch (const ReportPathError& error) {
       EXPECT_EQ(std::string(error.what()),
                 "change report \"" + dir.file(name) +
-                    "\" is there and is not a regular file; the report replaces only a report "
-                    "(give \"-\" for standard output); nothing was changed");
+                    "\" is there and is not a regular file; the change report replaces only a regular "
+                    "file, never a device, a FIFO or a folder (give \"-\" for standard output); nothing "
+                    "was changed");
     }
   }
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("null-link")));

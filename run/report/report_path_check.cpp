@@ -1,4 +1,4 @@
-// Comparing the report's path with the files of the run.
+// Comparing the outputs' paths with the files of the run and each other.
 #include "report_path_check.h"
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 
 #include "change_report.h"
 #include "connection_string.h"
+#include "manifest.h"
 #include "parameter_path.h"
 
 namespace kelvane {
@@ -39,6 +40,23 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.full == b.full;
 }
 
+bool writes_a_file(const OutputFile& output) { return !output.path.empty() && output.path != "-"; }
+
+// The output against the files the run reads or changes.
+void check_against_run(const OutputFile& output, const std::string& database_path,
+                       const std::vector<std::string>& fnames, FileSystem& files) {
+  const FileIdentity target = identity_of(output.path, files);
+  if (!database_path.empty() && same_file(target, identity_of(database_path, files)))
+    refuse_output_path(output.what, output.path, "is the table's own file \"" + database_path + "\"");
+  for (const std::string& fname : fnames) {
+    if (same_file(target, identity_of(parameter_file_path(fname), files)))
+      refuse_output_path(output.what, output.path, "is the parameter file \"" + fname + "\" of the run");
+    if (same_file(target, identity_of(backup_file_path(fname), files)))
+      refuse_output_path(output.what, output.path,
+                         "is the backup copy of the parameter file \"" + fname + "\" of the run");
+  }
+}
+
 }  // namespace
 
 std::string database_file_of(std::string_view connection_string) {
@@ -51,20 +69,36 @@ std::string database_file_of(std::string_view connection_string) {
   return {};
 }
 
+std::vector<OutputFile> run_outputs(const RunRequest& options) {
+  std::vector<OutputFile> outputs;
+  if (!options.report_path.empty()) outputs.push_back({kOutputReport, options.report_path});
+  if (!options.capture_path.empty()) outputs.push_back({kOutputCapture, options.capture_path});
+  if (!options.manifest_path.empty()) outputs.push_back({kOutputManifest, options.manifest_path});
+  if (!options.template_folder.empty()) outputs.push_back({kOutputManifest, std::string(kManifestFileName)});
+  return outputs;
+}
+
+void take_outputs_from(RunRequest& options, const std::filesystem::path& folder) {
+  for (std::string* path : {&options.report_path, &options.capture_path, &options.manifest_path})
+    if (!path->empty() && *path != "-") *path = (folder / *path).string();
+}
+
+void check_output_paths(const std::vector<OutputFile>& outputs, const std::string& database_path,
+                        const std::vector<std::string>& fnames, FileSystem& files) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (!writes_a_file(outputs[i])) continue;
+    check_output_target(outputs[i].what, outputs[i].path, files);
+    check_against_run(outputs[i], database_path, fnames, files);
+    const FileIdentity target = identity_of(outputs[i].path, files);
+    for (std::size_t j = 0; j < i; ++j)
+      if (writes_a_file(outputs[j]) && same_file(target, identity_of(outputs[j].path, files)))
+        refuse_output_path(outputs[i].what, outputs[i].path, "is also where the " + outputs[j].what + " goes");
+  }
+}
+
 void check_report_path(const std::string& report_path, const std::string& database_path,
                        const std::vector<std::string>& fnames, FileSystem& files) {
-  if (report_path.empty() || report_path == "-") return;
-  check_report_target(report_path, files);
-  const FileIdentity report = identity_of(report_path, files);
-  if (!database_path.empty() && same_file(report, identity_of(database_path, files)))
-    throw ReportPathError(report_path, "is the table's own file \"" + database_path + "\"");
-  for (const std::string& fname : fnames) {
-    if (same_file(report, identity_of(parameter_file_path(fname), files)))
-      throw ReportPathError(report_path, "is the parameter file \"" + fname + "\" of the run");
-    if (same_file(report, identity_of(backup_file_path(fname), files)))
-      throw ReportPathError(report_path,
-                            "is the backup copy of the parameter file \"" + fname + "\" of the run");
-  }
+  check_output_paths({{kOutputReport, report_path}}, database_path, fnames, files);
 }
 
 }  // namespace kelvane

@@ -44,6 +44,10 @@ struct RowRecord {
   std::string text_before_run;
   bool text_before_run_cut = false;
   std::string expect;  // the row's `expect`; empty checks nothing
+  // Why --capture cannot give back the bytes this row changes; empty where
+  // it can.
+  std::string capture_gap;
+  bool expect_number = false;  // a REAL expect, compared as a number
   // A computed row: where its value came from ("base 1.30 from
   // crop.par.bak"), and the items its number covers as the item rule reads
   // them (a mantissa and its exponent), as --capture writes them.

@@ -1,0 +1,99 @@
+// `kelvane` as a whole process against what a careless user or an attacker
+// hands it, where only a whole process shows the fault: signals during the
+// check and during --verify's hashing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "file_bytes.h"
+#include "process_test_kit.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kelvane::testing;
+
+// A file of `size` bytes that takes no room: its first line, then NULs.
+void write_sparse(const fs::path& path, const std::string& first_line, std::uintmax_t size) {
+  write_bytes(path, first_line);
+  fs::resize_file(path, size);
+}
+
+// Waits until the process has `path` open: it is reading it.
+bool wait_until_open(const KelvaneProcess& process, const fs::path& path) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const fs::path fds = "/proc/" + std::to_string(process.pid()) + "/fd";
+  while (std::chrono::steady_clock::now() < end) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator(fds, error)) {
+      std::error_code unread;
+      if (fs::read_symlink(fd.path(), unread) == path) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+constexpr std::uintmax_t kBig = std::uintmax_t{8} << 30;
+
+class Hostile : public ::testing::Test {
+ protected:
+  ProcessSetup setup(std::vector<std::string> arguments) const {
+    ProcessSetup made;
+    made.folder = scratch_.path();
+    made.arguments = std::move(arguments);
+    return made;
+  }
+
+  ScratchDir scratch_;
+};
+
+// The check hashes an 8 GiB file for the manifest; two Ctrl+C while it
+// does: the hashing stops at the first, the second does not cut the run
+// short, and the run ends as the first promised: the message, the report,
+// nothing changed.
+TEST_F(Hostile, SignalsDuringTheCheckEndWithTheMessageAndTheReport) {
+  write_sparse(scratch_ / "big.par", "a 1\n", kBig);
+  write_bytes(scratch_ / "small.par", "b 2\n");
+  write_bytes(scratch_ / "plan.csv", "fname,line,item,cntnt\nbig.par,1,1,9\nsmall.par,1,1,9\n");
+  KelvaneProcess process(KELVANE_EXECUTABLE,
+                         setup({"DB=plan.csv", "T=0", "--manifest=run.json", "--report=report.csv", "GO"}));
+  ASSERT_TRUE(wait_until_open(process, scratch_ / "big.par"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto signalled = std::chrono::steady_clock::now();
+  process.send(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  process.send(SIGINT);
+  EXPECT_EQ(process.wait(), 130) << process.standard_error();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+  EXPECT_NE(process.standard_error().find("The run stopped"), std::string::npos) << process.standard_error();
+  EXPECT_NE(read_bytes(scratch_ / "report.csv").find("big.par,1,1,1,9,not reached"), std::string::npos)
+      << read_bytes(scratch_ / "report.csv");
+  EXPECT_EQ(fs::file_size(scratch_ / "big.par"), kBig);
+  EXPECT_EQ(read_bytes(scratch_ / "small.par"), "b 2\n");
+  EXPECT_FALSE(fs::exists(scratch_ / "big.par.bak"));
+  EXPECT_FALSE(fs::exists(scratch_ / "small.par.bak"));
+  // A manifest whose files were not all hashed would tell --verify wrong.
+  EXPECT_FALSE(fs::exists(scratch_ / "run.json"));
+}
+
+// One Ctrl+C stops --verify's hashing at once.
+TEST_F(Hostile, OneSignalStopsTheHashingOfVerify) {
+  write_sparse(scratch_ / "big.par", "a 1\n", kBig);
+  write_bytes(scratch_ / "run.json", R"({"files": [{"fname": "big.par", "after_sha256": null}]})");
+  KelvaneProcess process(KELVANE_EXECUTABLE, setup({"--verify", "--manifest=run.json"}));
+  ASSERT_TRUE(wait_until_open(process, scratch_ / "big.par"));
+  const auto signalled = std::chrono::steady_clock::now();
+  process.send(SIGINT);
+  EXPECT_EQ(process.wait(), 130) << process.standard_error();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+  EXPECT_NE(process.standard_error().find("--verify stopped"), std::string::npos) << process.standard_error();
+}
+
+}  // namespace
