@@ -142,7 +142,9 @@ void check_rows(const FileRows& file, FileRecord& record) {
 // Each row's own outcome. The rows one by one stop at the first that
 // fails; the check goes on past it, planning the rows after it again without
 // it, so that every bad row of a file is listed and not only its first.
-std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions& options, FileSystem& files) {
+// `line_ends_change`: whether --crlf changes the file's own line ends.
+std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions& options, FileSystem& files,
+                                     bool& line_ends_change) {
   std::vector<LineChange> changes = line_changes(file);
   std::vector<PlannedRow> rows(changes.size());
   std::vector<std::size_t> taken(changes.size());  // the rows planned, by their index in the file's rows
@@ -150,6 +152,7 @@ std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions&
   for (std::size_t again = 0;; ++again) {
     const FilePlan plan = plan_file(file.fname, changes, num_chars, CodePage::windows_1252(), options, files);
     for (std::size_t i = 0; i < taken.size(); ++i) rows[taken[i]] = plan.rows[i];
+    line_ends_change = plan.line_ends_change;
     const std::optional<std::size_t> failed = plan.failed_row();
     // Each time a read of the file: past the limit the rest stay "not reached".
     if (!failed || again == kReplansPerFile) return rows;
@@ -182,8 +185,9 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, F
   if (!file.problem.empty()) return failed_file(file, file.problem);
   if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
   std::vector<PlannedRow> planned;
+  bool line_ends_change = false;
   try {
-    planned = planned_rows(file, options, file_system);
+    planned = planned_rows(file, options, file_system, line_ends_change);
   } catch (const FileIoError& error) {
     return failed_file(file, unreadable(file_system, file.fname, error.code()));
   } catch (const WideTextError& error) {
@@ -193,7 +197,7 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, F
   record.rows.reserve(file.rows.size());
   for (std::size_t i = 0; i < file.rows.size(); ++i) record.rows.push_back(planned_record(file.rows[i], planned[i]));
   check_rows(file, record);
-  mark_capture_gaps(file, record, options, plan.line_ends_change);
+  mark_capture_gaps(file, record, options, line_ends_change);
   return record;
 }
 
