@@ -198,9 +198,9 @@ TEST_F(RunLines, CaptureServesRunFoldersAndHoldsStandardOutputAlone) {
        "runs/7: crop.par: 2 rows applied\n"},
       {"a built run folder", {"-C", "runs/a", "--from=template", "--run=7", "DB=expect.csv", "--capture=-", "GO"},
        "", "runs/a: done: 1 file, 2 rows applied"},
-      {"to a file in a built run folder",
+      {"to a file, named from the starting folder",
        {"-C", "runs/b", "--from=template", "--run=7", "DB=expect.csv", "--capture=before.csv", "GO"},
-       "runs/b/before.csv", "runs/b: done: 1 file, 2 rows applied"},
+       "before.csv", "runs/b: done: 1 file, 2 rows applied"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

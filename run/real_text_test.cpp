@@ -85,7 +85,8 @@ TEST(RealText, ARealExpectIsComparedAsANumber) {
     run.go();
     ADD_FAILURE() << "the run went through";
   } catch (const PlanCheckError& error) {
-    EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par:4:1: expected the number 1.2, found \"1.2.3\""});
+    EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par:4:1: expected the number 1.2, found \"1.2.3\": "
+                                                         "the file changed since the table was written"});
   }
   EXPECT_EQ(testing::read_bytes("crop.par"), "TBASE 8.0\nRUE 1.25\nK 0.30\nX 1.2.3\n");
   write_sql("plan.sqlite", "delete from plan where line = 4;");
