@@ -48,9 +48,7 @@ RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer
       standard_output_(standard_output),
       side_error_(std::move(side_error)) {
   // The run may work in another folder by the time it writes them (a run folder's).
-  std::error_code error;
-  const std::filesystem::path start_folder = std::filesystem::current_path(error);
-  if (!error) take_outputs_from(request_, start_folder);
+  if (system_files().current_folder(start_folder_) == 0) take_outputs_from(request_, start_folder_);
 }
 
 void RunSession::run() {
@@ -59,7 +57,6 @@ void RunSession::run() {
   ManifestRecorder manifest(request_.origin.version, request_.origin.arguments);
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
-  const std::filesystem::path start_folder = std::filesystem::current_path();
   std::exception_ptr failure;
   try {
     RunFolderRun folder(request_);  // with --from, the run goes inside its run folder
@@ -72,7 +69,7 @@ void RunSession::run() {
       failure = std::current_exception();
     }
     // Still inside the run folder, which is placed only with its manifest.
-    keep_manifests(manifest, work.record(), manifests, start_folder, failure);
+    keep_manifests(manifest, work.record(), manifests, start_folder_, failure);
     // A stopped run is not finished: its folder is removed, never placed.
     if (!failure && !observer_.stop_requested()) folder.place();
   } catch (const RunFolderDone& done) {

@@ -94,6 +94,7 @@ class RunSession {
   // A run folder is derived data, built again at will and checked before a
   // resume trusts it: its files and manifest are written without a flush each.
   UnflushedFiles run_folder_files_{system_files()};
+  std::filesystem::path start_folder_;  // where the run started: relative outputs are named from it
 };
 
 }  // namespace kelvane

@@ -7,7 +7,8 @@ namespace kelvane {
 
 std::vector<std::filesystem::path> manifest_targets(const RunRequest& request) {
   std::vector<std::filesystem::path> targets;
-  if (!request.manifest_path.empty()) targets.push_back(std::filesystem::absolute(request.manifest_path));
+  // Already named from the starting folder, where the run still is.
+  if (!request.manifest_path.empty()) targets.emplace_back(request.manifest_path);
   if (!request.template_folder.empty()) targets.emplace_back(kManifestFileName);
   return targets;
 }
