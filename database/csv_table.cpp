@@ -118,6 +118,7 @@ class CsvTableReader {
     }
     if (missing.empty()) return;
     std::vector<std::string> present;
+    present.reserve(columns.size());
     for (const MdbColumnInfo& column : columns) present.push_back(column.name);
     fail(line, std::string("the header line has no column ") + quoted_list(missing) +
                    closest_column_hint(missing, present) + "; " + kNeededColumnsText + " (in any order)" +

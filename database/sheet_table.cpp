@@ -79,6 +79,7 @@ void SheetTableLoader::read_header(std::uint64_t row, const std::vector<SheetCel
   }
   if (!missing.empty()) {
     std::vector<std::string> present;
+    present.reserve(infos.size());
     for (const MdbColumnInfo& info : infos) present.push_back(info.name);
     throw DatabaseError(file_ + ": sheet \"" + sheet_ + "\" row " + std::to_string(row) +
                         ", the first that holds anything, names the columns, and has no column " + missing +
