@@ -79,6 +79,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 Outcome run(const std::vector<std::string>& arguments, const fs::path& folder) {
   std::vector<std::string> args = arguments;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const auto start = Clock::now();
@@ -172,6 +173,7 @@ class Generator {
       case 7: return {"a FIFO named", files_listing({"fifo-in"}), ""};
       case 8: return {"100 000 files", [] {
                         std::vector<std::string> names;
+                        names.reserve(100000);
                         for (int i = 0; i < 100000; ++i) names.push_back("../f" + std::to_string(i));
                         return files_listing(names);
                       }(), ""};

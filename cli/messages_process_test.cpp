@@ -19,7 +19,7 @@ using namespace kelvane::testing;
 
 TEST(Messages, SayWhatWasMeantAndWhatToChange) {
   ScratchDir scratch;
-  const fs::path dir = scratch.path();
+  const fs::path& dir = scratch.path();
   const std::string here = dir.string();
   write_bytes(dir / "crop.par", "TBASE 8.0\nRUE 3.0\n");
   write_bytes(dir / "runs/7/crop.par", "TBASE 8.0\n");
@@ -77,7 +77,7 @@ TEST(Messages, SayWhatWasMeantAndWhatToChange) {
 
 TEST(Messages, DatabasePathsTakeBackslashesAsFnameDoes) {
   ScratchDir scratch;
-  const fs::path dir = scratch.path();
+  const fs::path& dir = scratch.path();
   write_bytes(dir / "crop.par", "TBASE 8.0\n");
   write_bytes(dir / "tables/plan.csv", "fname,line,item,cntnt\ncrop.par,1,1,9.5\n");
   ProcessSetup setup;
