@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "file_errors.h"
+#include "file_kind.h"
 #include "file_rewrite.h"
 #include "file_system.h"
 #include "file_turn_lock.h"
@@ -19,15 +20,6 @@ namespace kelvane {
 namespace {
 
 const std::string kBackup = "backup copy";
-
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
 
 [[noreturn]] void refuse(const std::filesystem::path& backup, std::string_view fname,
                          const std::string& reason) {
@@ -47,7 +39,9 @@ std::unique_ptr<ReadableFile> open_backup(std::string_view fname, FileSystem& fi
     throw_file_error(error, backup, "cannot open " + kBackup);
   }
   const struct stat status = status_of(*from, backup);
-  if (!S_ISREG(status.st_mode)) refuse(backup, fname, "is " + kind_of(status.st_mode) + ", not a regular file");
+  if (!S_ISREG(status.st_mode)) {
+    refuse(backup, fname, "is " + file_kind_name(status.st_mode, "not a regular file") + ", not a regular file");
+  }
   return from;
 }
 

@@ -10,20 +10,12 @@
 #include <system_error>
 
 #include "file_errors.h"
+#include "file_kind.h"
 #include "file_system_kind.h"
 #include "posix_file.h"
 
 namespace kelvane {
 namespace {
-
-std::string kind_name(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "an unknown kind of file";
-}
 
 std::string octal_mode(mode_t mode) {
   char text[8];
@@ -105,7 +97,9 @@ std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem
 }
 
 std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error) {
-  if (!S_ISREG(status.st_mode)) return "is not a regular file (it is " + kind_name(status.st_mode) + ")";
+  if (!S_ISREG(status.st_mode)) {
+    return "is not a regular file (it is " + file_kind_name(status.st_mode, "an unknown kind of file") + ")";
+  }
   // Root may write anything, so the bits are asked on their own: a user who
   // took every write bit away does not want the file changed.
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "file_kind.h"
 #include "file_system.h"
 #include "manifest_error.h"
 #include "name_bytes.h"
@@ -24,15 +25,6 @@ using Json = nlohmann::json;
 // Deeper than any manifest nests: the parser's own stack stays small.
 constexpr std::size_t kDeepest = 32;
 
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 // The whole file, read only where it is a regular file of at most the limit.
 std::string read_bounded(const std::filesystem::path& path, FileSystem& files) {
   std::unique_ptr<ReadableFile> file;
@@ -42,7 +34,10 @@ std::string read_bounded(const std::filesystem::path& path, FileSystem& files) {
   struct stat status {};
   if (error == 0) error = file->status(status);
   if (error) throw ManifestError(path, "cannot be read: " + std::generic_category().message(error));
-  if (!S_ISREG(status.st_mode)) throw ManifestError(path, "is not a regular file (it is " + kind_of(status.st_mode) + ")");
+  if (!S_ISREG(status.st_mode)) {
+    const std::string kind = file_kind_name(status.st_mode, "not a regular file");
+    throw ManifestError(path, "is not a regular file (it is " + kind + ")");
+  }
   const auto too_big = [&](std::uintmax_t size) {
     return ManifestError(path, "is " + std::to_string(size) + " bytes, more than the " +
                                    std::to_string(kManifestSizeLimit >> 20) + " MiB a manifest may have");

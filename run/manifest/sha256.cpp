@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "file_kind.h"
 #include "posix_file.h"
 #include "printable_text.h"
 
@@ -18,15 +19,6 @@ namespace kelvane {
 namespace {
 
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
-
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "no regular file";
-}
 
 // Opens `path` without following a link at its end; a link is resolved
 // first and its target opened so.
@@ -75,7 +67,7 @@ std::optional<std::string> file_sha256(const std::filesystem::path& path, std::s
   struct stat status {};
   if (const int status_error = file->status(status))
     throw_file_error(status_error, path, "cannot examine the " + std::string(what));
-  if (!S_ISREG(status.st_mode)) throw NotRegularFileError(path, kind_of(status.st_mode));
+  if (!S_ISREG(status.st_mode)) throw NotRegularFileError(path, file_kind_name(status.st_mode, "no regular file"));
   Sha256 digest;
   std::vector<char> buffer(kReadSize);
   for (;;) {
