@@ -128,4 +128,8 @@ int UnflushedFiles::try_lock(const std::filesystem::path& path, std::unique_ptr<
   return files_.try_lock(path, lock);
 }
 
+int UnflushedFiles::attribute_flags(const std::filesystem::path& path, unsigned& flags) {
+  return files_.attribute_flags(path, flags);
+}
+
 }  // namespace kelvane

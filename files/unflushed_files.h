@@ -46,6 +46,7 @@ class UnflushedFiles : public FileSystem {
   int change_folder(const std::filesystem::path& folder) override;
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
   int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override;
+  int attribute_flags(const std::filesystem::path& path, unsigned& flags) override;
 
  private:
   FileSystem& files_;

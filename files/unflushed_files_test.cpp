@@ -47,5 +47,15 @@ TEST(UnflushedFiles, CopiesWithTheOtherFileSystemsOwnFiles) {
   EXPECT_FALSE(any_flush(files));
 }
 
+TEST(UnflushedFiles, HandsOnTheImmutableAndAppendOnlyMarks) {
+  testing::FaultInjectingFiles files;
+  files.put_file("/d/a", "bytes");
+  files.set_attribute_flags(0x10);
+  UnflushedFiles unflushed(files);
+  unsigned flags = 0;
+  ASSERT_EQ(unflushed.attribute_flags("/d/a", flags), 0);
+  EXPECT_EQ(flags, 0x10u);
+}
+
 }  // namespace
 }  // namespace kelvane
