@@ -52,14 +52,14 @@ RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer
 }
 
 void RunSession::run() {
-  RunFileWork work(waits_, request_.rewrite,
-                   request_.template_folder.empty() ? system_files() : run_folder_files_);
-  ManifestRecorder manifest(request_.origin.version, request_.origin.arguments);
+  FileSystem& files = request_.template_folder.empty() ? system_files() : run_folder_files_;
+  RunFileWork work(waits_, request_.rewrite, files);
+  ManifestRecorder manifest(request_.origin.version, request_.origin.arguments, files);
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
   std::exception_ptr failure;
   try {
-    RunFolderRun folder(request_);  // with --from, the run goes inside its run folder
+    RunFolderRun folder(request_, run_folder_files_);  // with --from, the run goes inside its run folder
     try {
       // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
       run_in_place(work, folder, manifests.empty() ? nullptr : &manifest);

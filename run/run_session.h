@@ -21,6 +21,7 @@
 #include "run_request.h"
 #include "unflushed_files.h"
 #include "update_run.h"
+#include "written_once_files.h"
 
 namespace kelvane {
 
@@ -93,7 +94,9 @@ class RunSession {
   RunRecord record_;
   // A run folder is derived data, built again at will and checked before a
   // resume trusts it: its files and manifest are written without a flush each.
-  UnflushedFiles run_folder_files_{system_files()};
+  UnflushedFiles unflushed_files_{system_files()};
+  // The files the run writes there are read from the template until written.
+  WrittenOnceFiles run_folder_files_{unflushed_files_};
   std::filesystem::path start_folder_;  // where the run started: relative outputs are named from it
 };
 

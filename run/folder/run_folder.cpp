@@ -82,8 +82,10 @@ std::vector<std::filesystem::path> names_inside_run_folder(const std::vector<Fil
 }
 
 RunFolderBuild::RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder,
-                               FileSystem& files)
+                               FileSystem& files, WrittenOnceFiles* run_files)
     : files_(files),
+      own_run_files_(run_files ? nullptr : std::make_unique<WrittenOnceFiles>(files)),
+      run_files_(run_files ? run_files : own_run_files_.get()),
       template_folder_(template_of(files, template_folder)),
       given_(run_folder),
       run_folder_(run_folder_of(files, run_folder)) {
@@ -96,6 +98,7 @@ RunFolderBuild::RunFolderBuild(const std::filesystem::path& template_folder, con
 }
 
 RunFolderBuild::~RunFolderBuild() {
+  run_files_->forget();
   try {
     // Out of the temporary folder first: a folder in use can still be
     // removed on Linux, but the run should not end inside a folder that is gone.
@@ -141,15 +144,30 @@ void RunFolderBuild::build(const std::vector<FileRows>& files) {
   remove_dead_builds(files_, run_folder_);
   // Beside the run folder, so that the final rename stays on one file system.
   temporary_ = make_locked_folder(files_, run_folder_, lock_);
-  read_only_copies_ = fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()});
+  // Named as the run will find them from inside, where the current folder has its links resolved.
+  std::filesystem::path inside = temporary_;
+  (void)files_.resolve(temporary_, inside);
+  run_files_->forget();
+  for (const NamedFile& file : fill_from_template(files_, template_folder_, temporary_, {names.begin(), names.end()}))
+    run_files_->expect(inside / file.name, template_folder_ / file.name, file.mode);
   if (const int error = files_.change_folder(temporary_))
     throw_file_error(error, temporary_, "cannot change to the run folder");
   entered_ = true;
 }
 
+void RunFolderBuild::finish_named_files() {
+  // A file the run did not write (its rows were not reached) is still the
+  // folder's: a copy, as the template has it.
+  for (const UnwrittenFile& unwritten : run_files_->take_unwritten())
+    copy_file_keeping_times(files_, unwritten.template_file, unwritten.file);
+  // Written writable for the run; done, they read as the template's did.
+  for (const auto& [file, mode] : run_files_->take_read_only_written())
+    if (const int error = files_.set_mode(file, mode))
+      throw_file_error(error, file, "cannot give the template's mode back to");
+}
+
 bool RunFolderBuild::place() {
-  // The copies are the run's own; done, they read as the template's did.
-  give_modes_back(files_, temporary_, read_only_copies_);
+  finish_named_files();
   // Without its manifest (a build driven on its own) the folder records
   // nothing, and fails the resume check as incomplete.
   struct stat manifest {};

@@ -14,7 +14,7 @@
 
 #include "file_system.h"
 #include "run_rows.h"
-#include "template_copy.h"
+#include "written_once_files.h"
 
 namespace kelvane {
 
@@ -28,9 +28,12 @@ class RunFolderError : public std::runtime_error {
 class RunFolderBuild {
  public:
   // `template_folder` and `run_folder` as given, relative ones taken from the
-  // current folder, which the build comes back to. Makes nothing yet.
+  // current folder, which the build comes back to. Makes nothing yet. The
+  // run works in the folder through `run_files` (over `files`), which the
+  // build tells the files the run is to write; without it, through a file
+  // system of the build's own (run_files()).
   RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder,
-                 FileSystem& files = system_files());
+                 FileSystem& files = system_files(), WrittenOnceFiles* run_files = nullptr);
   // Unless placed: back in the starting folder, the temporary folder removed.
   ~RunFolderBuild();
   RunFolderBuild(const RunFolderBuild&) = delete;
@@ -46,15 +49,20 @@ class RunFolderBuild {
   // something else is there, leaving it as it is.
   bool already_done(const std::vector<FileRows>& files, const std::optional<std::string>& run_id);
 
-  // Builds the folder under its temporary name from the template, with real
-  // copies of the files that `files` name, and changes into it, so that the
+  // Builds the folder under its temporary name from the template, without
+  // the files that `files` name (run_files() answers for them from the
+  // template until the run writes them), and changes into it, so that the
   // rows' names are taken from there. Throws RunFolderError for a name
   // outside the run folder, FileIoError for a file that cannot be made.
   void build(const std::vector<FileRows>& files);
 
-  // Records in the manifest what the folder links to in the template, then
-  // renames the finished folder into place, where nothing has its name, and
-  // flushes the folder it goes in. False, with this build's folder left to
+  // The file system the run must change the folder's files through.
+  FileSystem& run_files() { return *run_files_; }
+
+  // Copies from the template any named file the run did not write, so that
+  // a placed folder is whole; records in the manifest what the folder links
+  // to in the template, then renames the finished folder into place, where
+  // nothing has its name, and flushes the folder it goes in. False, with this build's folder left to
   // be removed, when another build of the same run placed its folder
   // meanwhile and that folder passes the resume check. Throws
   // RunFolderError when something else appeared there.
@@ -66,14 +74,18 @@ class RunFolderBuild {
  private:
   // Throws RunFolderError naming every file the rows name that the template lacks.
   void require_in_template(const std::vector<std::filesystem::path>& names) const;
+  // The named files made whole before placing: copied where the run did not
+  // write them, given the template's mode where they were written writable.
+  void finish_named_files();
 
   FileSystem& files_;
+  std::unique_ptr<WrittenOnceFiles> own_run_files_;  // when none is given
+  WrittenOnceFiles* run_files_;
   std::filesystem::path template_folder_;  // absolute, links resolved
   std::filesystem::path given_;
   std::filesystem::path run_folder_;       // absolute
   std::filesystem::path start_folder_;
   std::filesystem::path temporary_;        // empty until built
-  KeptModes read_only_copies_;             // made writable for the run
   std::unique_ptr<HeldLock> lock_;        // held while the temporary folder is built
   std::string rows_sha256_;                // of the run asked, once checked
   std::optional<std::string> run_id_;

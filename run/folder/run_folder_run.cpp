@@ -5,9 +5,9 @@
 
 namespace kelvane {
 
-RunFolderRun::RunFolderRun(const RunRequest& request) : run_id_(request.run_id) {
+RunFolderRun::RunFolderRun(const RunRequest& request, WrittenOnceFiles& run_files) : run_id_(request.run_id) {
   if (request.template_folder.empty()) return;
-  build_.emplace(request.template_folder, request.run_folder);
+  build_.emplace(request.template_folder, request.run_folder, system_files(), &run_files);
   if (request.rebuild) build_->rebuild_when_built();
 }
 

@@ -24,7 +24,8 @@ class RunFolderDone : public std::runtime_error {
 
 class RunFolderRun {
  public:
-  explicit RunFolderRun(const RunRequest& request);
+  // With --from, the run changes the folder's files through `run_files`.
+  RunFolderRun(const RunRequest& request, WrittenOnceFiles& run_files);
 
   // No .bak in a run folder: the template is the original.
   BackupMode backup_mode(BackupMode asked) const { return build_ ? BackupMode::kNone : asked; }

@@ -209,8 +209,8 @@ void run_on_fake_disk(testing::FaultInjectingFiles& files) {
   RunFolderBuild build("/model", "/runs/1", files);
   ASSERT_FALSE(build.already_done(kFakeRows, std::nullopt));
   build.build(kFakeRows);
-  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, files);
-  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, files);
+  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, build.run_files());
+  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, build.run_files());
   build.place();
 }
 
@@ -346,16 +346,17 @@ TEST(RunFolder, VerifyPassesRightAfterTheBuild) {
 void run_with_manifest_on_fake_disk(testing::FaultInjectingFiles& files) {
   SleepWaits no_pause{std::chrono::milliseconds(0)};
   UnflushedFiles unflushed(files);
-  RunFolderBuild build("/model", "/runs/1", files);
+  WrittenOnceFiles run_files(unflushed);
+  RunFolderBuild build("/model", "/runs/1", files, &run_files);
   if (build.already_done(kFakeRows, std::nullopt)) return;
   build.build(kFakeRows);
-  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, unflushed);
-  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, unflushed);
+  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, run_files);
+  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, run_files);
   Manifest manifest;
   manifest.table = {"/plan.csv", "plan", std::nullopt, rows_digest(kFakeRows)};
   manifest.files = {{{"params/crop.par", "", {}}, sha256_hex("a 1 2\n"), sha256_hex("a 1 7\n")},
                     {{"top.par", "", {}}, sha256_hex("t 3\n"), sha256_hex("t 4\n")}};
-  write_manifest(manifest, kManifestFileName, unflushed);
+  write_manifest(manifest, kManifestFileName, run_files);
   build.place();
 }
 

@@ -17,10 +17,10 @@
 namespace kelvane {
 namespace {
 
-// Folders on the way to a copied file, the template's root ("") included.
-std::set<std::filesystem::path> folders_of(const std::set<std::filesystem::path>& copied) {
+// Folders on the way to a named file, the template's root ("") included.
+std::set<std::filesystem::path> folders_of(const std::set<std::filesystem::path>& named) {
   std::set<std::filesystem::path> folders{""};
-  for (const std::filesystem::path& file : copied)
+  for (const std::filesystem::path& file : named)
     for (std::filesystem::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path())
       folders.insert(folder);
   return folders;
@@ -47,9 +47,9 @@ struct TemplateWalk {
   FileSystem& files;
   const std::filesystem::path& from;
   const std::filesystem::path& to;
-  const std::set<std::filesystem::path>& copied;
+  const std::set<std::filesystem::path>& named;
   std::set<std::filesystem::path> folders;
-  KeptModes read_only{};
+  std::vector<NamedFile> to_write{};
 
   void fill(const std::filesystem::path& relative) {
     std::vector<std::string> names;
@@ -57,9 +57,9 @@ struct TemplateWalk {
       throw_file_error(error, from / relative, "cannot list template folder");
     for (const std::string& each : names) {
       const std::filesystem::path name = relative / each;
-      if (copied.contains(name)) {
-        copy_file_keeping_times(files, from / name, to / name);
-        writable_for_the_run(name);
+      struct stat status {};
+      if (named.contains(name) && files.status(from / name, status) == 0 && S_ISREG(status.st_mode)) {
+        to_write.push_back({name, status.st_mode & 07777});
       } else if (folders.contains(name) && is_folder(from / name)) {
         make_folder(name);
       } else {
@@ -77,15 +77,6 @@ struct TemplateWalk {
     if (const int error = files.make_folder(to / name, 0700)) throw_file_error(error, to / name, "cannot create run folder");
     fill(name);
     give_mode(name);
-  }
-
-  void writable_for_the_run(const std::filesystem::path& name) {
-    struct stat status {};
-    if (files.link_status(to / name, status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) != 0)
-      return;
-    if (const int error = files.set_mode(to / name, (status.st_mode & 07777) | S_IWUSR))
-      throw_file_error(error, to / name, "cannot let the run write its copy");
-    read_only.emplace_back(name, status.st_mode & 07777);
   }
 
   // The template's mode, given last, and writable by the run: the rewrite
@@ -118,18 +109,13 @@ void copy_file_keeping_times(FileSystem& files, const std::filesystem::path& fro
   if (const int failed = target->close()) throw_file_error(failed, to, "cannot write run folder file");
 }
 
-KeptModes fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
-                             const std::filesystem::path& folder, const std::set<std::filesystem::path>& copied) {
-  TemplateWalk walk{files, template_folder, folder, copied, folders_of(copied)};
+std::vector<NamedFile> fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
+                                          const std::filesystem::path& folder,
+                                          const std::set<std::filesystem::path>& named) {
+  TemplateWalk walk{files, template_folder, folder, named, folders_of(named)};
   walk.fill("");
   walk.give_mode("");
-  return std::move(walk.read_only);
-}
-
-void give_modes_back(FileSystem& files, const std::filesystem::path& folder, const KeptModes& modes) {
-  for (const auto& [name, mode] : modes)
-    if (const int error = files.set_mode(folder / name, mode))
-      throw_file_error(error, folder / name, "cannot give the template's mode back to");
+  return std::move(walk.to_write);
 }
 
 }  // namespace kelvane

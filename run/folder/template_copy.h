@@ -1,35 +1,36 @@
-// A run folder's content from a template: the files a run changes are real
-// copies of their own, every other file a symbolic link to the template's,
-// so that a folder of a model costs the size of what the run changes.
+// A run folder's content from a template: the files a run changes are files
+// of their own (written by the run), every other file a symbolic link to the
+// template's, so that a folder of a model costs the size of what the run changes.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "file_system.h"
 
 namespace kelvane {
 
-// Fills the empty folder `folder` from `template_folder` (absolute): the
-// template's tree is recreated along the way to each of `copied` (paths
-// relative to the template, lexically normal), whose files are copied with
-// their mode and times; every other entry is an absolute symbolic link to
-// the template's, a folder holding none of `copied` included. A name of
-// `copied` the template lacks is left out, for the check to report. A copy
-// of a file that its owner may not write is the run's own to change: it is
-// made writable for the run, and its name and the template's mode are
-// returned, to be given back once the run is done. Throws FileIoError naming
-// the file that failed.
-using KeptModes = std::vector<std::pair<std::filesystem::path, mode_t>>;
-KeptModes fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
-                             const std::filesystem::path& folder, const std::set<std::filesystem::path>& copied);
+// A regular file of the template that the run is to write in the run folder.
+struct NamedFile {
+  std::filesystem::path name;  // relative to both folders
+  mode_t mode;                 // the template file's permission bits
+};
 
-// Gives each file of `modes` under `folder` its mode back.
-void give_modes_back(FileSystem& files, const std::filesystem::path& folder, const KeptModes& modes);
+// Fills the empty folder `folder` from `template_folder` (absolute): the
+// template's tree is recreated along the way to each of `named` (paths
+// relative to the template, lexically normal); every other entry is an
+// absolute symbolic link to the template's, a folder holding none of
+// `named` included. The named regular files are not made: they are
+// returned, for the run to write straight from the template's bytes. A
+// named entry that is no regular file is linked, for the check to name what
+// it is; a name the template lacks is left out, for the check to report.
+// Throws FileIoError naming the file that failed.
+std::vector<NamedFile> fill_from_template(FileSystem& files, const std::filesystem::path& template_folder,
+                                          const std::filesystem::path& folder,
+                                          const std::set<std::filesystem::path>& named);
 
 // Copies the regular file `from` to the new file `to` as the backup is
 // copied, sharing the blocks where the file system can (a reflink); `to`

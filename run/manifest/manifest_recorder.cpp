@@ -11,9 +11,9 @@ namespace {
 
 // A file that cannot be read now has no digest; the check before changing,
 // or the rewrite, says what is wrong with it. A stop is let through.
-std::optional<std::string> digest_of(const std::string& fname, const HashStop& stopped) {
+std::optional<std::string> digest_of(FileSystem& files, const std::string& fname, const HashStop& stopped) {
   try {
-    return file_sha256(parameter_file_path(fname), "parameter file", stopped);
+    return file_sha256(parameter_file_path(fname), "parameter file", stopped, files);
   } catch (const HashingStopped&) {
     throw;
   } catch (const std::exception&) {
@@ -38,7 +38,8 @@ FileRecord record_of(const FileRecord& planned, const RunRecord& record) {
 
 }  // namespace
 
-ManifestRecorder::ManifestRecorder(std::string version, std::vector<std::string> arguments) {
+ManifestRecorder::ManifestRecorder(std::string version, std::vector<std::string> arguments, FileSystem& files)
+    : files_(files) {
   manifest_.version = std::move(version);
   manifest_.arguments = std::move(arguments);
 }
@@ -59,7 +60,7 @@ void ManifestRecorder::rows_read(const std::vector<FileRows>& files, const HashS
     }
     if (!stopped_) {
       try {
-        file.before_sha256 = digest_of(rows.fname, stopped);
+        file.before_sha256 = digest_of(files_, rows.fname, stopped);
       } catch (const HashingStopped&) {
         stopped_ = true;
       }
@@ -79,7 +80,7 @@ std::optional<Manifest> ManifestRecorder::finish(const RunRecord& record, Manife
   try {
     for (ManifestFile& file : manifest.files) {
       file.record = record_of(file.record, record);
-      file.after_sha256 = digest_of(file.record.fname, stopped);
+      file.after_sha256 = digest_of(files_, file.record.fname, stopped);
     }
   } catch (const HashingStopped&) {
     return std::nullopt;

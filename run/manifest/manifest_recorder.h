@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "manifest.h"
 #include "run_record.h"
 #include "run_rows.h"
@@ -16,7 +17,8 @@ namespace kelvane {
 
 class ManifestRecorder {
  public:
-  ManifestRecorder(std::string version, std::vector<std::string> arguments);
+  // The files are hashed as `files` reads them.
+  ManifestRecorder(std::string version, std::vector<std::string> arguments, FileSystem& files);
 
   // The rows of the run, read and not yet applied: their digest, and each
   // file's as it is now. A stop that `stop_requested` shows while it hashes
@@ -30,6 +32,7 @@ class ManifestRecorder {
                                  const HashStop& stop_requested = {}) const;
 
  private:
+  FileSystem& files_;
   Manifest manifest_;
   bool rows_read_ = false;
   bool stopped_ = false;
