@@ -314,6 +314,58 @@ TEST(RunFolder, AReadOnlyTemplateFileCanBeNamed) {
   EXPECT_EQ(status.st_mode & 07777, 0444U);
 }
 
+struct stat status_of(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// A named file is written by the run from the template's bytes, in one
+// rewrite or row by row, a read-only one too: the finished folder holds a
+// file of its own with the changes and the template's mode, and the
+// template is not written (bytes, mode and time of change as they were).
+TEST(RunFolder, NamedFilesAreWrittenFromTheTemplateWhichStaysAsItWas) {
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool row_by_row;
+  } cases[] = {
+      {"in one rewrite", 0640, false},
+      {"read-only", 0444, false},
+      {"row by row", 0640, true},
+      {"read-only, row by row", 0444, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    Model dir;
+    InFolder in(dir.path().string());
+    const fs::path named = dir.model / "params" / "crop.par";
+    ::chmod(named.c_str(), each.mode);
+    const struct stat template_before = status_of(named);
+    write_change_table(dir.file("plan.sqlite"), {{"params/crop.par", 1, 1, "5"}, {"params/crop.par", 1, 2, "4"}});
+    FolderRun run(dir.file("plan.sqlite"), "model", "runs/1");
+    if (each.row_by_row) run.request.pause_milliseconds = 1;
+    run.go();
+    EXPECT_EQ(run.waits.rewrites, each.row_by_row ? 2 : 1);
+    const fs::path written = dir / "runs" / "1" / "params" / "crop.par";
+    EXPECT_FALSE(fs::is_symlink(written));
+    EXPECT_EQ(read_bytes(written), "a 5 4\n");
+    const struct stat status = status_of(written);
+    EXPECT_EQ(status.st_mode & 07777, each.mode);
+    EXPECT_EQ(status.st_nlink, 1U);
+    EXPECT_NE(status.st_ino, template_before.st_ino);
+    EXPECT_EQ(read_bytes(named), "a 1 2\n");
+    const struct stat template_after = status_of(named);
+    EXPECT_EQ(template_after.st_mode, template_before.st_mode);
+    EXPECT_EQ(template_after.st_mtim.tv_sec, template_before.st_mtim.tv_sec);
+    EXPECT_EQ(template_after.st_mtim.tv_nsec, template_before.st_mtim.tv_nsec);
+    EXPECT_EQ(template_after.st_ctim.tv_nsec, template_before.st_ctim.tv_nsec);
+    InFolder run_folder((dir / "runs" / "1").string());
+    const VerifyResult verified = verify_manifest("kelvane-run.json");
+    EXPECT_TRUE(verified.mismatches.empty()) << mismatch_line(verified.mismatches.at(0));
+  }
+}
+
 // The same rows in another order of files, or under other spellings of
 // their names, are the same run: done.
 TEST(RunFolder, TheSameRowsInAnotherOrderAreDone) {
@@ -422,6 +474,75 @@ TEST(RunFolderOnTheFileSeam, PowerLossIsNeverAnsweredDoneUnlessWhole) {
   }
   // The cases kept whole by the loss are still taken as done.
   EXPECT_GT(done_after_loss, 0u);
+}
+
+// The operations of the fake disk that start and end so
+// ("rename", "-> top.par": each rename onto top.par).
+std::size_t count_operations(const testing::FaultInjectingFiles& files, std::string_view starting,
+                             std::string_view ending = "") {
+  return static_cast<std::size_t>(std::count_if(
+      files.operations().begin(), files.operations().end(), [&](const std::string& operation) {
+        return operation.starts_with(starting) && operation.ends_with(ending);
+      }));
+}
+
+// What a run writes in a run folder built on the fake disk, file by file,
+// and what the finished folder then holds: each named file is read from the
+// template once and written once (no copy, one new file, one rename onto
+// its name), a read-only one is the run's to write again and ends with the
+// template's mode, and one the run never wrote is a copy of the template's.
+TEST(RunFolderOnTheFileSeam, NamedFilesAreReadFromTheTemplateAndWrittenOnce) {
+  struct Write {
+    const char* fname;
+    int item;
+    const char16_t* text;
+  };
+  const struct {
+    const char* name;
+    std::vector<FileRows> rows;
+    std::vector<Write> writes;
+    std::map<std::string, std::string> named;  // as tree_of shows them
+    std::size_t copies;
+  } cases[] = {
+      {"each written once", kFakeRows, {{"params/crop.par", 2, u"7"}, {"top.par", 1, u"4"}},
+       {{"params/crop.par", "file a 1 7\n"}, {"top.par", "file t 4\n"}}, 0},
+      {"read-only, written twice", {{"ro.par", {{1, 1, "3"}, {1, 2, "2"}}, {}}},
+       {{"ro.par", 1, u"3"}, {"ro.par", 2, u"2"}}, {{"ro.par", "file r 3 2\n"}}, 0},
+      {"one never written", kFakeRows, {{"params/crop.par", 2, u"7"}},
+       {{"params/crop.par", "file a 1 7\n"}, {"top.par", "file t 3\n"}}, 1},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    testing::FaultInjectingFiles files = model_on_fake_disk();
+    files.put_file("/model/ro.par", "r 1 1\n", 0444);
+    const auto template_before = files.tree_of("/model");
+    SleepWaits no_pause{std::chrono::milliseconds(0)};
+    RunFolderBuild build("/model", "/runs/1", files);
+    build.build(each.rows);
+    for (const Write& write : each.writes)
+      file_update(write.fname, 1, write.item, write.text, num_chars, no_pause, CodePage::windows_1252(), {},
+                  build.run_files());
+    ASSERT_TRUE(build.place());
+    const auto tree = files.tree_of("/runs/1");
+    for (const auto& [name, entry] : each.named) {
+      EXPECT_EQ(tree.at(name), entry) << name;
+      EXPECT_EQ(files.node_of("/runs/1/" + name)->mode, files.node_of("/model/" + name)->mode) << name;
+    }
+    EXPECT_EQ(files.tree_of("/model"), template_before);
+    EXPECT_EQ(files.node_of("/model/ro.par")->mode, 0444U);
+    EXPECT_EQ(files.node_of("/model/top.par")->mode, 0640U);
+    // The build's lock file, then one new file per write; nothing copied
+    // from the template but what the run did not write.
+    EXPECT_EQ(count_operations(files, "create"), 1 + each.writes.size() + each.copies);
+    EXPECT_EQ(count_operations(files, "copy /model") + count_operations(files, "clone /model"), each.copies);
+    for (const Write& write : each.writes) {
+      const auto written = std::count_if(each.writes.begin(), each.writes.end(), [&](const Write& other) {
+        return std::string_view(other.fname) == write.fname;
+      });
+      EXPECT_EQ(count_operations(files, "rename", std::string("-> ") + write.fname), written) << write.fname;
+      EXPECT_EQ(count_operations(files, "open /model/" + std::string(write.fname)), 1U) << write.fname;
+    }
+  }
 }
 
 }  // namespace
