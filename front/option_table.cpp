@@ -151,13 +151,14 @@ const OptionSpec kOptions[] = {
      {}, "", [](std::string_view value, Line& line) { line.request.run_id = required("--run", value, "a run id"); }},
     {{"--from"}, kDash, kRun, true, "--from=TEMPLATE", "--from=TEMPLATE",
      "with -C DIR: build the run folder DIR from the template\n"
-     "folder (the files the rows name copied, the rest linked),\n"
-     "run there, and keep DIR only when the run succeeded; a DIR\n"
-     "that holds this run already, whole, is left alone (\"already\n"
-     "done\"): its manifest complete, the rows the same, every file\n"
-     "the build wrote as it was written, every link and linked\n"
-     "template file as they were (files the model wrote later do\n"
-     "not count); a DIR that differs fails, naming the difference",
+     "folder (the files the rows name written once, from the\n"
+     "template's bytes; the rest linked), run there, and keep DIR\n"
+     "only when the run succeeded; a DIR that holds this run\n"
+     "already, whole, is left alone (\"already done\"): its\n"
+     "manifest complete, the rows the same, every file the build\n"
+     "wrote as it was written, every link and linked template\n"
+     "file as they were (files the model wrote later do not\n"
+     "count); a DIR that differs fails, naming the difference",
      {}, "",
      [](std::string_view value, Line& line) {
        line.request.template_folder = required("--from", value, "a template folder");
