@@ -175,7 +175,8 @@ bool RunFolderBuild::place() {
     add_template_record(files_, temporary_ / kManifestFileName, record_template(files_, template_folder_, temporary_));
   remove_lock_file(files_, temporary_);
   if (const int error = files_.rename_no_replace(temporary_, run_folder_)) {
-    if ((error == EEXIST || error == ENOTEMPTY) && run_folder_done(files_, {given_, run_folder_, rows_sha256_, run_id_}))
+    if ((error == EEXIST || error == ENOTEMPTY) &&
+        run_folder_done(files_, {given_, run_folder_, rows_sha256_, run_id_}))
       return false;
     if (error == EEXIST || error == ENOTEMPTY)
       throw RunFolderError(quoted(run_folder_) + " appeared while this run went on (another run of the same "

@@ -74,7 +74,8 @@ struct TemplateWalk {
   }
 
   void make_folder(const std::filesystem::path& name) {
-    if (const int error = files.make_folder(to / name, 0700)) throw_file_error(error, to / name, "cannot create run folder");
+    if (const int error = files.make_folder(to / name, 0700))
+      throw_file_error(error, to / name, "cannot create run folder");
     fill(name);
     give_mode(name);
   }
