@@ -156,8 +156,8 @@ void RunFolderBuild::build(const std::vector<FileRows>& files) {
 }
 
 void RunFolderBuild::finish_named_files() {
-  // A file the run did not write (its rows were not reached) is still the
-  // folder's: a copy, as the template has it.
+  // A file the run did not write (a build driven without the rewrites) is
+  // still the folder's: a copy, as the template has it.
   for (const UnwrittenFile& unwritten : run_files_->take_unwritten())
     copy_file_keeping_times(files_, unwritten.template_file, unwritten.file);
   // Written writable for the run; done, they read as the template's did.

@@ -62,10 +62,10 @@ class RunFolderBuild {
   // Copies from the template any named file the run did not write, so that
   // a placed folder is whole; records in the manifest what the folder links
   // to in the template, then renames the finished folder into place, where
-  // nothing has its name, and flushes the folder it goes in. False, with this build's folder left to
-  // be removed, when another build of the same run placed its folder
-  // meanwhile and that folder passes the resume check. Throws
-  // RunFolderError when something else appeared there.
+  // nothing has its name, and flushes the folder it goes in. False, with
+  // this build's folder left to be removed, when another build of the same
+  // run placed its folder meanwhile and that folder passes the resume
+  // check. Throws RunFolderError when something else appeared there.
   bool place();
 
   // The run folder as given (-C DIR), for the messages.
