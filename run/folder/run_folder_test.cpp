@@ -510,6 +510,8 @@ TEST(RunFolderOnTheFileSeam, NamedFilesAreReadFromTheTemplateAndWrittenOnce) {
        {{"ro.par", 1, u"3"}, {"ro.par", 2, u"2"}}, {{"ro.par", "file r 3 2\n"}}, 0},
       {"one never written", kFakeRows, {{"params/crop.par", 2, u"7"}},
        {{"params/crop.par", "file a 1 7\n"}, {"top.par", "file t 3\n"}}, 1},
+      {"named in another spelling", {{"./params//crop.par", {{1, 2, "7"}}, {}}}, {{"./params//crop.par", 2, u"7"}},
+       {{"params/crop.par", "file a 1 7\n"}}, 0},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
@@ -540,7 +542,8 @@ TEST(RunFolderOnTheFileSeam, NamedFilesAreReadFromTheTemplateAndWrittenOnce) {
         return std::string_view(other.fname) == write.fname;
       });
       EXPECT_EQ(count_operations(files, "rename", std::string("-> ") + write.fname), written) << write.fname;
-      EXPECT_EQ(count_operations(files, "open /model/" + std::string(write.fname)), 1U) << write.fname;
+      EXPECT_EQ(count_operations(files, "open /model/" + fs::path(write.fname).lexically_normal().string()), 1U)
+          << write.fname;
     }
   }
 }
