@@ -129,10 +129,20 @@ void walk_files(const std::vector<FileRows>& files, RunObserver& observer, FileW
     const FileTurnLock turn(file.fname, work.waits());
     // Refused before the backup, so that a refused file gains no ".bak".
     check_rewritable(parameter_file_path(file.fname));
-    if (backup_due(file.fname, settings.backup)) make_backup_copy(file.fname);
-    work.file_started(file_number);
+    PendingBackup backup =
+        backup_due(file.fname, settings.backup) ? start_backup_copy(file.fname) : PendingBackup();
+    work.file_started(file_number, backup);
     observer.file_started(file_number, files.size(), file);
-    apply_file(file, observer, work, settings.one_pass);
+    try {
+      apply_file(file, observer, work, settings.one_pass);
+    } catch (...) {
+      // A file left unchanged gets its backup all the same, as a restore
+      // after the failed run expects.
+      backup.finish_quietly();
+      throw;
+    }
+    // A file that the run stopped before changing.
+    backup.finish();
   }
 }
 

@@ -31,8 +31,9 @@ struct RunTable {
 class FileWork {
  public:
   virtual ~FileWork() = default;
-  // The file the run turns to, counted from 1 in run order.
-  virtual void file_started(std::size_t /*file_number*/) {}
+  // The file the run turns to, counted from 1 in run order, and its backup,
+  // which its first rewrite finishes before the file is replaced.
+  virtual void file_started(std::size_t /*file_number*/, PendingBackup& /*backup*/) {}
   // Applies one change row to the file `fname` with its own rewrite.
   virtual void apply_change(const std::string& fname, const ChangeRow& row) = 0;
   // Applies all rows of the file in work in one rewrite.
