@@ -36,6 +36,7 @@ std::size_t failing_row(const FileRows& file, const MissingItemError& error) {
 void RunFileWork::check(const std::vector<FileRows>& files) {
   file_ = 0;
   row_ = 0;
+  backup_ = &none_due_;
   try {
     record_ = check_run(files, options_, files_);
   } catch (const PlanCheckError& error) {
@@ -44,9 +45,10 @@ void RunFileWork::check(const std::vector<FileRows>& files) {
   }
 }
 
-void RunFileWork::file_started(std::size_t file_number) {
+void RunFileWork::file_started(std::size_t file_number, PendingBackup& backup) {
   file_ = file_number;
   row_ = 0;
+  backup_ = &backup;
 }
 
 FileRecord* RunFileWork::file_in_work() {
@@ -61,13 +63,14 @@ void RunFileWork::mark_failed(std::size_t row, const std::exception& error) {
 }
 
 void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
+  BackupFirstWaits waits(waits_, *backup_);
   try {
     if (row.computed.reach.any()) {
       // Only the plan of a file knows a number's '+' and exponent.
       const LineChange change{row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach};
-      file_update_rows(fname, std::span(&change, 1), num_chars, waits_, CodePage::windows_1252(), options_, files_);
+      file_update_rows(fname, std::span(&change, 1), num_chars, waits, CodePage::windows_1252(), options_, files_);
     } else {
-      file_update(fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits_, CodePage::windows_1252(),
+      file_update(fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits, CodePage::windows_1252(),
                   options_, files_);
     }
   } catch (const std::exception& error) {
@@ -81,8 +84,9 @@ void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
 
 void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
+  BackupFirstWaits waits(waits_, *backup_);
   try {
-    file_update_rows(file.fname, line_changes(file), num_chars, waits_, CodePage::windows_1252(), options_, files_);
+    file_update_rows(file.fname, line_changes(file), num_chars, waits, CodePage::windows_1252(), options_, files_);
   } catch (const MissingItemError& error) {
     // The rows before the failing one are in the file, as row by row.
     row_ = failing_row(file, error);

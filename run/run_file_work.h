@@ -28,7 +28,7 @@ class RunFileWork : public FileWork {
   // changed, when any row or file would fail. The plan is the record.
   void check(const std::vector<FileRows>& files);
   // The file the run turns to, counted from 1 in run order.
-  void file_started(std::size_t file_number) override;
+  void file_started(std::size_t file_number, PendingBackup& backup) override;
   // Applies the next row of the file in work with its own rewrite.
   void apply_change(const std::string& fname, const ChangeRow& row) override;
   // Applies all rows of the file in work in one rewrite: the same bytes, and
@@ -49,6 +49,8 @@ class RunFileWork : public FileWork {
   RunRecord record_;
   std::size_t file_ = 0;  // counted from 1; 0 before the first file
   std::size_t row_ = 0;   // the next row of the file in work
+  PendingBackup none_due_;
+  PendingBackup* backup_ = &none_due_;  // of the file in work
 };
 
 }  // namespace kelvane

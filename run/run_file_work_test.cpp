@@ -72,7 +72,8 @@ TEST(OnePass, FailureWhileWritingAsRowByRow) {
     RunFileWork work(waits);
     work.check({file});
     dir.write("crop.par", "crop parameters\r\nTBASE 8.0\r\nRUE 1.25\r\n");
-    work.file_started(1);
+    PendingBackup no_backup;
+    work.file_started(1, no_backup);
     if (pass) {
       EXPECT_THROW(work.apply_rows(file), MissingItemError);
     } else {

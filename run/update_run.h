@@ -6,10 +6,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "backup_copy.h"
 #include "connection.h"
+#include "file_turn_lock.h"
 #include "rewrite_waits.h"
 #include "run_observer.h"
 #include "run_request.h"
@@ -31,8 +34,9 @@ struct RunTable {
 class FileWork {
  public:
   virtual ~FileWork() = default;
-  // The file the run turns to, counted from 1 in run order.
-  virtual void file_started(std::size_t /*file_number*/) {}
+  // The file the run turns to, counted from 1 in run order, and its backup,
+  // which its first rewrite finishes before the file is replaced.
+  virtual void file_started(std::size_t /*file_number*/, PendingBackup& /*backup*/) {}
   // Applies one change row to the file `fname` with its own rewrite.
   virtual void apply_change(const std::string& fname, const ChangeRow& row) = 0;
   // Applies all rows of the file in work in one rewrite.
@@ -49,6 +53,25 @@ struct WalkSettings {
   BackupMode backup = BackupMode::kEachRun;
   bool one_pass = false;
 };
+
+// A file's turn begun: no other run works on the file, it is one the run
+// may rewrite, and its backup is started where one is due.
+struct FileTurn {
+  std::unique_ptr<FileTurnLock> lock;
+  PendingBackup backup;
+  std::string fname;  // empty: no turn begun
+};
+
+// Begins the turn of `file`; waits while another run has it. Throws
+// RefusedFileError, before any backup, for a file that must not be
+// rewritten, and FileIoError where its backup cannot be started.
+FileTurn begin_turn(const FileRows& file, FileWork& work, BackupMode backup);
+
+// The first file's turn, begun before the check so that its backup is
+// written back while the check reads the files; the backup is seen only
+// once a rewrite or the walk finishes it. None where anything stands in the
+// way: the check, or the walk after it, tells what.
+FileTurn begin_first_turn_early(const std::vector<FileRows>& files, FileWork& work, BackupMode backup);
 
 // The name query's text, as the operator's table name makes it.
 std::string file_name_query(const std::string& table_name);
@@ -73,7 +96,8 @@ std::vector<FileRows> read_change_table(RunTable& table, const std::string& tabl
 
 // Walks the files, or up to where the observer asks the run to stop. Throws
 // whatever a step throws; what was done before stays done.
+// `first` is the first file's turn where begun early.
 void walk_files(const std::vector<FileRows>& files, RunObserver& observer, FileWork& work,
-                WalkSettings settings = {});
+                WalkSettings settings = {}, FileTurn first = {});
 
 }  // namespace kelvane

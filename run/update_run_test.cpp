@@ -170,6 +170,47 @@ TEST(UpdateRun, RefusedFileGetsNoBackup) {
   EXPECT_EQ(testing::read_bytes(read_only), "1\r\n");
 }
 
+// The backup is finished by the file's first rewrite, or by the walk where
+// no rewrite finished it: a failed rewrite and a run stopped before the
+// file both leave the file's backup, as a restore after the run expects.
+TEST(UpdateRun, FileGetsItsBackupWhenItsRewriteFailsOrNeverComes) {
+  struct FailingWork : FileWork {
+    void apply_change(const std::string&, const ChangeRow&) override { throw std::runtime_error("disk full"); }
+  };
+  testing::ScratchDir dir;
+  const std::string crop = dir.write("crop.par", "a 1 2\r\n");
+  dir.write("crop.par.bak", "from an earlier run\r\n");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("plan.sqlite").c_str(), &db), SQLITE_OK);
+  const std::string sql = "create table plan (fname text, line integer, item integer, cntnt text);"
+                          "insert into plan values ('" + crop + "', 1, 2, '9');";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "rewrite fails" : "run stopped");
+    dir.write("crop.par.bak", "from an earlier run\r\n");
+    TableRun run("plan");
+    run.database = dir.file("plan.sqlite");
+    const std::string name = open_table(run.table);
+    const std::vector<FileRows> files = read_change_table(run.table, name, {}, run.observer);
+    FailingWork failing;
+    if (fails) {
+      EXPECT_THROW(walk_files(files, run.observer, failing), std::runtime_error);
+    } else {
+      // The stop comes once the file's turn has begun.
+      struct StopAfterStart : RecordingObserver {
+        bool started = false;
+        void file_started(std::size_t, std::size_t, const FileRows&) override { started = true; }
+        bool stop_requested() override { return started; }
+      } stop_after_start;
+      walk_files(files, stop_after_start, run.work);
+      EXPECT_TRUE(run.work.changes.empty());
+    }
+    EXPECT_EQ(testing::read_bytes(crop + ".bak"), "a 1 2\r\n");
+    EXPECT_EQ(testing::read_bytes(crop), "a 1 2\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace kelvane
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "backup_copy.h"
@@ -55,15 +56,32 @@ struct Progress {
   int rows_done = 0;
 };
 
+// Whether the backup is finished by the first rewrite, just before it
+// replaces the file (its write-back running meanwhile), as a run does; or
+// before the first rewrite.
+bool g_backup_in_first_rewrite = true;
+
 void run_turn(FaultInjectingFiles& files, Progress& progress, int rows = 3) {
   SleepWaits no_pause{std::chrono::milliseconds(0)};
-  make_backup_copy(kFile.string(), files);
-  progress.backup_done = true;
-  for (int row = 0; row < rows; ++row) {
-    file_update(kFile.string(), kRows[row].line, kRows[row].item, kRows[row].text, num_chars,
-                no_pause, CodePage::windows_1252(), RewriteOptions{}, files);
-    ++progress.rows_done;
+  PendingBackup backup = start_backup_copy(kFile.string(), files);
+  if (!g_backup_in_first_rewrite) {
+    backup.finish();
+    progress.backup_done = true;
   }
+  BackupFirstWaits waits(no_pause, backup);
+  try {
+    for (int row = 0; row < rows; ++row) {
+      file_update(kFile.string(), kRows[row].line, kRows[row].item, kRows[row].text, num_chars,
+                  waits, CodePage::windows_1252(), RewriteOptions{}, files);
+      ++progress.rows_done;
+      progress.backup_done = true;
+    }
+  } catch (...) {
+    backup.finish_quietly();
+    throw;
+  }
+  backup.finish();
+  progress.backup_done = true;
 }
 
 // What may reach the disk besides what was flushed: nothing, the data, the
@@ -95,13 +113,16 @@ std::size_t operations_of_a_whole_turn() {
   return files.operations().size();
 }
 
-class CrashConsistency : public ::testing::TestWithParam<bool> {
+class CrashConsistency : public ::testing::TestWithParam<std::tuple<bool, bool>> {
  protected:
-  void SetUp() override { g_unnamed_files = GetParam(); }
+  void SetUp() override { std::tie(g_unnamed_files, g_backup_in_first_rewrite) = GetParam(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(NewFiles, CrashConsistency, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+INSTANTIATE_TEST_SUITE_P(NewFilesAndBackups, CrashConsistency, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Unnamed" : "Named") +
+                                  (std::get<1>(info.param) ? "BackupInFirstRewrite" : "BackupFirst");
+                         });
 
 TEST_P(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
   const std::size_t count = operations_of_a_whole_turn();
@@ -206,7 +227,9 @@ TEST_P(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWha
       } else {
         expect_told(end, operation, error);
         EXPECT_EQ(files.bytes_of(kFile), kStates[0]);
-        EXPECT_EQ(backup, progress.backup_done ? kStates[0] : kOlderBackup);
+        // A failed rewrite leaves the file unchanged and its backup made.
+        const bool backup_failed = end.message.starts_with("cannot make the backup copy");
+        EXPECT_EQ(backup, backup_failed ? kOlderBackup : kStates[0]);
       }
       // Nothing is left behind.
       EXPECT_EQ(files.names_in(kFolder), (std::set<std::string>{"crop.par", "crop.par.bak"}));

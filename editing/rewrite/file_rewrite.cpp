@@ -56,10 +56,13 @@ void rewrite_through(std::string_view fn, RewriteWaits& waits, FileSystem& files
   DurableReplace replace(files, path, kRewritePrefix, kParameterFile);
   std::unique_ptr<WritableFile> out = replace.take_file();
   copy_metadata(files, *source, status, path, *out, path);
-  replace.finish_writing(fill(std::move(source), std::move(out), path));
+  std::unique_ptr<WritableFile> written = fill(std::move(source), std::move(out), path);
   waits.let_events_run();
   waits.wait_pacing_tick();
-  replace.put_in_place();
+  // The backup first: the new file's write-back goes on meanwhile, and
+  // its flush comes after.
+  waits.before_replacing();
+  replace.commit(std::move(written));
 }
 
 // Writes the changed line; false when it lacks the item.

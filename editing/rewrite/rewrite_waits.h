@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "backup_copy.h"
+
 namespace kelvane {
 
 class RewriteWaits {
@@ -20,8 +22,32 @@ class RewriteWaits {
   // letting events run, before the lock is tried again. Sleeps unless
   // overridden.
   virtual void wait_for_other_run(const std::filesystem::path& file);
+  // Called last, once the new file is complete and the pacing wait is over,
+  // just before it replaces the file: what must be durable before the
+  // change (the file's backup) is made durable here. Nothing unless
+  // overridden.
+  virtual void before_replacing() {}
 
   static constexpr std::chrono::milliseconds kOtherRunPoll{100};
+};
+
+// The waits of `inner`, with the file's backup finished before the file is
+// replaced: its write-back runs while the rewrite is planned and written.
+class BackupFirstWaits : public RewriteWaits {
+ public:
+  BackupFirstWaits(RewriteWaits& inner, PendingBackup& backup) : inner_(inner), backup_(backup) {}
+
+  void let_events_run() override { inner_.let_events_run(); }
+  void wait_pacing_tick() override { inner_.wait_pacing_tick(); }
+  void wait_for_other_run(const std::filesystem::path& file) override { inner_.wait_for_other_run(file); }
+  void before_replacing() override {
+    inner_.before_replacing();
+    backup_.finish();
+  }
+
+ private:
+  RewriteWaits& inner_;
+  PendingBackup& backup_;
 };
 
 // For tests and runs without a window: sleeps for the interval.

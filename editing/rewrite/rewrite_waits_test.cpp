@@ -50,7 +50,7 @@ std::size_t first_operation(const FaultInjectingFiles& files, const std::string&
   return static_cast<std::size_t>(found - operations.begin()) + 1;
 }
 
-TEST(RewriteWaits, ComeOncePerRewriteBetweenTheFlushAndTheRename) {
+TEST(RewriteWaits, ComeOncePerRewriteBetweenTheLastWriteAndTheFlush) {
   const LineChange rows[] = {{1, 2, u"20"}, {2, 1, u"30"}};
   const struct {
     const char* name;
@@ -80,13 +80,21 @@ TEST(RewriteWaits, ComeOncePerRewriteBetweenTheFlushAndTheRename) {
       ASSERT_EQ(waits.seen.size(), 2u);
       EXPECT_EQ(waits.seen[0].wait, "events");
       EXPECT_EQ(waits.seen[1].wait, "pacing");
-      const std::size_t last_write = first_operation(files, "sync /models/");
+      const std::size_t flush = first_operation(files, "sync /models/");
       const std::size_t rename = first_operation(files, "rename ");
+      const auto& operations = files.operations();
+      const std::size_t writes = static_cast<std::size_t>(
+          std::count_if(operations.begin(), operations.end(), [](const std::string& each) { return each.starts_with("write "); }));
       for (const Seen& seen : waits.seen) {
         SCOPED_TRACE(seen.wait);
         EXPECT_EQ(seen.bytes, kBefore);
-        EXPECT_GE(seen.operations, last_write);  // the new file flushed
-        EXPECT_LT(seen.operations, rename);      // and not yet in place
+        // The new file written whole, and neither flushed (its write-back
+        // goes on during the waits) nor in place.
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < seen.operations; ++i) written += operations[i].starts_with("write ") ? 1 : 0;
+        EXPECT_EQ(written, writes);
+        EXPECT_LT(seen.operations, flush);
+        EXPECT_LT(seen.operations, rename);
       }
     }
   }
