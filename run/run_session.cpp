@@ -90,12 +90,10 @@ void RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestR
   // the base, and the folder's manifest records the texts the run writes.
   computed.resolve(files, observer_);
   folder.enter(files);
-  const WalkSettings walk{computed.backup_mode(folder.backup_mode(request_.backup)), request_.pause_milliseconds <= 0};
-  // The first backup's write-back runs while the check reads the files.
-  FileTurn first = begin_first_turn_early(files, work, walk.backup);
   check_before_changing(files, work, manifest);
   observer_.rows_read(files);
-  walk_files(files, observer_, work, walk, std::move(first));
+  walk_files(files, observer_, work,
+             {computed.backup_mode(folder.backup_mode(request_.backup)), request_.pause_milliseconds <= 0});
 }
 
 std::vector<FileRows> RunSession::read_rows(const ComputedRowsStep& computed) {

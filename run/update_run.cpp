@@ -121,45 +121,28 @@ std::vector<FileRows> read_change_table(RunTable& table, const std::string& tabl
   return std::move(run.files);
 }
 
-FileTurn begin_turn(const FileRows& file, FileWork& work, BackupMode backup) {
-  FileTurn turn;
-  // Another run on the same file goes before or after this turn, never into it.
-  turn.lock = std::make_unique<FileTurnLock>(file.fname, work.waits());
-  // Refused before the backup, so that a refused file gains no ".bak".
-  check_rewritable(parameter_file_path(file.fname));
-  if (backup_due(file.fname, backup)) turn.backup = start_backup_copy(file.fname);
-  turn.fname = file.fname;
-  return turn;
-}
-
-FileTurn begin_first_turn_early(const std::vector<FileRows>& files, FileWork& work, BackupMode backup) {
-  if (files.empty() || !files.front().problem.empty()) return {};
-  try {
-    return begin_turn(files.front(), work, backup);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 void walk_files(const std::vector<FileRows>& files, RunObserver& observer, FileWork& work,
-                WalkSettings settings, FileTurn first) {
+                WalkSettings settings) {
   for (std::size_t file_number = 1; file_number <= files.size() && !observer.stop_requested(); ++file_number) {
     const FileRows& file = files[file_number - 1];
-    FileTurn turn = file_number == 1 && !first.fname.empty() && first.fname == file.fname
-                        ? std::move(first)
-                        : begin_turn(file, work, settings.backup);
-    work.file_started(file_number, turn.backup);
+    // Another run on the same file goes before or after this turn, never into it.
+    const FileTurnLock turn(file.fname, work.waits());
+    // Refused before the backup, so that a refused file gains no ".bak".
+    check_rewritable(parameter_file_path(file.fname));
+    PendingBackup backup =
+        backup_due(file.fname, settings.backup) ? start_backup_copy(file.fname) : PendingBackup();
+    work.file_started(file_number, backup);
     observer.file_started(file_number, files.size(), file);
     try {
       apply_file(file, observer, work, settings.one_pass);
     } catch (...) {
       // A file left unchanged gets its backup all the same, as a restore
       // after the failed run expects.
-      turn.backup.finish_quietly();
+      backup.finish_quietly();
       throw;
     }
     // A file that the run stopped before changing.
-    turn.backup.finish();
+    backup.finish();
   }
 }
 

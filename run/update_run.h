@@ -6,13 +6,10 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "backup_copy.h"
 #include "connection.h"
-#include "file_turn_lock.h"
 #include "rewrite_waits.h"
 #include "run_observer.h"
 #include "run_request.h"
@@ -54,25 +51,6 @@ struct WalkSettings {
   bool one_pass = false;
 };
 
-// A file's turn begun: no other run works on the file, it is one the run
-// may rewrite, and its backup is started where one is due.
-struct FileTurn {
-  std::unique_ptr<FileTurnLock> lock;
-  PendingBackup backup;
-  std::string fname;  // empty: no turn begun
-};
-
-// Begins the turn of `file`; waits while another run has it. Throws
-// RefusedFileError, before any backup, for a file that must not be
-// rewritten, and FileIoError where its backup cannot be started.
-FileTurn begin_turn(const FileRows& file, FileWork& work, BackupMode backup);
-
-// The first file's turn, begun before the check so that its backup is
-// written back while the check reads the files; the backup is seen only
-// once a rewrite or the walk finishes it. None where anything stands in the
-// way: the check, or the walk after it, tells what.
-FileTurn begin_first_turn_early(const std::vector<FileRows>& files, FileWork& work, BackupMode backup);
-
 // The name query's text, as the operator's table name makes it.
 std::string file_name_query(const std::string& table_name);
 
@@ -96,8 +74,7 @@ std::vector<FileRows> read_change_table(RunTable& table, const std::string& tabl
 
 // Walks the files, or up to where the observer asks the run to stop. Throws
 // whatever a step throws; what was done before stays done.
-// `first` is the first file's turn where begun early.
 void walk_files(const std::vector<FileRows>& files, RunObserver& observer, FileWork& work,
-                WalkSettings settings = {}, FileTurn first = {});
+                WalkSettings settings = {});
 
 }  // namespace kelvane
