@@ -5,6 +5,7 @@
 // none of it loads Qt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -24,24 +25,13 @@ using Arguments = std::vector<std::string>;
 const std::string kDatabase = "DB=" + kParamsMdb;
 const std::string kPara1AfterOneRow = "a 1 -3 3\r\nb 4 5 6\r\n";
 
-// Waits until the process holds two new files in `folder`, not yet in
-// place: a file's backup and its first rewrite, which then pauses.
-bool wait_until_rewriting(const KelvaneProcess& process, const fs::path& folder) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  const fs::path fds = "/proc/" + std::to_string(process.pid()) + "/fd";
-  while (std::chrono::steady_clock::now() < end) {
-    int new_files = 0;
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator(fds, error)) {
-      std::error_code unread;
-      const fs::path target = fs::read_symlink(fd.path(), unread);
-      const std::string name = target.filename().string();
-      if (target.parent_path() == folder && (name.starts_with("#") || name.starts_with(".kv"))) ++new_files;
-    }
-    if (new_files >= 2) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return false;
+// Whether `open` holds two new files in `folder`, not yet in place: a
+// file's backup and its rewrite.
+bool two_new_files_in(const std::vector<fs::path>& open, const fs::path& folder) {
+  return std::count_if(open.begin(), open.end(), [&](const fs::path& file) {
+           const std::string name = file.filename().string();
+           return file.parent_path() == folder && (name.starts_with("#") || name.starts_with(".kv"));
+         }) >= 2;
 }
 
 class KelvaneRun : public ::testing::Test {
@@ -273,7 +263,8 @@ TEST_F(KelvaneRun, ASignalStopsTheRunBetweenRowsAndWritesTheReport) {
 TEST_F(KelvaneRun, ASecondCtrlCEndsTheRunAtOnceWithoutATornFile) {
   KelvaneProcess process(KELVANE_EXECUTABLE, setup({kDatabase, "CL=cdypflan", "T=20000", "--report=report.csv", "GO"}));
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(wait_until_rewriting(process, scratch_.path()));
+  // The first rewrite is written and pauses; its backup is not in place yet.
+  ASSERT_TRUE(process.wait_for_open_files([&](const auto& open) { return two_new_files_in(open, scratch_.path()); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   process.send(SIGINT);
   // Two signals sent at once may arrive as one.
