@@ -14,7 +14,10 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "run_reflink_bench.sh: needs root, for a loop device and a mount" >&2
   exit 2
 fi
-command -v mkfs.xfs > /dev/null || { echo "run_reflink_bench.sh: needs mkfs.xfs (apt-get install xfsprogs)" >&2; exit 2; }
+if ! command -v mkfs.xfs > /dev/null; then
+  echo "run_reflink_bench.sh: needs mkfs.xfs (apt-get install xfsprogs)" >&2
+  exit 2
+fi
 scratch="$(mktemp -d "${1:-${TMPDIR:-/tmp}}/kelvane-reflink-XXXXXX")"
 mount_point="$scratch/xfs"
 cleanup() {

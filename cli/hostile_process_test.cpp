@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -27,17 +28,8 @@ void write_sparse(const fs::path& path, const std::string& first_line, std::uint
 
 // Waits until the process has `path` open: it is reading it.
 bool wait_until_open(const KelvaneProcess& process, const fs::path& path) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  const fs::path fds = "/proc/" + std::to_string(process.pid()) + "/fd";
-  while (std::chrono::steady_clock::now() < end) {
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator(fds, error)) {
-      std::error_code unread;
-      if (fs::read_symlink(fd.path(), unread) == path) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return false;
+  return process.wait_for_open_files(
+      [&](const std::vector<fs::path>& open) { return std::find(open.begin(), open.end(), path) != open.end(); });
 }
 
 constexpr std::uintmax_t kBig = std::uintmax_t{8} << 30;

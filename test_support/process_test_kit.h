@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,6 +68,24 @@ class KelvaneProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+  }
+
+  // Waits until `held` is true of the files the process has open (what its
+  // descriptors lead to); false after 30 s.
+  bool wait_for_open_files(const std::function<bool(const std::vector<std::filesystem::path>&)>& held) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(pid_) + "/fd";
+    while (std::chrono::steady_clock::now() < end) {
+      std::vector<std::filesystem::path> open;
+      std::error_code error;
+      for (const auto& descriptor : std::filesystem::directory_iterator(descriptors, error)) {
+        std::error_code unread;
+        open.push_back(std::filesystem::read_symlink(descriptor.path(), unread));
+      }
+      if (held(open)) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
   }
 
  private:

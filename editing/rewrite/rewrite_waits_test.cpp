@@ -83,15 +83,15 @@ TEST(RewriteWaits, ComeOncePerRewriteBetweenTheLastWriteAndTheFlush) {
       const std::size_t flush = first_operation(files, "sync /models/");
       const std::size_t rename = first_operation(files, "rename ");
       const auto& operations = files.operations();
-      const std::size_t writes = static_cast<std::size_t>(
-          std::count_if(operations.begin(), operations.end(), [](const std::string& each) { return each.starts_with("write "); }));
+      const auto is_write = [](const std::string& each) { return each.starts_with("write "); };
+      const auto writes = static_cast<std::size_t>(std::count_if(operations.begin(), operations.end(), is_write));
       for (const Seen& seen : waits.seen) {
         SCOPED_TRACE(seen.wait);
         EXPECT_EQ(seen.bytes, kBefore);
         // The new file written whole, and neither flushed (its write-back
         // goes on during the waits) nor in place.
         std::size_t written = 0;
-        for (std::size_t i = 0; i < seen.operations; ++i) written += operations[i].starts_with("write ") ? 1 : 0;
+        for (std::size_t i = 0; i < seen.operations; ++i) written += is_write(operations[i]) ? 1 : 0;
         EXPECT_EQ(written, writes);
         EXPECT_LT(seen.operations, flush);
         EXPECT_LT(seen.operations, rename);
