@@ -148,15 +148,21 @@ class HeadlessRun : public RunObserver {
     kind_ = RunKind::kRun;
     HeadlessWaits waits(pause(), signals_, quiet_);
     bool interrupted = false;
+    bool finished = false;
     const bool ran = run_guarded([&] {
       try {
-        session(waits).run();
+        RunSession running = session(waits);
+        running.run();
+        finished = running.finished();
       } catch (const RunInterrupted&) {
         interrupted = true;
       }
     });
     tally_applied();
-    if (interrupted || signals_.count() > 0) {
+    // A signal that comes once the run is done (its folder placed) stops
+    // nothing: the run ends as done, so that a done folder is never
+    // answered with the status of a stopped build.
+    if (interrupted || (signals_.count() > 0 && !finished)) {
       // The names in it are written out already.
       std::cerr << "kelvane: " << stopped_run_report(progress_, file_count_) << std::endl;
       end_ = RunEnd::kStopped;

@@ -71,7 +71,10 @@ void RunSession::run() {
     // Still inside the run folder, which is placed only with its manifest.
     keep_manifests(manifest, work.record(), manifests, start_folder_, failure);
     // A stopped run is not finished: its folder is removed, never placed.
-    if (!failure && !observer_.stop_requested()) folder.place();
+    if (!failure && !observer_.stop_requested()) {
+      folder.place();
+      finished_ = true;
+    }
   } catch (const RunFolderDone& done) {
     // Nothing ran: no report replaces the one the finished run wrote.
     standard_output_ << done.what() << std::endl;

@@ -57,6 +57,9 @@ class RunSession {
 
   // Every row of the run or the plan so far.
   const RunRecord& record() const { return record_; }
+  // The run went through whole: nothing failed, and no stop came before it
+  // was done (its run folder placed). A stop asked for later stops nothing.
+  bool finished() const { return finished_; }
   const RunRequest& request() const { return request_; }
 
  private:
@@ -92,6 +95,7 @@ class RunSession {
   SideError side_error_;
   std::string table_name_;  // as the run opened it; empty before
   RunRecord record_;
+  bool finished_ = false;
   // A run folder is derived data, built again at will and checked before a
   // resume trusts it: its files and manifest are written without a flush each.
   UnflushedFiles unflushed_files_{system_files()};
