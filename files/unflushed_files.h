@@ -9,47 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
+#include "forwarding_files.h"
 
 namespace kelvane {
 
-class UnflushedFiles : public FileSystem {
+class UnflushedFiles : public ForwardingFiles {
  public:
-  explicit UnflushedFiles(FileSystem& files) : files_(files) {}
+  explicit UnflushedFiles(FileSystem& files) : ForwardingFiles(files) {}
 
-  int open_for_reading(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) override;
   int create_exclusive(const std::filesystem::path& path, mode_t mode, std::unique_ptr<WritableFile>& file) override;
   int create_unnamed(const std::filesystem::path& folder, mode_t mode, std::unique_ptr<WritableFile>& file) override;
-  int open_not_following(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) override;
   int copy_range(ReadableFile& from, WritableFile& to, std::size_t size, std::size_t& copied) override;
   int clone(ReadableFile& from, WritableFile& to) override;
   int copy_attributes(ReadableFile& from, const std::filesystem::path& from_path, WritableFile& to,
                       const std::filesystem::path& to_path, std::string& details) override;
   int copy_permissions(ReadableFile& from, const std::filesystem::path& from_path, WritableFile& to,
                        const std::filesystem::path& to_path, std::string& details) override;
-  int rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-  int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
-  int remove(const std::filesystem::path& path) override;
-  int make_folder(const std::filesystem::path& folder, mode_t mode) override;
-  int remove_folder(const std::filesystem::path& folder) override;
-  int make_link(const std::filesystem::path& target, const std::filesystem::path& link) override;
-  int set_mode(const std::filesystem::path& path, mode_t mode) override;
   // Nothing is flushed: the folder's entries reach the disk when the system
   // writes them back.
   int sync_folder(const std::filesystem::path& folder) override;
-  int status(const std::filesystem::path& path, struct stat& out) override;
-  int link_status(const std::filesystem::path& path, struct stat& out) override;
-  int access(const std::filesystem::path& path, int rights) override;
-  int name_limits(const std::filesystem::path& folder, NameLimits& out) override;
-  int resolve(const std::filesystem::path& path, std::filesystem::path& out) override;
-  int current_folder(std::filesystem::path& out) override;
-  int change_folder(const std::filesystem::path& folder) override;
-  int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
-  int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override;
-  int attribute_flags(const std::filesystem::path& path, unsigned& flags) override;
-
- private:
-  FileSystem& files_;
 };
 
 }  // namespace kelvane

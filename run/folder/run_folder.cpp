@@ -184,8 +184,10 @@ bool RunFolderBuild::place() {
     throw_file_error(error, run_folder_, "cannot rename the finished run into place as");
   }
   placed_ = true;
-  // The rename survives a power loss only once its folder is flushed.
-  (void)files_.sync_folder(run_folder_.parent_path());
+  // Not flushed either: a power loss that undoes the rename leaves the
+  // temporary folder, which the next build finds dead and removes before it
+  // builds the folder again; a flush here would cost a journal commit per
+  // folder, most of a build's time, and keep nothing else whole.
   return true;
 }
 

@@ -235,9 +235,10 @@ TEST(RunFolderOnTheFileSeam, BuiltFilledAndPlacedThroughTheSeam) {
   EXPECT_EQ(back, "/");
 }
 
-// A power loss at each operation of building, filling and placing: the run
-// folder is there whole or not at all, a placed one stays, the template is
-// as it was, and a run folder not there is built on the next try.
+// A power loss at each operation of building, filling and placing, and
+// after the build: the run folder is there whole or not at all (nothing is
+// flushed, so a placed one may be undone too), the template is as it was,
+// and a run folder not there is built on the next try.
 TEST(RunFolderOnTheFileSeam, PowerLossAtAnyStepLeavesTheRunFolderWholeOrAbsent) {
   std::size_t count = 0;
   {
@@ -253,21 +254,15 @@ TEST(RunFolderOnTheFileSeam, PowerLossAtAnyStepLeavesTheRunFolderWholeOrAbsent) 
         testing::FaultInjectingFiles files = model_on_fake_disk();
         const auto template_before = files.tree_of("/model");
         files.cut_power_at(cut);
-        bool placed = false;
         try {
           run_on_fake_disk(files);
-          placed = true;
         } catch (const testing::PowerCut&) {
         }
         testing::PowerLoss loss{data, {}};
         if (entry) loss.keep_unflushed_entries.insert("/runs/1");
         files.restore_power(loss);
         EXPECT_EQ(files.tree_of("/model"), template_before);
-        const bool there = files.names_in("/runs").contains("1");
-        if (placed) {
-          EXPECT_TRUE(there);
-        }
-        if (!there) run_on_fake_disk(files);
+        if (!files.names_in("/runs").contains("1")) run_on_fake_disk(files);
         // The build's empty lock file is removed unflushed, so a power loss
         // may keep it; it holds nothing and is no part of the run.
         auto tree = files.tree_of("/runs/1");
@@ -440,10 +435,10 @@ TEST(RunFolderOnTheFileSeam, PowerLossIsNeverAnsweredDoneUnlessWhole) {
     testing::FaultInjectingFiles files = model_on_fake_disk();
     run_with_manifest_on_fake_disk(files);
     count = files.operations().size();
-    // One flush in all: the folder the run folder is placed in.
+    // No flush at all, not even of the rename that places the folder.
     EXPECT_EQ(std::count_if(files.operations().begin(), files.operations().end(),
                             [](const std::string& operation) { return operation.starts_with("sync"); }),
-              1);
+              0);
     EXPECT_TRUE(answered_done(files));
     EXPECT_EQ(work_of(files), kFakeRunFolder);
   }

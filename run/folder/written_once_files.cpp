@@ -79,22 +79,22 @@ WrittenOnceFiles::ExpectedFiles::iterator WrittenOnceFiles::expected(const std::
   if (expected_.empty()) return expected_.end();
   if (path.is_absolute()) return expected_.find(path.lexically_normal());
   std::filesystem::path current;
-  if (files_.current_folder(current) != 0) return expected_.end();
+  if (inner().current_folder(current) != 0) return expected_.end();
   return expected_.find((current / path).lexically_normal());
 }
 
 int WrittenOnceFiles::expected_status(ExpectedFiles::const_iterator found, struct stat& out) {
   struct stat folder {};
-  if (const int error = files_.status(folder_of(found->first), folder)) return error;
-  if (const int error = files_.status(found->second.template_file, out)) return error;
+  if (const int error = inner().status(folder_of(found->first), folder)) return error;
+  if (const int error = inner().status(found->second.template_file, out)) return error;
   as_run_file(out, folder);
   return 0;
 }
 
 int WrittenOnceFiles::open_expected(ExpectedFiles::const_iterator found, std::unique_ptr<ReadableFile>& file) {
   struct stat folder {};
-  if (const int error = files_.status(folder_of(found->first), folder)) return error;
-  if (const int error = files_.open_for_reading(found->second.template_file, file)) return error;
+  if (const int error = inner().status(folder_of(found->first), folder)) return error;
+  if (const int error = inner().open_for_reading(found->second.template_file, file)) return error;
   file = std::make_unique<TemplateFile>(std::move(file), folder);
   return 0;
 }
@@ -108,43 +108,38 @@ void WrittenOnceFiles::written(const std::filesystem::path& path) {
 
 int WrittenOnceFiles::open_for_reading(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) {
   const auto found = expected(path);
-  return found == expected_.end() ? files_.open_for_reading(path, file) : open_expected(found, file);
+  return found == expected_.end() ? inner().open_for_reading(path, file) : open_expected(found, file);
 }
 
 int WrittenOnceFiles::open_not_following(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) {
   // The run's file is a regular file, whatever the template's entry is.
   const auto found = expected(path);
-  return found == expected_.end() ? files_.open_not_following(path, file) : open_expected(found, file);
+  return found == expected_.end() ? inner().open_not_following(path, file) : open_expected(found, file);
 }
 
 int WrittenOnceFiles::create_exclusive(const std::filesystem::path& path, mode_t mode,
                                        std::unique_ptr<WritableFile>& file) {
   if (expected(path) != expected_.end()) return EEXIST;
-  return files_.create_exclusive(path, mode, file);
-}
-
-int WrittenOnceFiles::create_unnamed(const std::filesystem::path& folder, mode_t mode,
-                                     std::unique_ptr<WritableFile>& file) {
-  return files_.create_unnamed(folder, mode, file);
+  return inner().create_exclusive(path, mode, file);
 }
 
 int WrittenOnceFiles::copy_range(ReadableFile& from, WritableFile& to, std::size_t size, std::size_t& copied) {
-  return files_.copy_range(inner_of(from), to, size, copied);
+  return inner().copy_range(inner_of(from), to, size, copied);
 }
 
-int WrittenOnceFiles::clone(ReadableFile& from, WritableFile& to) { return files_.clone(inner_of(from), to); }
+int WrittenOnceFiles::clone(ReadableFile& from, WritableFile& to) { return inner().clone(inner_of(from), to); }
 
 int WrittenOnceFiles::copy_attributes(ReadableFile& from, const std::filesystem::path& from_path, WritableFile& to,
                                       const std::filesystem::path& to_path, std::string& details) {
   // The template's attributes stay the template's: the run's file is made
   // as a new file of the run folder, as its copy always was.
   if (dynamic_cast<TemplateFile*>(&from)) return 0;
-  return files_.copy_attributes(from, from_path, to, to_path, details);
+  return inner().copy_attributes(from, from_path, to, to_path, details);
 }
 
 int WrittenOnceFiles::copy_permissions(ReadableFile& from, const std::filesystem::path& from_path, WritableFile& to,
                                        const std::filesystem::path& to_path, std::string& details) {
-  if (!dynamic_cast<TemplateFile*>(&from)) return files_.copy_permissions(from, from_path, to, to_path, details);
+  if (!dynamic_cast<TemplateFile*>(&from)) return inner().copy_permissions(from, from_path, to, to_path, details);
   struct stat status {};
   int error = from.status(status);
   if (error == 0) error = to.set_mode(status.st_mode & 07777);
@@ -153,80 +148,56 @@ int WrittenOnceFiles::copy_permissions(ReadableFile& from, const std::filesystem
 }
 
 int WrittenOnceFiles::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-  const int error = files_.rename(from, to);
+  const int error = inner().rename(from, to);
   if (error == 0) written(to);
   return error;
 }
 
 int WrittenOnceFiles::rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (expected(to) != expected_.end()) return EEXIST;
-  return files_.rename_no_replace(from, to);
+  return inner().rename_no_replace(from, to);
 }
-
-int WrittenOnceFiles::remove(const std::filesystem::path& path) { return files_.remove(path); }
-
-int WrittenOnceFiles::make_folder(const std::filesystem::path& folder, mode_t mode) {
-  return files_.make_folder(folder, mode);
-}
-
-int WrittenOnceFiles::remove_folder(const std::filesystem::path& folder) { return files_.remove_folder(folder); }
 
 int WrittenOnceFiles::make_link(const std::filesystem::path& target, const std::filesystem::path& link) {
   if (expected(link) != expected_.end()) return EEXIST;
-  return files_.make_link(target, link);
+  return inner().make_link(target, link);
 }
-
-int WrittenOnceFiles::set_mode(const std::filesystem::path& path, mode_t mode) { return files_.set_mode(path, mode); }
-
-int WrittenOnceFiles::sync_folder(const std::filesystem::path& folder) { return files_.sync_folder(folder); }
 
 int WrittenOnceFiles::status(const std::filesystem::path& path, struct stat& out) {
   const auto found = expected(path);
-  return found == expected_.end() ? files_.status(path, out) : expected_status(found, out);
+  return found == expected_.end() ? inner().status(path, out) : expected_status(found, out);
 }
 
 int WrittenOnceFiles::link_status(const std::filesystem::path& path, struct stat& out) {
   const auto found = expected(path);
-  return found == expected_.end() ? files_.link_status(path, out) : expected_status(found, out);
+  return found == expected_.end() ? inner().link_status(path, out) : expected_status(found, out);
 }
 
 int WrittenOnceFiles::access(const std::filesystem::path& path, int rights) {
   const auto found = expected(path);
-  if (found == expected_.end()) return files_.access(path, rights);
+  if (found == expected_.end()) return inner().access(path, rights);
   // Writing is the run's right in its own folder; reading is the template's to give.
-  return files_.access(found->second.template_file, rights & ~W_OK);
-}
-
-int WrittenOnceFiles::name_limits(const std::filesystem::path& folder, NameLimits& out) {
-  return files_.name_limits(folder, out);
+  return inner().access(found->second.template_file, rights & ~W_OK);
 }
 
 int WrittenOnceFiles::resolve(const std::filesystem::path& path, std::filesystem::path& out) {
   const auto found = expected(path);
-  if (found == expected_.end()) return files_.resolve(path, out);
-  if (const int error = files_.resolve(folder_of(found->first), out)) return error;
+  if (found == expected_.end()) return inner().resolve(path, out);
+  if (const int error = inner().resolve(folder_of(found->first), out)) return error;
   out /= found->first.filename();
   return 0;
 }
 
-int WrittenOnceFiles::current_folder(std::filesystem::path& out) { return files_.current_folder(out); }
-
-int WrittenOnceFiles::change_folder(const std::filesystem::path& folder) { return files_.change_folder(folder); }
-
 int WrittenOnceFiles::list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) {
-  if (const int error = files_.list_folder(folder, names)) return error;
+  if (const int error = inner().list_folder(folder, names)) return error;
   if (expected_.empty()) return 0;
   std::filesystem::path full = folder;
-  if (folder.is_relative() && files_.current_folder(full) == 0) full /= folder;
+  if (folder.is_relative() && inner().current_folder(full) == 0) full /= folder;
   full = full.lexically_normal();
   if (!full.has_filename()) full = full.parent_path();
   for (const auto& [file, expected] : expected_)
     if (folder_of(file) == full) names.push_back(file.filename().string());
   return 0;
-}
-
-int WrittenOnceFiles::try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) {
-  return files_.try_lock(path, lock);
 }
 
 int WrittenOnceFiles::attribute_flags(const std::filesystem::path& path, unsigned& flags) {
@@ -235,7 +206,7 @@ int WrittenOnceFiles::attribute_flags(const std::filesystem::path& path, unsigne
     flags = 0;
     return 0;
   }
-  return files_.attribute_flags(path, flags);
+  return inner().attribute_flags(path, flags);
 }
 
 }  // namespace kelvane

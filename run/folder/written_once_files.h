@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "file_system.h"
+#include "forwarding_files.h"
 
 namespace kelvane {
 
@@ -30,9 +30,9 @@ struct UnwrittenFile {
   std::filesystem::path template_file;
 };
 
-class WrittenOnceFiles : public FileSystem {
+class WrittenOnceFiles : public ForwardingFiles {
  public:
-  explicit WrittenOnceFiles(FileSystem& files) : files_(files) {}
+  explicit WrittenOnceFiles(FileSystem& files) : ForwardingFiles(files) {}
 
   // `file` (absolute, lexically normal, in an existing folder) is the run's
   // to write from the regular file `template_file`, whose permission bits
@@ -50,7 +50,6 @@ class WrittenOnceFiles : public FileSystem {
 
   int open_for_reading(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) override;
   int create_exclusive(const std::filesystem::path& path, mode_t mode, std::unique_ptr<WritableFile>& file) override;
-  int create_unnamed(const std::filesystem::path& folder, mode_t mode, std::unique_ptr<WritableFile>& file) override;
   int open_not_following(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) override;
   int copy_range(ReadableFile& from, WritableFile& to, std::size_t size, std::size_t& copied) override;
   int clone(ReadableFile& from, WritableFile& to) override;
@@ -60,21 +59,12 @@ class WrittenOnceFiles : public FileSystem {
                        const std::filesystem::path& to_path, std::string& details) override;
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
-  int remove(const std::filesystem::path& path) override;
-  int make_folder(const std::filesystem::path& folder, mode_t mode) override;
-  int remove_folder(const std::filesystem::path& folder) override;
   int make_link(const std::filesystem::path& target, const std::filesystem::path& link) override;
-  int set_mode(const std::filesystem::path& path, mode_t mode) override;
-  int sync_folder(const std::filesystem::path& folder) override;
   int status(const std::filesystem::path& path, struct stat& out) override;
   int link_status(const std::filesystem::path& path, struct stat& out) override;
   int access(const std::filesystem::path& path, int rights) override;
-  int name_limits(const std::filesystem::path& folder, NameLimits& out) override;
   int resolve(const std::filesystem::path& path, std::filesystem::path& out) override;
-  int current_folder(std::filesystem::path& out) override;
-  int change_folder(const std::filesystem::path& folder) override;
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
-  int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override;
   int attribute_flags(const std::filesystem::path& path, unsigned& flags) override;
 
  private:
@@ -93,7 +83,6 @@ class WrittenOnceFiles : public FileSystem {
   // After a rename onto `path`: an expected file there is written.
   void written(const std::filesystem::path& path);
 
-  FileSystem& files_;
   ExpectedFiles expected_;
   KeptModes read_only_written_;
 };
