@@ -127,13 +127,26 @@ std::optional<std::string> table_run_column(Provider& provider, const std::strin
   return run_column_of(table_columns(provider, table_name));
 }
 
-RunRows read_run_rows(Provider& provider, const std::string& table_name,
-                      const std::optional<std::string>& run_id) {
-  const OptionalColumns extra = optional_columns(table_columns(provider, table_name));
+namespace {
+
+// The rows of a run as SQL can tell them: every row whose run value is the
+// run's id as text, or empty or NULL, and every value no text or integer (a
+// REAL is written as a number is, which SQL's text of it need not match).
+// More rows, never fewer, than RunSelection takes: it decides.
+std::string only_the_run(const std::string& run_column) {
+  const std::string run = double_quoted(run_column);
+  return " where " + run + " is null or typeof(" + run + ") not in ('integer', 'text') or cast(" + run +
+         " as text) in ('', ?)";
+}
+
+RunRows rows_of(Provider& provider, const std::string& table_name, const OptionalColumns& extra,
+                const std::optional<std::string>& run_id, bool only_the_run_read) {
   RunSelection selection(table_name, extra.run.has_value(), run_id);
   RunRows run;
   run.names.columns = {"fname"};
-  const RowSet table = provider.select(run_rows_query(table_name, extra), {});
+  const RowSet table = only_the_run_read
+                           ? provider.select(run_rows_query(table_name, extra) + only_the_run(*extra.run), {*run_id})
+                           : provider.select(run_rows_query(table_name, extra), {});
   check_no_nul_bytes(table, table_name);
   group_rows(table, table_name, extra, selection, run);
   selection.finish();
@@ -143,6 +156,24 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
     });
   }
   return run;
+}
+
+}  // namespace
+
+RunRows read_run_rows(Provider& provider, const std::string& table_name,
+                      const std::optional<std::string>& run_id) {
+  const OptionalColumns extra = optional_columns(table_columns(provider, table_name));
+  if (extra.run && run_id) {
+    // One run of a table of many reads its own rows, not the whole table:
+    // a batch of N runs would read N tables' worth.
+    try {
+      return rows_of(provider, table_name, extra, run_id, true);
+    } catch (const std::exception&) {
+      // Said as a read of the whole table says it: the rows numbered and
+      // the runs listed are the table's.
+    }
+  }
+  return rows_of(provider, table_name, extra, run_id, false);
 }
 
 RowSet change_row_set(const FileRows& file) {

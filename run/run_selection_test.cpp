@@ -34,7 +34,9 @@ std::string runs_table(const std::string& column_name) {
          "insert into plan values ('eight.par', 1, 1, 'c', 8);"
          "insert into plan values ('null.par', 1, 1, 'd', NULL);"
          "insert into plan values ('empty.par', 1, 1, 'e', '');"
-         "insert into plan values ('named.par', 1, 1, 'f', 'base case');";
+         "insert into plan values ('named.par', 1, 1, 'f', 'base case');"
+         "insert into plan values ('real7.par', 1, 1, 'g', 7.0);"
+         "insert into plan values ('spaced.par', 1, 1, 'h', ' 7');";
 }
 
 std::vector<std::string> names_of(const RunRows& run) {
@@ -59,7 +61,8 @@ TEST(RunSelection, RowsOfTheRunAndSharedRows) {
     std::optional<std::string> run_id;
     std::vector<std::string> names;
   } cases[] = {
-      {"run", "7", {"int7.par", "text7.par", "null.par", "empty.par"}},  // 7 and "7" are one run
+      // 7, "7" and 7.0 are one run; " 7" is another
+      {"run", "7", {"int7.par", "text7.par", "null.par", "empty.par", "real7.par"}},
       {"RUN", "8", {"eight.par", "null.par", "empty.par"}},             // the column in any case
       {"Run text", "base case", {"null.par", "empty.par", "named.par"}},
   };
@@ -95,6 +98,21 @@ TEST(RunSelection, ErrorsNameRunAndListTheRuns) {
   }
   // Without a run column and without --run, every row is the run's.
   EXPECT_EQ(names_of(read_run_rows(without_runs.connection.provider(), "plan")), std::vector<std::string>{"a.par"});
+}
+
+// A run reads its own rows and the shared ones: a damaged row of another
+// run stops that run, not this one.
+TEST(RunSelection, ADamagedRowOfAnotherRunStopsOnlyThatRun) {
+  Opened table(runs_table("run") + "insert into plan values ('bad.par', 'x', 1, 'i', 8);");
+  EXPECT_EQ(names_of(read_run_rows(table.connection.provider(), "plan", "7")),
+            (std::vector<std::string>{"int7.par", "text7.par", "null.par", "empty.par", "real7.par"}));
+  try {
+    read_run_rows(table.connection.provider(), "plan", "8");
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("column \"line\": \"x\" is not an integer"), std::string::npos)
+        << error.what();
+  }
 }
 
 TEST(RunSelection, ListsTenRunsAtMost) {
