@@ -139,7 +139,7 @@ class HeadlessRun : public RunObserver {
     if (auto name = table_box_for_database(db_name_, database_box_, table_box_)) set_table_name(*name);
     require_database_file(db_name_, db_given_, db_origin_);
     if (!table_named_) refuse_without_table();
-    db_connect(db_name_, database_box_, con_string_, access_con_, table1_);
+    db_connect_without_rows(db_name_, database_box_, con_string_, access_con_, table1_.table_name());
   }
 
   // The run, and its report whichever way it ends. Nothing when it went

@@ -2,6 +2,7 @@
 // string, opens the connection and then the table shown first.
 #include "db_connect.h"
 
+#include "bare_table_name.h"
 #include "connection_string.h"
 
 namespace kelvane {
@@ -16,6 +17,16 @@ void db_connect(std::string& db_name, std::string_view database_box_text,
   access_con.set_connection_string(con_string);
   access_con.Open();
   table1.Open();
+}
+
+void db_connect_without_rows(std::string& db_name, std::string_view database_box_text, std::string& con_string,
+                             Connection& access_con, const std::string& table_name) {
+  if (db_name == "?") db_name = std::string(database_box_text);
+  con_string = build_connection_string(db_name);
+  access_con.Close();
+  access_con.set_connection_string(con_string);
+  access_con.Open();
+  (void)access_con.provider().select("select * from " + quoted_table_name(table_name) + " limit 0", {});
 }
 
 }  // namespace kelvane

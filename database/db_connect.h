@@ -16,4 +16,11 @@ namespace kelvane {
 void db_connect(std::string& db_name, std::string_view database_box_text,
                 std::string& con_string, Connection& access_con, Table& table1);
 
+// The same without a window, where no grid shows the table: `table_name` is
+// checked to be there, with the same error where it is not, and none of its
+// rows is read, since a run reads the rows it applies itself (a run of a
+// table of many runs would read the whole table twice).
+void db_connect_without_rows(std::string& db_name, std::string_view database_box_text, std::string& con_string,
+                             Connection& access_con, const std::string& table_name);
+
 }  // namespace kelvane
