@@ -35,6 +35,7 @@ class RunFileWork : public FileWork {
   // the same outcome on failure, as row by row.
   void apply_rows(const FileRows& file) override;
   RewriteWaits& waits() override { return waits_; }
+  FileSystem& files() override { return files_; }
 
   // Every row of the run so far; rows the run has not reached say so.
   const RunRecord& record() const { return record_; }

@@ -126,11 +126,13 @@ void walk_files(const std::vector<FileRows>& files, RunObserver& observer, FileW
   for (std::size_t file_number = 1; file_number <= files.size() && !observer.stop_requested(); ++file_number) {
     const FileRows& file = files[file_number - 1];
     // Another run on the same file goes before or after this turn, never into it.
-    const FileTurnLock turn(file.fname, work.waits());
+    FileSystem& file_system = work.files();
+    const FileTurnLock turn(file.fname, work.waits(), file_system);
     // Refused before the backup, so that a refused file gains no ".bak".
-    check_rewritable(parameter_file_path(file.fname));
-    PendingBackup backup =
-        backup_due(file.fname, settings.backup) ? start_backup_copy(file.fname) : PendingBackup();
+    check_rewritable(parameter_file_path(file.fname), file_system);
+    PendingBackup backup = backup_due(file.fname, settings.backup, file_system)
+                               ? start_backup_copy(file.fname, file_system)
+                               : PendingBackup();
     work.file_started(file_number, backup);
     observer.file_started(file_number, files.size(), file);
     try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "connection.h"
+#include "file_system.h"
 #include "rewrite_waits.h"
 #include "run_observer.h"
 #include "run_request.h"
@@ -42,6 +43,10 @@ class FileWork {
   }
   // The waits of the rewrites, and while another run has a file's turn.
   virtual RewriteWaits& waits();
+  // The file system the rewrites go through, which the walk's lock, check
+  // and backup use too: a run folder's answers for the files the run has
+  // not yet written.
+  virtual FileSystem& files() { return system_files(); }
 };
 
 // How the walk goes: whether an existing backup is kept, and whether each
