@@ -13,6 +13,7 @@
 #include "connection_string.h"
 #include "database_errors.h"
 #include "expect_error.h"
+#include "fault_injecting_files.h"
 #include "file_errors.h"
 #include "file_bytes.h"
 #include "params_tables.h"
@@ -208,6 +209,31 @@ TEST(UpdateRun, FileGetsItsBackupWhenItsRewriteFailsOrNeverComes) {
     }
     EXPECT_EQ(testing::read_bytes(crop + ".bak"), "a 1 2\r\n");
     EXPECT_EQ(testing::read_bytes(crop), "a 1 2\r\n");
+  }
+}
+
+// The walk's check and backup go through the file system of the work's
+// rewrites: a file that only that file system holds, read-only there, is
+// refused before any backup, and a writable one gets its backup there.
+TEST(UpdateRun, TheWalkChecksAndBacksUpThroughTheWorksFileSystem) {
+  struct WorkOnFakeDisk : RecordingWork {
+    testing::FaultInjectingFiles disk;
+    FileSystem& files() override { return disk; }
+  };
+  for (const bool read_only : {true, false}) {
+    SCOPED_TRACE(read_only ? "read-only" : "writable");
+    WorkOnFakeDisk work;
+    work.disk.add_folder("/models");
+    work.disk.put_file("/models/crop.par", "a 1 2\r\n", read_only ? 0444 : 0644);
+    RecordingObserver observer;
+    const std::vector<FileRows> files{{"/models/crop.par", {{1, 2, "9"}}, {}}};
+    if (read_only) {
+      EXPECT_THROW(walk_files(files, observer, work), RefusedFileError);
+      EXPECT_FALSE(work.disk.bytes_of("/models/crop.par.bak").has_value());
+    } else {
+      walk_files(files, observer, work);
+      EXPECT_EQ(work.disk.bytes_of("/models/crop.par.bak"), "a 1 2\r\n");
+    }
   }
 }
 
