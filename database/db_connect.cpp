@@ -4,6 +4,7 @@
 
 #include "bare_table_name.h"
 #include "connection_string.h"
+#include "table_listing.h"
 
 namespace kelvane {
 
@@ -26,6 +27,12 @@ void db_connect_without_rows(std::string& db_name, std::string_view database_box
   access_con.Close();
   access_con.set_connection_string(con_string);
   access_con.Open();
+  // A plain table the database lists under that very name is there; any
+  // other name is asked of the table itself, which says what is wrong with
+  // it. Asking loads an Access table whole, which the run then loads again.
+  const std::string bare = bare_table_name(table_name);
+  for (const TableListing& listed : access_con.provider().table_list())
+    if (listed.name == bare && listed.note.empty()) return;
   (void)access_con.provider().select("select * from " + quoted_table_name(table_name) + " limit 0", {});
 }
 
