@@ -21,6 +21,7 @@
 
 #include "connection_string.h"
 #include "dataset.h"
+#include "exec_sql.h"
 #include "rewrite_waits.h"
 #include "run_observer.h"
 #include "run_request.h"
@@ -32,21 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::exec_sql;
 
 constexpr int kFiles = 500;
 constexpr int kRowsPerFile = 40;
 constexpr int kLines = 400;
-
-void exec_sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", error);
-    std::exit(1);
-  }
-  sqlite3_close(db);
-}
 
 // A session over one table of the database, as the program runs it with T=0.
 struct BenchRun : RunObserver {

@@ -11,11 +11,14 @@
 #include "access_file.h"
 #include "connection.h"
 #include "connection_string.h"
+#include "median.h"
 #include "query.h"
 #include "table.h"
 
 namespace kelvane {
 namespace {
+
+using bench::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -23,11 +26,6 @@ double elapsed_ms(const std::function<void()>& work) {
   const auto start = Clock::now();
   work();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 class CountingSink : public MdbRowSink {

@@ -19,6 +19,7 @@
 #include "charset.h"
 #include "child_process.h"
 #include "file_rewrite.h"
+#include "median.h"
 #include "rewrite_waits.h"
 #include "utf.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kelvane::bench::ChildResult;
+using kelvane::bench::median;
 using kelvane::bench::run_child;
 using kelvane::bench::self_path;
 using kelvane::file_update;
@@ -68,11 +70,6 @@ std::vector<std::string> rewrite_command(const fs::path& file, std::int64_t line
 std::vector<std::string> sed_command(const fs::path& file, std::int64_t line) {
   return {"sed", "-i", "-e", std::to_string(line) + "s/[-.0-9][-.0-9]*/7/" + std::to_string(kItem),
           file.string()};
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void time_against_tools(const Options& options) {

@@ -21,6 +21,7 @@
 #include "child_process.h"
 #include "file_rewrite.h"
 #include "file_update_rows.h"
+#include "median.h"
 #include "rewrite_waits.h"
 #include "utf.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kelvane::bench::ChildResult;
+using kelvane::bench::median;
 using kelvane::bench::run_child;
 using kelvane::bench::self_path;
 
@@ -92,11 +94,6 @@ std::string read_all(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void time_against_sed(const Options& options) {

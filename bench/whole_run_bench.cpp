@@ -22,10 +22,12 @@
 #include "backup_copy.h"
 #include "connection_string.h"
 #include "dataset.h"
+#include "exec_sql.h"
+#include "median.h"
 #include "rewrite_waits.h"
-#include "table.h"
-#include "run_session.h"
 #include "run_plan.h"
+#include "run_session.h"
+#include "table.h"
 #include "update_run.h"
 
 namespace kelvane {
@@ -33,6 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::exec_sql;
+using bench::median;
 
 double best_ms(int runs, const std::function<void()>& work) {
   double best = 1e300;
@@ -42,22 +46,6 @@ double best_ms(int runs, const std::function<void()>& work) {
     best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   return best;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-void exec_sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", error);
-    std::exit(1);
-  }
-  sqlite3_close(db);
 }
 
 // Runs the table as the program does without a window, with T=0.
