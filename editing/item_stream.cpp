@@ -68,7 +68,7 @@ class EditedLineCopy {
     const std::size_t end = item_bytes_.next_change(piece, pos, false);
     release_plus();
     // A '+' the next item's number replaces is held, unless more of the gap follows it.
-    const bool plus_wanted = next_->first == item_ + 1 && reach_of(next_->first).plus;
+    const bool plus_wanted = next_->first == item_ + 1 && reach_of(reaches_, next_->first).plus;
     const bool hold = plus_wanted && piece[end - 1] == '+';
     out_.write(piece.substr(pos, end - pos - (hold ? 1 : 0)));
     held_plus_ = hold;
@@ -110,7 +110,7 @@ class EditedLineCopy {
       phase_ = Phase::kItem;
       return;
     }
-    reach_ = reach_of(item_);
+    reach_ = reach_of(reaches_, item_);
     if (reach_.plus != plus_held) fits_ = false;
     if (plus_held && !reach_.plus) out_.write("+");
     bool substituted = false;  // the file's plan tells which rows had a "?"
@@ -126,11 +126,6 @@ class EditedLineCopy {
   void release_plus() {
     if (held_plus_) out_.write("+");
     held_plus_ = false;
-  }
-
-  NumberReach reach_of(std::int64_t item) const {
-    const auto found = reaches_.find(item);
-    return found == reaches_.end() ? NumberReach{} : found->second;
   }
 
   LineWriter& out_;

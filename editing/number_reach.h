@@ -25,6 +25,12 @@ struct NumberReach {
 // The reaches of a line's replaced items, by the item's number as read.
 using NumberReaches = std::map<std::int64_t, NumberReach>;
 
+// The reach of item `item` as read: none where it has no entry.
+inline NumberReach reach_of(const NumberReaches& reaches, std::int64_t item) {
+  const auto found = reaches.find(item);
+  return found == reaches.end() ? NumberReach{} : found->second;
+}
+
 // Whether `byte` may stand at `at` (0 or 1) of an exponent's gap.
 inline bool fits_exponent_gap(char byte, int at) {
   return at == 0 ? (byte == 'E' || byte == 'e' || byte == 'D' || byte == 'd') : byte == '+';

@@ -187,7 +187,7 @@ class LaidOutCopy {
     middle_ = true;
     pending_ = 0;
     // A '+' that the next item's number replaces waits for that item.
-    if (byte == '+' && reach_of(items_ + 1).plus) {
+    if (byte == '+' && reach_of(reaches_, items_ + 1).plus) {
       held_plus_ = true;
     } else {
       out_.write(piece.substr(pos, 1));
@@ -202,12 +202,12 @@ class LaidOutCopy {
     const auto replacement = replacements_.find(number);
     // The held '+' stood directly before this item: any blanks of the gap
     // the plan resized come after it.
-    if (plus_held && (replacement == replacements_.end() || !reach_of(number).plus)) out_.write("+");
+    if (plus_held && (replacement == replacements_.end() || !reach_of(reaches_, number).plus)) out_.write("+");
     close_gap();
     items_ = number;
     in_item_ = true;
     if (replacement == replacements_.end()) return;
-    reach_ = reach_of(items_);
+    reach_ = reach_of(reaches_, items_);
     if (reach_.plus != plus_held) fits_ = false;
     out_.write(encode_text(encoding_, replacement->second));
     replacing_ = true;
@@ -239,11 +239,6 @@ class LaidOutCopy {
   void release_plus() {
     if (held_plus_) out_.write("+");
     held_plus_ = false;
-  }
-
-  NumberReach reach_of(std::int64_t item) const {
-    const auto found = reaches_.find(item);
-    return found == reaches_.end() ? NumberReach{} : found->second;
   }
 
   std::int64_t edited(std::int64_t as_read, std::int64_t GapBlanks::*end) const {
