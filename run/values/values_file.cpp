@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "csv_reader.h"
@@ -81,19 +82,35 @@ bool is_count(std::string_view text) {
   return !text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "N variables": then N lines "value name".
-void read_dakota_lines(const std::vector<TextLine>& lines, std::size_t first, std::size_t count,
-                       const std::string& label, ParameterValues& values) {
+// The `count` lines announced at `lines[first]`, each a name and a value as
+// `pair_of` reads them (none where the line is not of the form `expected`).
+template <typename PairOf>
+void read_announced_lines(const std::vector<TextLine>& lines, std::size_t first, std::size_t count,
+                          const std::string& label, ParameterValues& values, std::string_view expected,
+                          PairOf pair_of) {
   for (std::size_t i = 0; i < count; ++i) {
     if (first + 1 + i >= lines.size())
       throw ValuesError(label + ": line " + std::to_string(lines[first].number) + " announces " +
                         std::to_string(count) + " variables, but the file ends after " + std::to_string(i));
     const TextLine& line = lines[first + 1 + i];
-    const std::vector<std::string_view> words = words_of(line.text);
     const std::string where = at_line(label, line.number);
-    if (words.size() != 2) throw ValuesError(where + ": expected \"value name\", found \"" + escape_control_bytes(std::string(trimmed(line.text))) + "\"");
-    values.add(std::string(words[1]), value_at(words[0], where, words[1]), where);
+    const std::optional<std::pair<std::string_view, std::string_view>> pair = pair_of(line.text);
+    if (!pair)
+      throw ValuesError(where + ": expected \"" + std::string(expected) + "\", found \"" +
+                        escape_control_bytes(std::string(trimmed(line.text))) + "\"");
+    values.add(std::string(pair->first), value_at(pair->second, where, pair->first), where);
   }
+}
+
+// "N variables": then N lines "value name".
+void read_dakota_lines(const std::vector<TextLine>& lines, std::size_t first, std::size_t count,
+                       const std::string& label, ParameterValues& values) {
+  read_announced_lines(lines, first, count, label, values, "value name",
+                       [](std::string_view text) -> std::optional<std::pair<std::string_view, std::string_view>> {
+                         const std::vector<std::string_view> words = words_of(text);
+                         if (words.size() != 2) return std::nullopt;
+                         return std::pair{words[1], words[0]};
+                       });
 }
 
 // "{ name = value }", the braces and blanks optional around the parts.
@@ -111,16 +128,7 @@ std::optional<std::pair<std::string_view, std::string_view>> braced_pair(std::st
 
 void read_braced_lines(const std::vector<TextLine>& lines, std::size_t first, std::size_t count,
                        const std::string& label, ParameterValues& values) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (first + 1 + i >= lines.size())
-      throw ValuesError(label + ": line " + std::to_string(lines[first].number) + " announces " +
-                        std::to_string(count) + " variables, but the file ends after " + std::to_string(i));
-    const TextLine& line = lines[first + 1 + i];
-    const std::string where = at_line(label, line.number);
-    const auto pair = braced_pair(line.text);
-    if (!pair) throw ValuesError(where + ": expected \"{ name = value }\", found \"" + escape_control_bytes(std::string(trimmed(line.text))) + "\"");
-    values.add(std::string(pair->first), value_at(pair->second, where, pair->first), where);
-  }
+  read_announced_lines(lines, first, count, label, values, "{ name = value }", braced_pair);
 }
 
 // "name value scale offset": the value used is value x scale + offset.
