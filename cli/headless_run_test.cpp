@@ -15,20 +15,14 @@ namespace fs = std::filesystem;
 using namespace kelvane::testing;
 using Arguments = std::vector<std::string>;
 
-struct Outcome {
-  int exit_status;
-  std::string standard_output;
-  std::string standard_error;
-};
+using Outcome = ProcessOutcome;
 
 Outcome run_kelvane(const fs::path& folder, const Arguments& arguments, bool with_display = false) {
   ProcessSetup setup;
   setup.folder = folder;
   setup.arguments = arguments;
   if (with_display) setup.environment = {"DISPLAY=:99"};
-  KelvaneProcess process(KELVANE_EXECUTABLE, setup);
-  const int status = process.wait();
-  return {status, process.standard_output(), process.standard_error()};
+  return run_to_end(KELVANE_EXECUTABLE, setup);
 }
 
 class HeadlessRun : public ::testing::Test {
@@ -42,16 +36,16 @@ class HeadlessRun : public ::testing::Test {
 
 TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
   const Outcome outcome = run({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
-  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 0.25\n");
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
   EXPECT_EQ(read_bytes(dir() / "para1.txt.bak"), kPara1Before);
-  EXPECT_NE(outcome.standard_error.find("para1.txt: 3 rows applied"), std::string::npos)
-      << outcome.standard_error;
-  EXPECT_NE(outcome.standard_error.find("para3.txt: 1 row applied"), std::string::npos)
-      << outcome.standard_error;
-  EXPECT_TRUE(outcome.standard_output.empty()) << outcome.standard_output;
+  EXPECT_NE(outcome.err.find("para1.txt: 3 rows applied"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("para3.txt: 1 row applied"), std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(outcome.out.empty()) << outcome.out;
 }
 
 TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
@@ -73,8 +67,8 @@ TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.exit_status, c.exit_status);
-    EXPECT_EQ(outcome.standard_error.rfind("kelvane: ", 0), 0u) << outcome.standard_error;
-    EXPECT_NE(outcome.standard_error.find(c.said), std::string::npos) << outcome.standard_error;
+    EXPECT_EQ(outcome.err.rfind("kelvane: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
     EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
   }
 }
@@ -83,7 +77,7 @@ TEST_F(HeadlessRun, NoWindowOptionWinsOverADisplay) {
   const Outcome outcome = run_kelvane(
       scratch_.path(), {"--no-window", "DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"},
       /*with_display=*/true);
-  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=42");
 }
 
@@ -107,26 +101,26 @@ TEST_F(HeadlessRun, NamesWithControlBytesStayOnOneLine) {
                     "create table missing (fname text, line integer, item integer, cntnt text);"
                     "insert into missing values (" + forged + ", 1, 1, '2');");
   const Outcome applied = run({"DB=names.sqlite", "CL=present", "T=0", "GO"});
-  EXPECT_EQ(applied.exit_status, 0) << applied.standard_error;
-  EXPECT_EQ(applied.standard_error.rfind("a\\nb.txt: 1 row applied\ndone: 1 file, 1 row applied, ", 0), 0u)
-      << applied.standard_error;
+  EXPECT_EQ(applied.exit_status, 0) << applied.err;
+  EXPECT_EQ(applied.err.rfind("a\\nb.txt: 1 row applied\ndone: 1 file, 1 row applied, ", 0), 0u)
+      << applied.err;
   EXPECT_EQ(read_bytes(dir() / "a\nb.txt"), "2\r\n");
 
   const Outcome failed = run({"DB=names.sqlite", "CL=missing", "T=0", "GO", "-q"});
   EXPECT_EQ(failed.exit_status, 1);
-  EXPECT_EQ(line_count(failed.standard_error), 1u) << failed.standard_error;
-  EXPECT_NE(failed.standard_error.find("x\\nkelvane: all done\\x1B[2J.txt"), std::string::npos)
-      << failed.standard_error;
+  EXPECT_EQ(line_count(failed.err), 1u) << failed.err;
+  EXPECT_NE(failed.err.find("x\\nkelvane: all done\\x1B[2J.txt"), std::string::npos)
+      << failed.err;
 }
 
 TEST_F(HeadlessRun, HelpAndVersion) {
   const Outcome version = run({"--version"});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.standard_output, "kelvane 1.0.0.0\n");
+  EXPECT_EQ(version.out, "kelvane 1.0.0.0\n");
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.exit_status, 0);
   for (const char* option : {"DB=", "CL=", "T=", "GO", "!", "--no-window", "-C DIR", ".csv", "Example"}) {
-    EXPECT_NE(help.standard_output.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
 
@@ -143,7 +137,7 @@ TEST_F(HeadlessRun, CsvTableNamesItsOwnTable) {
   write_bytes(dir() / "changes.csv",
               "\xEF\xBB\xBF" "cntnt,fname,line,item\r\n-3,para1.txt,1,2\r\n\"7.5\",para1.txt,2,1\r\n100,para1.txt,2,3\r\n");
   const Outcome outcome = run({"DB=changes.csv", "T=0", "GO", "!"});
-  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
 }
 
@@ -151,7 +145,7 @@ TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
   write_cdypflan_files(dir() / "run_017");
   write_sqlite_plan(dir() / "run_017/plan.sqlite", "insert into plan values ('para3.txt', 1, 1, '17');");
   const Outcome own_table = run({"-C", "run_017", "DB=plan.sqlite", "CL=plan", "T=0", "GO", "!"});
-  EXPECT_EQ(own_table.exit_status, 0) << own_table.standard_error;
+  EXPECT_EQ(own_table.exit_status, 0) << own_table.err;
   EXPECT_EQ(read_bytes(dir() / "run_017/para3.txt"), "v=17");
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");
 
@@ -159,7 +153,7 @@ TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
   write_cdypflan_files(dir() / "run_018");
   write_bytes(dir() / "plan.csv", "fname,line,item,cntnt\nsub\\para2.txt,3,1,18\n");
   const Outcome shared_table = run({"--directory=run_018", "DB=../plan.csv", "T=0", "GO"});
-  EXPECT_EQ(shared_table.exit_status, 0) << shared_table.standard_error;
+  EXPECT_EQ(shared_table.exit_status, 0) << shared_table.err;
   EXPECT_EQ(read_bytes(dir() / "run_018/sub/para2.txt"), "x\ny\nz 18\n");
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 9\n");
 }
@@ -189,7 +183,7 @@ TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.exit_status, c.exit_status);
-    EXPECT_NE(outcome.standard_error.find(c.said), std::string::npos) << outcome.standard_error;
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
     EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1Before);
   }
 }
@@ -197,15 +191,15 @@ TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
 TEST_F(HeadlessRun, MistypedWordsAreReportedAndIgnored) {
   const Outcome outcome =
       run({"DB=" + kParamsMdb, "CL=cdypflan", "T", "D=x.mdb", "T=0", "GO"});
-  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-  EXPECT_NE(outcome.standard_error.find("kelvane: ignoring \"T\": did you mean \"T=milliseconds\"?\n"
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("kelvane: ignoring \"T\": did you mean \"T=milliseconds\"?\n"
                                         "kelvane: ignoring \"D=x.mdb\": did you mean \"DB=x.mdb\"?\n"),
             std::string::npos)
-      << outcome.standard_error;
+      << outcome.err;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
   const Outcome help = run({"-h"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_EQ(help.standard_output, run({"--help"}).standard_output);
+  EXPECT_EQ(help.out, run({"--help"}).out);
 }
 
 }  // namespace

@@ -44,16 +44,8 @@ class KelvaneRun : public ::testing::Test {
     made.arguments = std::move(arguments);
     return made;
   }
-  struct Outcome {
-    int exit_status;
-    std::string out;
-    std::string err;
-  };
-  Outcome run(const ProcessSetup& setup) const {
-    KelvaneProcess process(KELVANE_EXECUTABLE, setup);
-    const int status = process.wait();
-    return {status, process.standard_output(), process.standard_error()};
-  }
+  using Outcome = ProcessOutcome;
+  static Outcome run(const ProcessSetup& setup) { return run_to_end(KELVANE_EXECUTABLE, setup); }
   bool untouched() const {
     return read_bytes(scratch_ / "para1.txt") == kPara1Before && !fs::exists(scratch_ / "para1.txt.bak") &&
            read_bytes(scratch_ / "para3.txt") == "v=1";

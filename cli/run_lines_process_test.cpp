@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 using namespace kelvane::testing;
 using Arguments = std::vector<std::string>;
 
-struct Outcome {
-  int exit_status;
-  std::string out;
-  std::string err;
-};
+using Outcome = ProcessOutcome;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -47,9 +43,7 @@ class RunLines : public ::testing::Test {
     ProcessSetup setup;
     setup.folder = dir();
     setup.arguments = arguments;
-    KelvaneProcess process(KELVANE_EXECUTABLE, setup);
-    const int status = process.wait();
-    return {status, process.standard_output(), process.standard_error()};
+    return run_to_end(KELVANE_EXECUTABLE, setup);
   }
 
   ScratchDir scratch_;

@@ -125,4 +125,18 @@ class KelvaneProcess {
   bool waited_ = false;
 };
 
+// What a finished process left: its exit status and its two streams.
+struct ProcessOutcome {
+  int exit_status;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` as `setup` says, to its end.
+inline ProcessOutcome run_to_end(const std::string& program, const ProcessSetup& setup) {
+  KelvaneProcess process(program, setup);
+  const int status = process.wait();
+  return {status, process.standard_output(), process.standard_error()};
+}
+
 }  // namespace kelvane::testing
