@@ -38,13 +38,15 @@ using Clock = std::chrono::steady_clock;
 using bench::exec_sql;
 using bench::median;
 
+double elapsed_ms(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 double best_ms(int runs, const std::function<void()>& work) {
   double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+  for (int i = 0; i < runs; ++i) best = std::min(best, elapsed_ms(work));
   return best;
 }
 
@@ -93,13 +95,13 @@ void big_file(const fs::path& dir) {
   std::vector<double> ratios;
   std::vector<double> backup_ratios;
   for (int pair = 0; pair < 7; ++pair) {
-    const double copy = best_ms(1, [&] { std::system(dd.c_str()); });
-    const double run = best_ms(1, [&] {
+    const double copy = elapsed_ms([&] { std::system(dd.c_str()); });
+    const double run = elapsed_ms([&] {
       BenchRun bench((dir / "big.sqlite").string(), "plan");
       bench.go();
     });
     // The backup alone: copied inside the kernel, it should cost no more than dd's copy.
-    const double backup = best_ms(1, [&] { make_backup_copy(file.string()); });
+    const double backup = elapsed_ms([&] { make_backup_copy(file.string()); });
     runs.push_back(run);
     copies.push_back(copy);
     ratios.push_back(run / copy);
