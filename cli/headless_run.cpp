@@ -117,8 +117,10 @@ class HeadlessRun : public RunObserver {
  public:
   // `lines` takes the lines a dry run or a restore list prints on standard
   // output; standard output itself is left for the report and the capture.
-  HeadlessRun(StopSignals& signals, const CommandLine& line, std::ostream& lines)
+  // Every file of the run goes through `files`.
+  HeadlessRun(StopSignals& signals, const CommandLine& line, std::ostream& lines, FileSystem& files)
       : signals_(signals),
+        files_(files),
         lines_(lines),
         quiet_(line.quiet),
         db_given_(line.database.value_or("?")),
@@ -253,7 +255,7 @@ class HeadlessRun : public RunObserver {
 
   RunSession session(RewriteWaits& waits) {
     return {{access_con_, [this] { connect_database(); }, [this] { return table_box_; }},
-            request_, *this, waits, std::cout, report_error};
+            request_, files_, *this, waits, std::cout, report_error};
   }
 
   // Without CL= the run would look for the window's placeholder table:
@@ -288,7 +290,7 @@ class HeadlessRun : public RunObserver {
   bool stop_requested() override { return signals_.count() > 0; }
   void file_started(std::size_t, std::size_t, const FileRows& file) override {
     progress_.push_back({escape_control_bytes(file.fname), 0, file.rows.size()});
-    link_replaced_ = replaces_link(file.fname, request_.rewrite.follow_symlinks);
+    link_replaced_ = replaces_link(file.fname, request_.rewrite.follow_symlinks, files_);
   }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     if (!progress_.empty()) progress_.back().rows_applied = rows_applied;
@@ -302,6 +304,7 @@ class HeadlessRun : public RunObserver {
   }
 
   StopSignals& signals_;
+  FileSystem& files_;
   std::ostream& lines_;
   bool quiet_;
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
@@ -369,7 +372,8 @@ int run_without_window(const CommandLine& line) {
   LinePrefixBuffer prefixed(std::cout.rdbuf(), run_folder_prefix(line));
   std::ostream lines(&prefixed);
   if (line.verify) return verify_command(line.request.manifest_path, lines, std::cerr, line.quiet, &signals);
-  HeadlessRun run(signals, line, lines);
+  // The run without a window works on the system's files: chosen here, once.
+  HeadlessRun run(signals, line, lines, system_files());
   const int status = run_steps(signals, line, run);
   run.summarize();
   return status;

@@ -25,7 +25,7 @@ TEST(VerifyCommandTest, ListsWhatNoLongerMatchesAndFailsOnlyThen) {
   // The run folder's own manifest, found in the working folder.
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  write_manifest(manifest, std::string(kManifestFileName));
+  write_manifest(manifest, std::string(kManifestFileName), system_files());
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(verify_command("", out, err), kExitSuccess);

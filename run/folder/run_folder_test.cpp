@@ -177,14 +177,14 @@ TEST(RunFolder, RefusesNamesOutsideAndFoldersInTheWay) {
     testing::expect_throws_naming<RunFolderError>(
         [&] { names_inside_run_folder({{name, {{1, 1, "x"}}, {}}}); }, {name, "outside the run folder"});
   }
-  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("nosuch", "runs/1"); },
+  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("nosuch", "runs/1", system_files()); },
                                                 {"--from=nosuch", "cannot be found"});
-  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("model", "model/runs/1"); },
+  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("model", "model/runs/1", system_files()); },
                                                 {"inside the template"});
   // A folder in the place, with no manifest of a finished run, stays.
   fs::create_directories(dir / "runs" / "2");
   write_bytes(dir / "runs" / "2" / "mine.txt", "keep");
-  RunFolderBuild build("model", "runs/2");
+  RunFolderBuild build("model", "runs/2", system_files());
   testing::expect_throws_naming<RunFolderError>([&] { build.already_done({}, "2"); },
                                                 {"runs/2", "left as it is"});
   EXPECT_EQ(read_bytes(dir / "runs" / "2" / "mine.txt"), "keep");
@@ -209,8 +209,8 @@ void run_on_fake_disk(testing::FaultInjectingFiles& files) {
   RunFolderBuild build("/model", "/runs/1", files);
   ASSERT_FALSE(build.already_done(kFakeRows, std::nullopt));
   build.build(kFakeRows);
-  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, build.run_files());
-  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, build.run_files());
+  file_update(build.run_files(), "params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {});
+  file_update(build.run_files(), "top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {});
   build.place();
 }
 
@@ -356,7 +356,7 @@ TEST(RunFolder, NamedFilesAreWrittenFromTheTemplateWhichStaysAsItWas) {
     EXPECT_EQ(template_after.st_mtim.tv_nsec, template_before.st_mtim.tv_nsec);
     EXPECT_EQ(template_after.st_ctim.tv_nsec, template_before.st_ctim.tv_nsec);
     InFolder run_folder((dir / "runs" / "1").string());
-    const VerifyResult verified = verify_manifest("kelvane-run.json");
+    const VerifyResult verified = verify_manifest(system_files(), "kelvane-run.json");
     EXPECT_TRUE(verified.mismatches.empty()) << mismatch_line(verified.mismatches.at(0));
   }
 }
@@ -383,7 +383,7 @@ TEST(RunFolder, VerifyPassesRightAfterTheBuild) {
   write_change_table(dir.file("plan.sqlite"), {{"cr\xf6p.par", 1, 1, "2"}, {"params/crop.par", 1, 2, "7"}});
   FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
   InFolder run_folder((dir / "runs" / "1").string());
-  const VerifyResult result = verify_manifest("kelvane-run.json");
+  const VerifyResult result = verify_manifest(system_files(), "kelvane-run.json");
   EXPECT_EQ(result.files, 2U);
   EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
 }
@@ -397,8 +397,8 @@ void run_with_manifest_on_fake_disk(testing::FaultInjectingFiles& files) {
   RunFolderBuild build("/model", "/runs/1", files, &run_files);
   if (build.already_done(kFakeRows, std::nullopt)) return;
   build.build(kFakeRows);
-  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, run_files);
-  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, run_files);
+  file_update(run_files, "params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {});
+  file_update(run_files, "top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {});
   Manifest manifest;
   manifest.table = {"/plan.csv", "plan", std::nullopt, rows_digest(kFakeRows)};
   manifest.files = {{{"params/crop.par", "", {}}, sha256_hex("a 1 2\n"), sha256_hex("a 1 7\n")},
@@ -517,8 +517,7 @@ TEST(RunFolderOnTheFileSeam, NamedFilesAreReadFromTheTemplateAndWrittenOnce) {
     RunFolderBuild build("/model", "/runs/1", files);
     build.build(each.rows);
     for (const Write& write : each.writes)
-      file_update(write.fname, 1, write.item, write.text, num_chars, no_pause, CodePage::windows_1252(), {},
-                  build.run_files());
+      file_update(build.run_files(), write.fname, 1, write.item, write.text, num_chars, no_pause, CodePage::windows_1252(), {});
     ASSERT_TRUE(build.place());
     const auto tree = files.tree_of("/runs/1");
     for (const auto& [name, entry] : each.named) {
