@@ -12,11 +12,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "expect_error.h"
 #include "fault_injecting_files.h"
 #include "file_bytes.h"
 #include "file_rewrite.h"
+#include "manifest_json.h"
 #include "manifest_verify.h"
 #include "manifest.h"
 #include "plan_check_error.h"
@@ -359,6 +362,38 @@ TEST(RunFolder, NamedFilesAreWrittenFromTheTemplateWhichStaysAsItWas) {
     const VerifyResult verified = verify_manifest(system_files(), "kelvane-run.json");
     EXPECT_TRUE(verified.mismatches.empty()) << mismatch_line(verified.mismatches.at(0));
   }
+}
+
+// Two spellings of one name in a table are one file of the run folder,
+// though the folder is not there when the table is read: one turn, one
+// line, one entry of the manifest, and the same run found done again.
+TEST(RunFolder, OneFileNamedTwoWaysIsOneFile) {
+  struct Counting : FolderRun {
+    using FolderRun::FolderRun;
+    void rows_read(const std::vector<FileRows>& files) override { files_read = files.size(); }
+    void file_finished(const std::string& fname, std::size_t rows_applied) override {
+      finished.emplace_back(fname, rows_applied);
+    }
+    std::size_t files_read = 0;
+    std::vector<std::pair<std::string, std::size_t>> finished;
+  };
+  Model dir;
+  InFolder in(dir.path().string());
+  write_change_table(dir.file("plan.sqlite"), {{"params/crop.par", 1, 1, "5"}, {"./params/crop.par", 1, 2, "4"}});
+  Counting run(dir.file("plan.sqlite"), "model", "runs/1");
+  run.go();
+  EXPECT_EQ(run.files_read, 1U);
+  EXPECT_EQ(run.finished, (std::vector<std::pair<std::string, std::size_t>>{{"params/crop.par", 2}}));
+  ASSERT_EQ(run.record.size(), 1U);
+  EXPECT_EQ(run.waits.rewrites, 1);
+  EXPECT_EQ(read_bytes(dir / "runs" / "1" / "params" / "crop.par"), "a 5 4\n");
+  const nlohmann::json manifest = read_manifest_json(dir / "runs" / "1" / "kelvane-run.json", system_files());
+  ASSERT_EQ(manifest.at("files").size(), 1U) << manifest.dump();
+  EXPECT_EQ(manifest.at("files").at(0).at("fname"), "params/crop.par") << manifest.dump();
+  EXPECT_EQ(manifest.at("files").at(0).at("rows").size(), 2U) << manifest.dump();
+  ::testing::internal::CaptureStdout();
+  Counting(dir.file("plan.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "runs/1: already done\n");
 }
 
 // The same rows in another order of files, or under other spellings of
