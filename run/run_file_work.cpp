@@ -40,7 +40,7 @@ void RunFileWork::check(const std::vector<FileRows>& files) {
   backup_ = &none_due_;
   plans_.clear();
   try {
-    RunPlan plan = check_run(files, options_, files_);
+    RunPlan plan = check_run(files_, files, options_);
     record_ = std::move(plan.record);
     plans_ = std::move(plan.files);
   } catch (const PlanCheckError& error) {
@@ -84,10 +84,10 @@ void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
     if (row.computed.reach.any()) {
       // Only the plan of a file knows a number's '+' and exponent.
       const LineChange change{row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach};
-      file_update_rows(fname, std::span(&change, 1), num_chars, waits, CodePage::windows_1252(), options_, files_);
+      file_update_rows(files_, fname, std::span(&change, 1), num_chars, waits, CodePage::windows_1252(), options_);
     } else {
-      file_update(fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits, CodePage::windows_1252(),
-                  options_, files_);
+      file_update(files_, fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits,
+                  CodePage::windows_1252(), options_);
     }
   } catch (const std::exception& error) {
     mark_failed(row_, error);
@@ -105,9 +105,9 @@ void RunFileWork::apply_rows(const FileRows& file) {
   const std::optional<FilePlan> plan = take_plan(changes);
   try {
     if (plan)
-      file_update_planned(file.fname, changes, *plan, num_chars, waits, CodePage::windows_1252(), options_, files_);
+      file_update_planned(files_, file.fname, changes, *plan, num_chars, waits, CodePage::windows_1252(), options_);
     else
-      file_update_rows(file.fname, changes, num_chars, waits, CodePage::windows_1252(), options_, files_);
+      file_update_rows(files_, file.fname, changes, num_chars, waits, CodePage::windows_1252(), options_);
   } catch (const MissingItemError& error) {
     // The rows before the failing one are in the file, as row by row.
     row_ = failing_row(file, error);

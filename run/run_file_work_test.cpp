@@ -70,7 +70,7 @@ TEST(OnePass, FailureWhileWritingAsRowByRow) {
     dir.write("crop.par", kCrop);
     FileRows file{"crop.par", {{2, 1, "9"}, {3, 2, "7"}, {3, 1, "1"}}, {}};
     CountingWaits waits;
-    RunFileWork work(waits);
+    RunFileWork work(system_files(), waits);
     work.check({file});
     dir.write("crop.par", "crop parameters\r\nTBASE 8.0\r\nRUE 1.25\r\n");
     PendingBackup no_backup;
@@ -110,7 +110,7 @@ TEST(OnePass, TheTurnCarriesOutTheCheckPlan) {
     const FileRows file{"crop.par", {{2, 1, "9"}, {3, 2, "7"}}, {}};
     CountingWaits waits;
     CountingOpens files;
-    RunFileWork work(waits, {}, files);
+    RunFileWork work(files, waits);
     work.check({file});
     EXPECT_EQ(files.opens, 1);
     if (changed) dir.write("crop.par", "crop parameters\r\nTBASE 8.0 1\r\nRUE 1.25 0.5\r\n");

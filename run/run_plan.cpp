@@ -152,7 +152,7 @@ std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions&
   std::vector<std::size_t> taken(changes.size());  // the rows planned, by their index in the file's rows
   for (std::size_t i = 0; i < taken.size(); ++i) taken[i] = i;
   for (std::size_t again = 0;; ++again) {
-    FilePlan plan = plan_file(file.fname, changes, num_chars, CodePage::windows_1252(), options, files);
+    FilePlan plan = plan_file(files, file.fname, changes, num_chars, CodePage::windows_1252(), options);
     line_ends_change = plan.line_ends_change;
     const std::optional<std::size_t> failed = plan.failed_row();
     if (!failed && again == 0 && kept) {
@@ -193,7 +193,7 @@ namespace {
 
 // The file's record; `kept`, where given, gets the plan its rewrite
 // carries out where every row of it would apply.
-FileRecord file_record(const FileRows& file, const RewriteOptions& options, FileSystem& file_system,
+FileRecord file_record(FileSystem& file_system, const FileRows& file, const RewriteOptions& options,
                        std::optional<FilePlan>* kept) {
   if (!file.problem.empty()) return failed_file(file, file.problem);
   if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
@@ -216,23 +216,23 @@ FileRecord file_record(const FileRows& file, const RewriteOptions& options, File
 
 }  // namespace
 
-FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, FileSystem& file_system) {
-  return file_record(file, options, file_system, nullptr);
+FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const RewriteOptions& options) {
+  return file_record(file_system, file, options, nullptr);
 }
 
-RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options, FileSystem& file_system) {
+RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
   RunRecord record;
   record.reserve(files.size());
-  for (const FileRows& file : files) record.push_back(file_record(file, options, file_system, nullptr));
+  for (const FileRows& file : files) record.push_back(file_record(file_system, file, options, nullptr));
   return record;
 }
 
-RunPlan check_run(const std::vector<FileRows>& files, const RewriteOptions& options, FileSystem& file_system) {
+RunPlan check_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
   RunPlan plan;
   plan.record.reserve(files.size());
   plan.files.resize(files.size());
   for (std::size_t i = 0; i < files.size(); ++i)
-    plan.record.push_back(file_record(files[i], options, file_system, &plan.files[i]));
+    plan.record.push_back(file_record(file_system, files[i], options, &plan.files[i]));
   std::vector<std::string> problems = plan_problems(plan.record);
   mark_not_run(plan.record);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), std::move(plan.record));

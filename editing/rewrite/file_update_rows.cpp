@@ -31,40 +31,39 @@ bool still_as_planned(FileSystem& files, std::string_view fn, const FilePlan& pl
 
 }  // namespace
 
-FilePlan file_update_rows(std::string_view fn, std::span<const LineChange> rows, charset cset,
-                          RewriteWaits& waits, const CodePage& code_page,
-                          const RewriteOptions& options, FileSystem& files) {
-  FilePlan plan = plan_file(fn, rows, cset, code_page, options, files);
+FilePlan file_update_rows(FileSystem& files, std::string_view fn, std::span<const LineChange> rows, charset cset,
+                          RewriteWaits& waits, const CodePage& code_page, const RewriteOptions& options) {
+  FilePlan plan = plan_file(files, fn, rows, cset, code_page, options);
   if (rows.empty()) return plan;
   const std::optional<std::size_t> failed = plan.failed_row();
   std::filesystem::path path;
   rewrite_file(
-      fn, waits,
+      files, fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& file) {
         path = file;
         // As with one row: a row that fails before anything changed leaves no rewrite.
         if (!plan.changes_file()) throw_row_error(path, plan.rows[*failed], rows[*failed]);
         write_planned_copy(in, out, plan, cset, code_page, file);
       },
-      options, files);
+      options);
   if (failed) throw_row_error(path, plan.rows[*failed], rows[*failed]);
   return plan;
 }
 
-FilePlan file_update_planned(std::string_view fn, std::span<const LineChange> rows, const FilePlan& plan,
-                             charset cset, RewriteWaits& waits, const CodePage& code_page,
-                             const RewriteOptions& options, FileSystem& files) {
+FilePlan file_update_planned(FileSystem& files, std::string_view fn, std::span<const LineChange> rows,
+                             const FilePlan& plan, charset cset, RewriteWaits& waits, const CodePage& code_page,
+                             const RewriteOptions& options) {
   // A plan with a failed row never reaches a rewrite; one that changes
   // nothing needs none.
   if (!still_as_planned(files, fn, plan) || plan.failed_row() || !plan.changes_file())
-    return file_update_rows(fn, rows, cset, waits, code_page, options, files);
+    return file_update_rows(files, fn, rows, cset, waits, code_page, options);
   rewrite_file(
-      fn, waits,
+      files, fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
         if (stamp_of(in.status()) != *plan.read_from) throw FileChangedError(path);
         write_planned_copy(in, out, plan, cset, code_page, path);
       },
-      options, files);
+      options);
   return plan;
 }
 

@@ -21,10 +21,10 @@ namespace kelvane {
 // from the file as it was before the first row, and holds for every row.
 // Returns the plan (the old texts, the texts written with "?") when no row
 // failed.
-FilePlan file_update_rows(std::string_view fn, std::span<const LineChange> rows, charset cset,
+FilePlan file_update_rows(FileSystem& files, std::string_view fn, std::span<const LineChange> rows, charset cset,
                           RewriteWaits& waits,
                           const CodePage& code_page = CodePage::windows_1252(),
-                          const RewriteOptions& options = {}, FileSystem& files = system_files());
+                          const RewriteOptions& options = {});
 
 // The same rewrite carrying out `plan`, which plan_file made of the file
 // for these `rows` earlier (the check before changing), without reading
@@ -32,8 +32,8 @@ FilePlan file_update_rows(std::string_view fn, std::span<const LineChange> rows,
 // was read from (another file under its name, another size or time), it is
 // planned again as above. A change between that look and the rewrite's own
 // opening throws FileChangedError, the file left unchanged.
-FilePlan file_update_planned(std::string_view fn, std::span<const LineChange> rows, const FilePlan& plan,
-                             charset cset, RewriteWaits& waits, const CodePage& code_page,
-                             const RewriteOptions& options, FileSystem& files);
+FilePlan file_update_planned(FileSystem& files, std::string_view fn, std::span<const LineChange> rows,
+                             const FilePlan& plan, charset cset, RewriteWaits& waits, const CodePage& code_page,
+                             const RewriteOptions& options);
 
 }  // namespace kelvane
