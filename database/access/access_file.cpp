@@ -34,12 +34,12 @@ struct Catalog {
 
 // Collects the rows of MSysObjects that are user tables and links. A file
 // of a version without link columns simply has no links.
-class CatalogCollector : public MdbRowSink {
+class CatalogCollector : public TableRowSink {
  public:
-  void begin(const std::vector<MdbColumnInfo>& columns) override {
+  void begin(const std::vector<TableColumn>& columns) override {
     const auto index_of = [&](std::string_view name) {
       const auto found = std::find_if(columns.begin(), columns.end(),
-                                      [&](const MdbColumnInfo& c) { return same_name(c.name, name); });
+                                      [&](const TableColumn& c) { return same_name(c.name, name); });
       return found == columns.end() ? kAbsent : static_cast<std::size_t>(found - columns.begin());
     };
     id_ = index_of("Id");
@@ -132,7 +132,7 @@ const MdbTableRef* AccessFile::find_table(std::string_view name) const {
   return found == tables_.end() ? nullptr : &*found;
 }
 
-void AccessFile::read_table(const MdbTableRef& table, MdbRowSink& sink) {
+void AccessFile::read_table(const MdbTableRef& table, TableRowSink& sink) {
   read_mdb_table(handle_->mdb.get(), table, path_, sink);
 }
 

@@ -9,6 +9,7 @@
 #include "access_link.h"
 #include "database_file_kind.h"
 #include "mdb_rows.h"
+#include "table_column.h"
 #include "table_listing.h"
 
 namespace kelvane {
@@ -34,7 +35,7 @@ class AccessFile {
   // The user tables and the links, in catalog order.
   std::vector<TableListing> table_list() const;
 
-  void read_table(const MdbTableRef& table, MdbRowSink& sink);
+  void read_table(const MdbTableRef& table, TableRowSink& sink);
 
  private:
   struct Handle;  // libmdb's handle, kept out of this header

@@ -25,6 +25,32 @@ constexpr std::uint32_t kMemoLengthMask = 0x3fffffff;
   throw DatabaseError("table \"" + table.name + "\" in \"" + path + "\" cannot be read: " + why);
 }
 
+// A column as libmdb describes it: its MDB_* type code.
+struct MdbColumnInfo {
+  std::string name;
+  int type = 0;
+};
+
+ColumnType column_type_of(int mdb_type) {
+  switch (mdb_type) {
+    case MDB_BOOL: case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_COMPLEX:
+      return ColumnType::kInteger;
+    case MDB_FLOAT: case MDB_DOUBLE: case MDB_MONEY: case MDB_NUMERIC:
+      return ColumnType::kReal;
+    case MDB_BINARY: case MDB_OLE:
+      return ColumnType::kBytes;
+    default:
+      return ColumnType::kText;
+  }
+}
+
+std::vector<TableColumn> table_columns(const std::vector<MdbColumnInfo>& columns) {
+  std::vector<TableColumn> typed;
+  typed.reserve(columns.size());
+  for (const MdbColumnInfo& column : columns) typed.push_back({column.name, column_type_of(column.type)});
+  return typed;
+}
+
 bool is_read_raw(int type) {
   switch (type) {
     case MDB_BOOL: case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_COMPLEX:
@@ -80,7 +106,7 @@ class TableReader {
   TableReader(MdbHandle* mdb, const MdbTableRef& ref, const std::string& path)
       : mdb_(mdb), ref_(ref), path_(path) {}
 
-  void read(MdbRowSink& sink);
+  void read(TableRowSink& sink);
 
  private:
   void open_definition();
@@ -185,11 +211,11 @@ Value TableReader::decode(std::size_t column, const BoundColumns& bound) const {
   return text;
 }
 
-void TableReader::read(MdbRowSink& sink) {
+void TableReader::read(TableRowSink& sink) {
   QuietStdio quiet;
   open_definition();
   BoundColumns bound(mdb_, table_.get(), columns_);
-  sink.begin(columns_);
+  sink.begin(table_columns(columns_));
   mdb_rewind_table(table_.get());
   std::vector<Value> values(columns_.size());
   // mdb_fetch_row returns 0 both at the end and when a page cannot be read:
@@ -220,7 +246,7 @@ void TableReader::read(MdbRowSink& sink) {
 }  // namespace
 
 void read_mdb_table(MdbHandle* mdb, const MdbTableRef& table, const std::string& path,
-                    MdbRowSink& sink) {
+                    TableRowSink& sink) {
   TableReader(mdb, table, path).read(sink);
 }
 

@@ -12,7 +12,6 @@
 #include "column_hint.h"
 #include "csv_reader.h"
 #include "database_errors.h"
-#include "mdb_include.h"
 #include "memory_table_loader.h"
 #include "name_compare.h"
 #include "query_limits.h"
@@ -51,13 +50,13 @@ class CsvTableReader {
   CsvTableReader(std::string label) : label_(std::move(label)) {}
 
   // The header line becomes the table's columns.
-  std::vector<MdbColumnInfo> columns(const CsvRecord& header, std::size_t most_columns) {
+  std::vector<TableColumn> columns(const CsvRecord& header, std::size_t most_columns) {
     if (header.field_count > most_columns) {
       fail(header.line, "the header line names " + std::to_string(header.field_count) +
                             " columns, more than the " + std::to_string(most_columns) +
                             " a table may have; leave out the columns the change table does not need");
     }
-    std::vector<MdbColumnInfo> columns;
+    std::vector<TableColumn> columns;
     // Names in lower case: one look-up per name keeps a wide header cheap.
     std::unordered_set<std::string> seen;
     for (const auto& field : header.fields) {
@@ -67,7 +66,7 @@ class CsvTableReader {
       if (!seen.insert(lower_case(name)).second) fail(header.line, "column \"" + name + "\" appears twice");
       // The loader takes Access column types: Long Integer keeps line and
       // item numbers, so that they sort as numbers.
-      columns.push_back({name, is_integer_column(name) ? MDB_LONGINT : MDB_TEXT});
+      columns.push_back({name, is_integer_column(name) ? ColumnType::kInteger : ColumnType::kText});
     }
     check_needed_columns(header.line, columns);
     columns_ = columns;
@@ -85,7 +84,7 @@ class CsvTableReader {
       const std::optional<std::string>& field = record.fields[i];
       if (!field) {
         values.emplace_back();
-      } else if (columns_[i].type == MDB_LONGINT) {
+      } else if (columns_[i].type == ColumnType::kInteger) {
         values.emplace_back(integer_value(record.line, columns_[i].name, *field));
       } else {
         check_no_nul(record.line, "column \"" + columns_[i].name + "\"", *field);
@@ -109,17 +108,17 @@ class CsvTableReader {
                    "\"); a change table holds text without NUL bytes");
   }
 
-  void check_needed_columns(std::size_t line, const std::vector<MdbColumnInfo>& columns) const {
+  void check_needed_columns(std::size_t line, const std::vector<TableColumn>& columns) const {
     std::vector<std::string> missing;
     for (const char* needed : kNeededColumns) {
       const bool present = std::any_of(columns.begin(), columns.end(),
-                                       [&](const MdbColumnInfo& column) { return same_name(column.name, needed); });
+                                       [&](const TableColumn& column) { return same_name(column.name, needed); });
       if (!present) missing.push_back(needed);
     }
     if (missing.empty()) return;
     std::vector<std::string> present;
     present.reserve(columns.size());
-    for (const MdbColumnInfo& column : columns) present.push_back(column.name);
+    for (const TableColumn& column : columns) present.push_back(column.name);
     fail(line, std::string("the header line has no column ") + quoted_list(missing) +
                    closest_column_hint(missing, present) + "; " + kNeededColumnsText + " (in any order)" +
                    separator_hint(columns));
@@ -127,7 +126,7 @@ class CsvTableReader {
 
   // Spreadsheets set to a decimal comma save CSV files with ";" between
   // values; a .tsv file has tabs.
-  static std::string separator_hint(const std::vector<MdbColumnInfo>& columns) {
+  static std::string separator_hint(const std::vector<TableColumn>& columns) {
     if (columns.size() != 1) return {};
     for (const char separator : {';', '\t', ','}) {
       if (columns.front().name.find(separator) == std::string::npos) continue;
@@ -158,7 +157,7 @@ class CsvTableReader {
   }
 
   std::string label_;
-  std::vector<MdbColumnInfo> columns_;
+  std::vector<TableColumn> columns_;
 };
 
 }  // namespace

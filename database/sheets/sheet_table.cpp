@@ -12,7 +12,6 @@
 
 #include "column_hint.h"
 #include "database_errors.h"
-#include "mdb_include.h"
 #include "name_compare.h"
 
 namespace kelvane {
@@ -59,7 +58,7 @@ void SheetTableLoader::fail(std::uint64_t row, std::uint32_t column, const std::
 
 void SheetTableLoader::read_header(std::uint64_t row, const std::vector<SheetCell>& cells) {
   std::unordered_set<std::string> seen;
-  std::vector<MdbColumnInfo> infos;
+  std::vector<TableColumn> infos;
   for (const SheetCell& cell : cells) {
     // A column without a name holds nothing the run reads.
     const std::string name = trimmed(lenient_text(cell));
@@ -68,7 +67,7 @@ void SheetTableLoader::read_header(std::uint64_t row, const std::vector<SheetCel
     if (!seen.insert(lower_case(name)).second) fail(row, cell.column, "names column \"" + name + "\" a second time");
     const bool whole = same_name(name, "line") || same_name(name, "item");
     columns_.push_back({cell.column, name, is_one_of(name, kRunColumns), whole});
-    infos.push_back({name, whole ? MDB_LONGINT : MDB_TEXT});
+    infos.push_back({name, whole ? ColumnType::kInteger : ColumnType::kText});
   }
   std::string missing;
   std::vector<std::string> absent;
@@ -80,7 +79,7 @@ void SheetTableLoader::read_header(std::uint64_t row, const std::vector<SheetCel
   if (!missing.empty()) {
     std::vector<std::string> present;
     present.reserve(infos.size());
-    for (const MdbColumnInfo& info : infos) present.push_back(info.name);
+    for (const TableColumn& info : infos) present.push_back(info.name);
     throw DatabaseError(file_ + ": sheet \"" + sheet_ + "\" row " + std::to_string(row) +
                         ", the first that holds anything, names the columns, and has no column " + missing +
                         closest_column_hint(absent, present) + "; a change table needs the columns fname, line, item and cntnt (in any order)");

@@ -3,27 +3,27 @@
 
 #include "database_errors.h"
 #include "double_quoted.h"
-#include "mdb_include.h"
 #include "name_compare.h"
 #include "query_limits.h"
 
 namespace kelvane {
 namespace {
 
-const char* sql_type_of(int mdb_type) {
-  switch (mdb_type) {
-    case MDB_BOOL: case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_COMPLEX:
+const char* sql_type_of(ColumnType type) {
+  switch (type) {
+    case ColumnType::kInteger:
       return "INTEGER";
-    case MDB_FLOAT: case MDB_DOUBLE: case MDB_MONEY: case MDB_NUMERIC:
+    case ColumnType::kReal:
       return "REAL";
-    case MDB_BINARY: case MDB_OLE:
+    case ColumnType::kBytes:
       return "BLOB";
-    default:
-      return "TEXT";
+    case ColumnType::kText:
+      break;
   }
+  return "TEXT";
 }
 
-std::string create_statement(const std::string& table, const std::vector<MdbColumnInfo>& columns) {
+std::string create_statement(const std::string& table, const std::vector<TableColumn>& columns) {
   std::string sql = "CREATE TABLE " + double_quoted(table) + " (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) sql += ", ";
@@ -48,7 +48,7 @@ MemoryTableLoader::~MemoryTableLoader() {
   if (in_transaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void MemoryTableLoader::begin(const std::vector<MdbColumnInfo>& columns) {
+void MemoryTableLoader::begin(const std::vector<TableColumn>& columns) {
   execute("BEGIN");
   in_transaction_ = true;
   execute(create_statement(table_name_, columns));
@@ -56,7 +56,7 @@ void MemoryTableLoader::begin(const std::vector<MdbColumnInfo>& columns) {
   // column saves a scan of the whole table per file. Made before the rows
   // come, so that a table too large for memory fails at the row where it
   // outgrows it, and that row is named.
-  for (const MdbColumnInfo& column : columns) {
+  for (const TableColumn& column : columns) {
     if (same_name(column.name, "fname")) {
       execute("CREATE INDEX " + double_quoted(table_name_ + " by " + column.name) + " ON " +
               double_quoted(table_name_) + " (" + double_quoted(column.name) + ")");
@@ -68,7 +68,7 @@ void MemoryTableLoader::begin(const std::vector<MdbColumnInfo>& columns) {
   insert_.reset(insert);
   if (rc != SQLITE_OK) fail("", "the table cannot be made", rc);
   columns_ = columns;
-  for (const MdbColumnInfo& column : columns) is_blob_.push_back(std::string_view(sql_type_of(column.type)) == "BLOB");
+  for (const TableColumn& column : columns) is_blob_.push_back(column.type == ColumnType::kBytes);
 }
 
 void MemoryTableLoader::execute(const std::string& sql) {

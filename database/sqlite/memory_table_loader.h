@@ -1,5 +1,6 @@
-// Stores an Access table's rows (or a CSV file's) as a table of an in-memory
-// SQLite database, so that SQLite can run the statements on it.
+// Stores a table's rows, as an Access file, a CSV file or a sheet gives
+// them, as a table of an in-memory SQLite database, so that SQLite can run
+// the statements on it.
 #pragma once
 
 #include <sqlite3.h>
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "mdb_rows.h"
 #include "sqlite_handles.h"
+#include "table_column.h"
 
 namespace kelvane {
 
@@ -17,7 +18,7 @@ namespace kelvane {
 // nothing behind. Every SQLite call is checked: a value SQLite cannot take
 // (too long, or past the memory limit) is an error naming its row, never a
 // NULL in its place.
-class MemoryTableLoader : public MdbRowSink {
+class MemoryTableLoader : public TableRowSink {
  public:
   // `label` starts every message: the file, and the table where the file
   // holds several ("table \"t\" in \"a.mdb\"").
@@ -26,7 +27,7 @@ class MemoryTableLoader : public MdbRowSink {
   MemoryTableLoader(const MemoryTableLoader&) = delete;
   MemoryTableLoader& operator=(const MemoryTableLoader&) = delete;
 
-  void begin(const std::vector<MdbColumnInfo>& columns) override;
+  void begin(const std::vector<TableColumn>& columns) override;
   // Rows are named by their place in the table: "row 3".
   void row(const std::vector<Value>& values) override;
   // `where` names the row in messages ("line 12").
@@ -43,7 +44,7 @@ class MemoryTableLoader : public MdbRowSink {
   sqlite3* db_;
   std::string table_name_;
   std::string label_;
-  std::vector<MdbColumnInfo> columns_;
+  std::vector<TableColumn> columns_;
   std::vector<bool> is_blob_;
   SqliteStatement insert_;
   std::size_t rows_ = 0;

@@ -6,7 +6,6 @@
 
 #include "database_errors.h"
 #include "expect_error.h"
-#include "mdb_include.h"
 #include "select_runner.h"
 
 namespace kelvane {
@@ -18,7 +17,8 @@ SqliteDb memory_database() {
   return open_sqlite(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "a test database");
 }
 
-const std::vector<MdbColumnInfo> kColumns = {{"fname", MDB_TEXT}, {"line", MDB_LONGINT}, {"data", MDB_OLE}};
+const std::vector<TableColumn> kColumns = {
+    {"fname", ColumnType::kText}, {"line", ColumnType::kInteger}, {"data", ColumnType::kBytes}};
 
 TEST(MemoryTableLoader, ValuesPastSqlitesLengthLimitNameTheirRow) {
   const std::string long_text(2000, '7');
