@@ -32,6 +32,7 @@
 #include "table_box_default.h"
 #include "usage.h"
 #include "verify_command.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -321,7 +322,7 @@ class HeadlessRun : public RunObserver {
   bool link_replaced_ = false;  // the file in work is a link the rewrite replaces
   std::vector<FileProgress> progress_;
   std::size_t file_count_ = 0;
-  Connection access_con_;
+  Connection access_con_{system_files()};
   Table table1_;
 };
 

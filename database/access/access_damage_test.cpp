@@ -12,6 +12,7 @@
 #include "expect_error.h"
 #include "params_tables.h"
 #include "provider.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -30,7 +31,7 @@ TEST(AccessDamage, ProtectedFilesNameTheirCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = test_data(c.file);
-    expect_throws_naming<DatabaseError>([&] { Provider::open(build_connection_string(path)); },
+    expect_throws_naming<DatabaseError>([&] { Provider::open(system_files(), build_connection_string(path)); },
                                         {"cannot open database \"" + path + "\": " + c.cause});
   }
 }
@@ -39,7 +40,7 @@ TEST(AccessDamage, UnprotectedFilesPassTheHeaderCheck) {
   for (const char* file : {"params.mdb", "params.accdb", "empty_rows.mdb"}) {
     SCOPED_TRACE(file);
     const std::string path = test_data(file);
-    EXPECT_NO_THROW(refuse_protected_access_file(path, read_database_head(path).bytes));
+    EXPECT_NO_THROW(refuse_protected_access_file(system_files(), path, read_database_head(system_files(), path).bytes));
   }
   // A header cut short tells nothing, and is left to the other checks.
   const AccessProtection nothing = access_protection("Standard Jet DB");
@@ -48,7 +49,7 @@ TEST(AccessDamage, UnprotectedFilesPassTheHeaderCheck) {
 
 TEST(AccessDamage, TableCountingRowsThatCannotBeReadIsAnError) {
   const std::string path = test_data("empty_rows.mdb");
-  auto provider = Provider::open(build_connection_string(path));
+  auto provider = Provider::open(system_files(), build_connection_string(path));
   const std::string message = "table \"cdypflan\" in \"" + path +
                               "\" cannot be read: its definition counts 5 rows, but none can be read: the file is "
                               "damaged";

@@ -95,19 +95,20 @@ struct AccessFile::Handle {
 };
 
 // Read again when the file is opened again: it may have been replaced since.
-AccessFile::AccessFile(const std::string& path) : AccessFile(path, read_database_head(path)) {}
+AccessFile::AccessFile(FileSystem& files, const std::string& path)
+    : AccessFile(files, path, read_database_head(files, path)) {}
 
-AccessFile::AccessFile(std::string path, const DatabaseHead& head) : path_(std::move(path)) {
+AccessFile::AccessFile(FileSystem& files, std::string path, const DatabaseHead& head) : path_(std::move(path)) {
   if (head.kind != DatabaseKind::kAccess) {
-    throw DatabaseError("cannot open database \"" + full_path(path_) + "\": it is not an Access file");
+    throw DatabaseError("cannot open database \"" + shown_path(files, path_) + "\": it is not an Access file");
   }
-  refuse_protected_access_file(path_, head.bytes);
-  handle_ = std::make_unique<Handle>(Handle{open_mdb(path_)});
+  refuse_protected_access_file(files, path_, head.bytes);
+  handle_ = std::make_unique<Handle>(Handle{open_mdb(files, path_)});
   CatalogCollector collector;
   try {
     read_mdb_table(handle_->mdb.get(), kSystemObjects, path_, collector);
   } catch (const DatabaseError&) {
-    throw DatabaseError("cannot open database \"" + full_path(path_) +
+    throw DatabaseError("cannot open database \"" + shown_path(files, path_) +
                         "\": its table list (MSysObjects) cannot be read; the file is damaged");
   }
   Catalog catalog = collector.take();

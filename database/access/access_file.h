@@ -16,11 +16,11 @@ namespace kelvane {
 
 class AccessFile {
  public:
-  // Opens the file and reads its table list. Throws DatabaseError naming
-  // the path when it is not a readable Access file.
-  explicit AccessFile(const std::string& path);
+  // Opens the file through `files` and reads its table list. Throws
+  // DatabaseError naming the path when it is not a readable Access file.
+  AccessFile(FileSystem& files, const std::string& path);
   // The same, for a file whose first page `head` has just been read.
-  AccessFile(std::string path, const DatabaseHead& head);
+  AccessFile(FileSystem& files, std::string path, const DatabaseHead& head);
   ~AccessFile();
   AccessFile(const AccessFile&) = delete;
   AccessFile& operator=(const AccessFile&) = delete;

@@ -3,10 +3,11 @@
 // table within kMostSteps steps, or is an error.
 #include "access_file_set.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "database_errors.h"
@@ -15,15 +16,7 @@
 namespace kelvane {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kMostSteps = 8;
-
-std::string full_name(const std::string& path) {
-  std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(path, error);
-  return error ? path : canonical.string();
-}
 
 std::string lower(std::string_view text) {
   std::string result(text);
@@ -57,8 +50,24 @@ std::string places_text(const std::vector<std::string>& places) {
 
 }  // namespace
 
-AccessFileSet::AccessFileSet(std::string front_path, const DatabaseHead& head)
-    : front_(std::make_unique<AccessFile>(std::move(front_path), head)) {}
+AccessFileSet::AccessFileSet(FileSystem& files, std::string front_path, const DatabaseHead& head)
+    : files_(files), front_(std::make_unique<AccessFile>(files, std::move(front_path), head)) {}
+
+// As std::filesystem::weakly_canonical does, through the seam: the longest
+// leading part that exists resolved, the rest appended as it is.
+std::string AccessFileSet::full_name(const std::string& path) {
+  const std::optional<std::filesystem::path> absolute = full_path(files_, path);
+  if (!absolute) return path;
+  std::filesystem::path existing = *absolute;
+  std::filesystem::path rest;
+  for (;;) {
+    std::filesystem::path resolved;
+    if (files_.resolve(existing, resolved) == 0) return (resolved / rest).lexically_normal().string();
+    if (!existing.has_relative_path()) return absolute->string();
+    rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+}
 
 std::optional<LocatedTable> AccessFileSet::locate(std::string_view name) {
   if (const MdbTableRef* table = front_->find_table(name)) return LocatedTable{front_.get(), *table, ""};
@@ -70,7 +79,7 @@ AccessFile& AccessFileSet::back_end(const std::string& path) {
   const std::string key = full_name(path);
   if (key == full_name(front_->path())) return *front_;
   auto& file = back_ends_[key];
-  if (!file) file = std::make_unique<AccessFile>(path);
+  if (!file) file = std::make_unique<AccessFile>(files_, path);
   return *file;
 }
 
@@ -90,9 +99,9 @@ LocatedTable AccessFileSet::follow(const AccessFile& first_holder, const AccessL
   for (int step = 1;; ++step) {
     if (link->odbc) odbc_link(*holder, *link);
     const std::vector<std::string> places = back_end_places(link->database, holder->path());
-    const auto found = std::find_if(places.begin(), places.end(), [](const std::string& place) {
-      std::error_code error;
-      return fs::exists(place, error);
+    const auto found = std::find_if(places.begin(), places.end(), [this](const std::string& place) {
+      struct stat status {};
+      return files_.status(place, status) == 0;
     });
     if (found == places.end()) found_nowhere(*holder, *link, places);
     origin += (origin.empty() ? "" : "; ") + step_text(*link, *found);

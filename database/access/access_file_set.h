@@ -23,8 +23,9 @@ struct LocatedTable {
 
 class AccessFileSet {
  public:
-  // `head` is the front end's first page, read just now.
-  AccessFileSet(std::string front_path, const DatabaseHead& head);
+  // `head` is the front end's first page, read just now through `files`,
+  // which the back ends are looked for and read through too.
+  AccessFileSet(FileSystem& files, std::string front_path, const DatabaseHead& head);
 
   AccessFile& front() { return *front_; }
 
@@ -38,7 +39,11 @@ class AccessFileSet {
   // The same, with a failure named by the links that led there.
   AccessFile& opened_back_end(const std::string& path, const std::string& origin);
   LocatedTable follow(const AccessFile& holder, const AccessLink& link);
+  // The path with every link followed, as far as it leads somewhere: the
+  // key a file is opened once by.
+  std::string full_name(const std::string& path);
 
+  FileSystem& files_;
   std::unique_ptr<AccessFile> front_;
   std::map<std::string, std::unique_ptr<AccessFile>> back_ends_;  // by full path
 };

@@ -60,9 +60,9 @@ AccessProtection access_protection(std::string_view header) {
   return protection;
 }
 
-void refuse_protected_access_file(const std::string& path, std::string_view header) {
+void refuse_protected_access_file(FileSystem& files, const std::string& path, std::string_view header) {
   const AccessProtection protection = access_protection(header);
-  const std::string start = "cannot open database \"" + full_path(path) + "\": ";
+  const std::string start = "cannot open database \"" + shown_path(files, path) + "\": ";
   const std::string remedy =
       "; remove it in Access (open the file with its password, then File > Info > Decrypt Database or "
       "Database Tools > Set Database Password), or export the table to a CSV file";

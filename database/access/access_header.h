@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 struct AccessProtection {
@@ -17,10 +19,10 @@ struct AccessProtection {
 // is told.
 AccessProtection access_protection(std::string_view header);
 
-// Throws DatabaseError naming `path` and the cause when the file whose
+// Throws DatabaseError naming `path` (from the current folder of `files`) and the cause when the file whose
 // header page is `header` is password-protected or encrypted: the drivers of
 // Access itself would ask for the password, and libmdb reads an encrypted
 // file as garbage.
-void refuse_protected_access_file(const std::string& path, std::string_view header);
+void refuse_protected_access_file(FileSystem& files, const std::string& path, std::string_view header);
 
 }  // namespace kelvane

@@ -16,6 +16,7 @@
 #include "params_tables.h"
 #include "provider.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -32,7 +33,7 @@ void place(const ScratchDir& dir, std::initializer_list<std::pair<const char*, c
   for (const auto& [fixture, name] : files) fs::copy_file(linked_fixture(fixture), dir / name);
 }
 
-std::unique_ptr<Provider> open(const std::string& path) { return Provider::open(build_connection_string(path)); }
+std::unique_ptr<Provider> open(const std::string& path) { return Provider::open(system_files(), build_connection_string(path)); }
 
 using Rows = std::vector<std::vector<Value>>;
 

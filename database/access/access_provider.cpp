@@ -17,8 +17,8 @@ namespace {
 
 class AccessProvider : public MemoryTablesProvider {
  public:
-  AccessProvider(const std::string& path, const DatabaseHead& head)
-      : MemoryTablesProvider(path), files_(std::in_place, path, head) {}
+  AccessProvider(FileSystem& files, const std::string& path, const DatabaseHead& head)
+      : MemoryTablesProvider(path), file_system_(files), files_(std::in_place, files, path, head) {}
 
   std::vector<TableListing> table_list() override { return files().front().table_list(); }
 
@@ -31,7 +31,7 @@ class AccessProvider : public MemoryTablesProvider {
   // Opened again after drop_loaded_tables(), so that a new run sees the
   // files as they are then.
   AccessFileSet& files() {
-    if (!files_) files_.emplace(path(), read_database_head(path()));
+    if (!files_) files_.emplace(file_system_, path(), read_database_head(file_system_, path()));
     return *files_;
   }
 
@@ -59,13 +59,14 @@ class AccessProvider : public MemoryTablesProvider {
     loader.finish();
   }
 
+  FileSystem& file_system_;
   std::optional<AccessFileSet> files_;
 };
 
 }  // namespace
 
-std::unique_ptr<Provider> open_access_provider(const std::string& path, const DatabaseHead& head) {
-  return std::make_unique<AccessProvider>(path, head);
+std::unique_ptr<Provider> open_access_provider(FileSystem& files, const std::string& path, const DatabaseHead& head) {
+  return std::make_unique<AccessProvider>(files, path, head);
 }
 
 }  // namespace kelvane

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "database_file_kind.h"
+#include "file_system.h"
 #include "provider.h"
 
 namespace kelvane {
 
-// `head` is the file's first page, read just now. Throws DatabaseError
-// naming the path when the file cannot be read.
-std::unique_ptr<Provider> open_access_provider(const std::string& path, const DatabaseHead& head);
+// `head` is the file's first page, read just now through `files`, which the
+// file and its back ends are read through. Throws DatabaseError naming the
+// path when the file cannot be read.
+std::unique_ptr<Provider> open_access_provider(FileSystem& files, const std::string& path, const DatabaseHead& head);
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 #include "connection_string.h"
 #include "params_tables.h"
 #include "provider.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -16,7 +17,7 @@ using testing::test_data;
 class AccessTablesTest : public ::testing::TestWithParam<const char*> {
  protected:
   std::unique_ptr<Provider> open() {
-    return Provider::open(build_connection_string(test_data(GetParam())));
+    return Provider::open(system_files(), build_connection_string(test_data(GetParam())));
   }
 };
 

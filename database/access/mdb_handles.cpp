@@ -16,13 +16,13 @@ void MdbHandleCloser::operator()(MdbHandle* mdb) const {
 
 void MdbTableFreer::operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 
-MdbHandlePtr open_mdb(const std::string& path) {
+MdbHandlePtr open_mdb(FileSystem& files, const std::string& path) {
   // For a file it cannot find, libmdb searches the folders in $MDBPATH, and
   // an empty element there makes it loop forever.
   ::unsetenv("MDBPATH");
   QuietStdio quiet;
   MdbHandlePtr mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
-  if (!mdb) throw DatabaseError("cannot open database \"" + full_path(path) + "\": the Access file cannot be read");
+  if (!mdb) throw DatabaseError("cannot open database \"" + shown_path(files, path) + "\": the Access file cannot be read");
   return mdb;
 }
 

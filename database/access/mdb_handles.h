@@ -1,6 +1,7 @@
 // Owning handles for libmdb's database handle and table definitions.
 #pragma once
 
+#include "file_system.h"
 #include "mdb_include.h"
 
 #include <memory>
@@ -19,7 +20,8 @@ struct MdbTableFreer {
 using MdbTablePtr = std::unique_ptr<MdbTableDef, MdbTableFreer>;
 
 // Opens an Access file read-only. The caller has checked its header: libmdb
-// itself accepts any file. Throws DatabaseError naming the path.
-MdbHandlePtr open_mdb(const std::string& path);
+// itself accepts any file, and opens it by its path; `files` words the
+// path in messages. Throws DatabaseError naming the path.
+MdbHandlePtr open_mdb(FileSystem& files, const std::string& path);
 
 }  // namespace kelvane

@@ -14,8 +14,8 @@ namespace {
 
 class CsvProvider : public MemoryTablesProvider {
  public:
-  CsvProvider(const std::string& path, char delimiter)
-      : MemoryTablesProvider(path), delimiter_(delimiter), table_name_(csv_table_name(path)) {
+  CsvProvider(FileSystem& files, const std::string& path, char delimiter)
+      : MemoryTablesProvider(path), files_(files), delimiter_(delimiter), table_name_(csv_table_name(path)) {
     load(table_name_);
   }
 
@@ -28,9 +28,10 @@ class CsvProvider : public MemoryTablesProvider {
   }
 
   void copy_table(const std::string& stored_name, sqlite3* memory) override {
-    load_csv_table(path(), delimiter_, stored_name, memory);
+    load_csv_table(files_, path(), delimiter_, stored_name, memory);
   }
 
+  FileSystem& files_;
   char delimiter_;
   std::string table_name_;
 };
@@ -46,8 +47,8 @@ std::optional<char> csv_delimiter_of(const std::string& path) {
 
 std::string csv_table_name(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
-std::unique_ptr<Provider> open_csv_provider(const std::string& path, char delimiter) {
-  return std::make_unique<CsvProvider>(path, delimiter);
+std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter) {
+  return std::make_unique<CsvProvider>(files, path, delimiter);
 }
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "file_system.h"
 #include "provider.h"
 
 namespace kelvane {
@@ -19,6 +20,6 @@ std::string csv_table_name(const std::string& path);
 
 // Reads the file at once, so that a bad file fails at connect. Throws
 // DatabaseError naming the file, the line and the column.
-std::unique_ptr<Provider> open_csv_provider(const std::string& path, char delimiter);
+std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter);
 
 }  // namespace kelvane

@@ -16,12 +16,14 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "fault_injecting_files.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
 
 std::unique_ptr<Provider> open_path(const std::string& path) {
-  return Provider::open(build_connection_string(path));
+  return Provider::open(system_files(), build_connection_string(path));
 }
 
 // The four columns of every row of `table`, as text, in file order.
@@ -270,6 +272,33 @@ TEST(CsvTable, KindIsToldByTheNamesExtension) {
   EXPECT_EQ(csv_delimiter_of("changes.csv.mdb"), std::nullopt);
   EXPECT_EQ(csv_delimiter_of("csv"), std::nullopt);
   EXPECT_EQ(csv_table_name("plans/run 1.csv"), "run 1");
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// The file is read through the file system the provider is given, and only
+// through it: on the fake one, a table that is on no disk is read, the
+// file's relative name is taken from the fake's current folder, and a
+// failing read is named with the file.
+TEST(CsvTable, IsReadThroughTheFileSystemItIsGiven) {
+  testing::FaultInjectingFiles files;
+  files.put_file("/plans/changes.csv", "fname,line,item,cntnt\na.par,1,2,x\n");
+  const auto provider = Provider::open(files, build_connection_string("/plans/changes.csv"));
+  EXPECT_EQ(rows_of(*provider, "changes"), (std::vector<std::string>{"a.par|1|2|x"}));
+  EXPECT_FALSE(std::filesystem::exists("/plans/changes.csv"));
+
+  testing::expect_throws_naming<DatabaseError>([&] { Provider::open(files, build_connection_string("gone.csv")); },
+                                      {"cannot open database \"/gone.csv\": No such file or directory"});
+
+  const std::size_t next = files.operations().size() + 1;
+  files.fail_operation(next + 2, EIO);  // open, its status, then the first read
+  testing::expect_throws_naming<DatabaseError>(
+      [&] { Provider::open(files, build_connection_string("/plans/changes.csv")); },
+      {"cannot read database \"/plans/changes.csv\": Input/output error"});
 }
 
 }  // namespace

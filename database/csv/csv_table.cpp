@@ -15,7 +15,7 @@
 #include "memory_table_loader.h"
 #include "name_compare.h"
 #include "query_limits.h"
-#include "table_file.h"
+#include "database_file.h"
 
 namespace kelvane {
 namespace {
@@ -162,7 +162,8 @@ class CsvTableReader {
 
 }  // namespace
 
-void load_csv_table(const std::string& path, char delimiter, const std::string& table_name, sqlite3* memory) {
+void load_csv_table(FileSystem& files, const std::string& path, char delimiter, const std::string& table_name,
+                    sqlite3* memory) {
   const auto most_columns = static_cast<std::size_t>(sqlite3_limit(memory, SQLITE_LIMIT_COLUMN, -1));
   CsvTableReader table(path);
   MemoryTableLoader loader(memory, table_name, path);
@@ -177,7 +178,7 @@ void load_csv_table(const std::string& path, char delimiter, const std::string& 
   });
   // The same bound as a query's rows: the table is held in memory once more
   // by SQLite.
-  read_table_file(path, static_cast<std::uint64_t>(query_limits().memory_bytes),
+  read_table_file(files, path, static_cast<std::uint64_t>(query_limits().memory_bytes),
                   [&](std::string_view piece) { records.feed(piece); });
   records.finish();
   if (!header_read) {

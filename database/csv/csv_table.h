@@ -7,11 +7,14 @@
 
 #include <string>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 // Reads `path` and creates `table_name` in `memory`: every column of the
 // file, `line` and `item` as integers, the rest as text. Throws
 // DatabaseError naming the file, and the line and column where there is one.
-void load_csv_table(const std::string& path, char delimiter, const std::string& table_name, sqlite3* memory);
+void load_csv_table(FileSystem& files, const std::string& path, char delimiter, const std::string& table_name,
+                    sqlite3* memory);
 
 }  // namespace kelvane

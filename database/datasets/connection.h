@@ -13,6 +13,9 @@ namespace kelvane {
 // (see dataset.h).
 class Connection {
  public:
+  // The provider reads through `files`, which must outlive the connection.
+  explicit Connection(FileSystem& files) : files_(files) {}
+
   const std::string& connection_string() const { return connection_string_; }
   void set_connection_string(std::string text) { connection_string_ = std::move(text); }
 
@@ -27,6 +30,7 @@ class Connection {
   void drop_loaded_tables();
 
  private:
+  FileSystem& files_;
   std::string connection_string_;
   std::unique_ptr<Provider> provider_;
 };

@@ -12,6 +12,7 @@
 #include "expect_error.h"
 #include "params_tables.h"
 #include "table.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -92,7 +93,7 @@ class DataSetTest : public ::testing::Test {
     connection_.set_connection_string(build_connection_string(test_data("params.mdb")));
     connection_.Open();
   }
-  Connection connection_;
+  Connection connection_{system_files()};
 };
 
 TEST_F(DataSetTest, QueryWalksItsRowsAndTellsListeners) {
@@ -152,7 +153,7 @@ TEST_F(DataSetTest, TableReadsAllRowsAndColumns) {
 }
 
 TEST(ConnectionTest, DatasetsNeedAnOpenConnection) {
-  Connection connection;
+  Connection connection{system_files()};
   connection.set_connection_string(build_connection_string(test_data("missing.mdb")));
   EXPECT_THROW(connection.Open(), DatabaseError);
   EXPECT_FALSE(connection.Connected());

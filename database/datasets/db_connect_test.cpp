@@ -9,6 +9,7 @@
 #include "database_errors.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -18,7 +19,7 @@ using testing::test_data;
 struct Window {
   std::string db_name = "?";
   std::string con_string;
-  Connection access_con;
+  Connection access_con{system_files()};
   Table table1{access_con, "cdypflan"};
 
   void connect(const std::string& box) { db_connect(db_name, box, con_string, access_con, table1); }

@@ -15,6 +15,7 @@
 #include "provider.h"
 #include "scratch_dir.h"
 #include "spreadsheet_provider.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -81,7 +82,7 @@ class HostileSheets : public ::testing::Test {
     return path;
   }
   std::unique_ptr<Provider> open(const std::string& path, ZipLimits limits = {}) {
-    return open_spreadsheet_provider(path, read_database_head(path).kind, limits);
+    return open_spreadsheet_provider(system_files(), path, read_database_head(system_files(), path).kind, limits);
   }
 
   testing::ScratchDir dir_;

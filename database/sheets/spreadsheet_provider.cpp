@@ -16,8 +16,8 @@ namespace {
 
 class SpreadsheetProvider : public MemoryTablesProvider {
  public:
-  SpreadsheetProvider(const std::string& path, DatabaseKind kind, ZipLimits limits)
-      : MemoryTablesProvider(path), limits_(limits), workbook_(open_workbook(path, kind, limits)) {}
+  SpreadsheetProvider(FileSystem& files, const std::string& path, DatabaseKind kind, ZipLimits limits)
+      : MemoryTablesProvider(path), files_(files), limits_(limits), workbook_(open_workbook(files, path, kind, limits)) {}
 
   std::vector<TableListing> table_list() override {
     std::vector<TableListing> tables;
@@ -27,7 +27,7 @@ class SpreadsheetProvider : public MemoryTablesProvider {
 
  private:
   Workbook& workbook() {
-    if (!workbook_) workbook_ = open_workbook(path(), read_database_head(path()).kind, limits_);
+    if (!workbook_) workbook_ = open_workbook(files_, path(), read_database_head(files_, path()).kind, limits_);
     return *workbook_;
   }
 
@@ -53,21 +53,23 @@ class SpreadsheetProvider : public MemoryTablesProvider {
     loader.finish();
   }
 
+  FileSystem& files_;
   ZipLimits limits_;
   std::unique_ptr<Workbook> workbook_;
 };
 
 }  // namespace
 
-std::unique_ptr<Provider> open_spreadsheet_provider(const std::string& path, DatabaseKind kind, ZipLimits limits) {
-  return std::make_unique<SpreadsheetProvider>(path, kind, limits);
+std::unique_ptr<Provider> open_spreadsheet_provider(FileSystem& files, const std::string& path, DatabaseKind kind,
+                                                    ZipLimits limits) {
+  return std::make_unique<SpreadsheetProvider>(files, path, kind, limits);
 }
 
-std::optional<std::string> only_sheet_of(const std::string& path) {
+std::optional<std::string> only_sheet_of(FileSystem& files, const std::string& path) {
   try {
-    const DatabaseHead head = read_database_head(path);
+    const DatabaseHead head = read_database_head(files, path);
     if (head.kind != DatabaseKind::kZipWorkbook && head.kind != DatabaseKind::kXls) return std::nullopt;
-    const std::vector<std::string> names = open_workbook(path, head.kind)->sheet_names();
+    const std::vector<std::string> names = open_workbook(files, path, head.kind)->sheet_names();
     if (names.size() == 1) return names.front();
   } catch (const DatabaseError&) {
     // The connect that follows names what is wrong with the file.

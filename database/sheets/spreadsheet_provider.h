@@ -13,11 +13,11 @@ namespace kelvane {
 
 // Reads the sheet list at once, so that a file that is not a workbook fails
 // at connect. Throws DatabaseError naming the file and the part.
-std::unique_ptr<Provider> open_spreadsheet_provider(const std::string& path, DatabaseKind kind,
+std::unique_ptr<Provider> open_spreadsheet_provider(FileSystem& files, const std::string& path, DatabaseKind kind,
                                                     ZipLimits limits = {});
 
 // The one sheet of the workbook at `path`, which then needs no name; nothing
 // when the file is not a workbook, cannot be read, or has more sheets.
-std::optional<std::string> only_sheet_of(const std::string& path);
+std::optional<std::string> only_sheet_of(FileSystem& files, const std::string& path);
 
 }  // namespace kelvane

@@ -13,6 +13,7 @@
 #include "params_tables.h"
 #include "provider.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -22,7 +23,7 @@ using testing::test_data;
 
 using Rows = std::vector<std::vector<Value>>;
 
-std::unique_ptr<Provider> open(const std::string& path) { return Provider::open(build_connection_string(path)); }
+std::unique_ptr<Provider> open(const std::string& path) { return Provider::open(system_files(), build_connection_string(path)); }
 
 Rows four_columns(Provider& provider, const std::string& table) {
   return provider.select("select fname, line, item, cntnt from " + table, {}).rows;
@@ -121,9 +122,9 @@ TEST(Spreadsheets, SheetsAreTablesAndTheOnlyOneNeedsNoName) {
   EXPECT_EQ(provider->table_names().front(), "cdypflan");
   expect_throws_naming<TableNotFoundError>([&] { provider->read_table("plan"); },
                                            {"table \"plan\" not found in", "\"bad_boolean\", \"bad_date\""});
-  EXPECT_EQ(only_sheet_of(test_data("single.xlsx")), "Sheet");
-  EXPECT_EQ(only_sheet_of(test_data("sheets.xlsx")), std::nullopt);
-  EXPECT_EQ(only_sheet_of(test_data("params.mdb")), std::nullopt);
+  EXPECT_EQ(only_sheet_of(system_files(), test_data("single.xlsx")), "Sheet");
+  EXPECT_EQ(only_sheet_of(system_files(), test_data("sheets.xlsx")), std::nullopt);
+  EXPECT_EQ(only_sheet_of(system_files(), test_data("params.mdb")), std::nullopt);
   EXPECT_EQ(four_columns(*open(test_data("single.xlsx")), "Sheet"), (Rows{{T("crop.par"), I(2), I(1), T("9.5")}}));
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view kOdsType = "application/vnd.oasis.opendocument.spreadsheet";
 
-std::unique_ptr<Workbook> open_zip_workbook(const std::string& path, ZipLimits limits) {
-  auto archive = std::make_unique<ZipArchive>(path, limits);
+std::unique_ptr<Workbook> open_zip_workbook(FileSystem& files, const std::string& path, ZipLimits limits) {
+  auto archive = std::make_unique<ZipArchive>(files, path, limits);
   if (archive->has("[Content_Types].xml")) return open_xlsx_workbook(std::move(archive));
   if (archive->has("mimetype")) {
     const std::string type = archive->read_small("mimetype", 256);
@@ -28,9 +28,10 @@ std::unique_ptr<Workbook> open_zip_workbook(const std::string& path, ZipLimits l
 
 }  // namespace
 
-std::unique_ptr<Workbook> open_workbook(const std::string& path, DatabaseKind kind, ZipLimits limits) {
+std::unique_ptr<Workbook> open_workbook(FileSystem& files, const std::string& path, DatabaseKind kind,
+                                        ZipLimits limits) {
   if (kind == DatabaseKind::kXls) return open_xls_workbook(path);
-  return open_zip_workbook(path, limits);
+  return open_zip_workbook(files, path, limits);
 }
 
 }  // namespace kelvane

@@ -27,6 +27,7 @@ class Workbook {
 // Opens the workbook at `path`, of the kind its first bytes told, and reads
 // its list of sheets. Throws DatabaseError naming the file (and the part)
 // when it is not a workbook that can be read.
-std::unique_ptr<Workbook> open_workbook(const std::string& path, DatabaseKind kind, ZipLimits limits = {});
+std::unique_ptr<Workbook> open_workbook(FileSystem& files, const std::string& path, DatabaseKind kind,
+                                        ZipLimits limits = {});
 
 }  // namespace kelvane

@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "database_errors.h"
-#include "table_file.h"
+#include "database_file.h"
 
 namespace kelvane {
 namespace {
@@ -59,10 +59,10 @@ struct ZipArchive::Handle {
   std::unordered_map<std::string, unz64_file_pos> parts;
 };
 
-ZipArchive::ZipArchive(const std::string& path, ZipLimits limits)
+ZipArchive::ZipArchive(FileSystem& files, const std::string& path, ZipLimits limits)
     : path_(path), limits_(limits), handle_(std::make_unique<Handle>()) {
   // Refuses what is not a regular file before minizip opens it by name.
-  { const RegularFile file(path); }
+  { const DatabaseFile file(files, path); }
   handle_->zip.reset(unzOpen64(path.c_str()));
   if (!handle_->zip) {
     throw DatabaseError("cannot open spreadsheet \"" + path + "\": it is not a zip file that can be read");

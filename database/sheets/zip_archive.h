@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 struct ZipLimits {
@@ -19,9 +21,9 @@ struct ZipLimits {
 
 class ZipArchive {
  public:
-  // Throws DatabaseError naming `path` when it is not a zip file libzip can
-  // read.
-  ZipArchive(const std::string& path, ZipLimits limits);
+  // Throws DatabaseError naming `path` when it is no regular file of
+  // `files`, or not a zip file minizip can read.
+  ZipArchive(FileSystem& files, const std::string& path, ZipLimits limits);
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "database_file.h"
 #include "database_path.h"
 
 namespace kelvane {
@@ -22,9 +22,12 @@ struct FileId {
   unsigned long inode = 0;
 };
 
-std::optional<FileId> file_id(const std::string& path) {
+// The system's tables are small; a lock table past this is read in part.
+constexpr std::size_t kMostTableBytes = std::size_t{16} << 20;
+
+std::optional<FileId> file_id(FileSystem& files, const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (files.status(path, status) != 0) return std::nullopt;
   return FileId{::major(status.st_dev), ::minor(status.st_dev), static_cast<unsigned long>(status.st_ino)};
 }
 
@@ -37,15 +40,16 @@ bool names_file(const std::string& device_inode, const FileId& id) {
   return major == id.major && minor == id.minor && inode == id.inode;
 }
 
-std::string program_of(long pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
+std::string program_of(FileSystem& files, long pid) {
+  const std::optional<std::string> comm = read_system_file(files, "/proc/" + std::to_string(pid) + "/comm", 256);
+  if (!comm) return {};
+  return comm->substr(0, comm->find('\n'));
 }
 
-std::optional<LockHolder> holder_in_lock_table(const FileId& id) {
-  std::ifstream table("/proc/locks");
+std::optional<LockHolder> holder_in_lock_table(FileSystem& files, const FileId& id) {
+  const std::optional<std::string> locks = read_system_file(files, "/proc/locks", kMostTableBytes);
+  if (!locks) return std::nullopt;
+  std::istringstream table(*locks);
   std::string line;
   while (std::getline(table, line)) {
     std::istringstream fields(line);
@@ -57,25 +61,25 @@ std::optional<LockHolder> holder_in_lock_table(const FileId& id) {
     if (!(fields >> mode >> access >> pid >> device_inode)) continue;
     // Open-file-description locks show no process (-1).
     if (pid <= 0 || pid == static_cast<long>(::getpid()) || !names_file(device_inode, id)) continue;
-    return LockHolder{pid, program_of(pid)};
+    return LockHolder{pid, program_of(files, pid)};
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<LockHolder> lock_holder_of(const std::string& path) {
+std::optional<LockHolder> lock_holder_of(FileSystem& files, const std::string& path) {
   for (const std::string& file : {path, path + "-shm"}) {
-    const std::optional<FileId> id = file_id(file);
+    const std::optional<FileId> id = file_id(files, file);
     if (!id) continue;
-    if (auto holder = holder_in_lock_table(*id)) return holder;
+    if (auto holder = holder_in_lock_table(files, *id)) return holder;
   }
   return std::nullopt;
 }
 
-std::string locked_database_message(const std::string& path, std::chrono::milliseconds waited) {
-  std::string text = "database \"" + full_path(path) + "\" is locked by another program that is writing it";
-  if (const std::optional<LockHolder> holder = lock_holder_of(path)) {
+std::string locked_database_message(FileSystem& files, const std::string& path, std::chrono::milliseconds waited) {
+  std::string text = "database \"" + shown_path(files, path) + "\" is locked by another program that is writing it";
+  if (const std::optional<LockHolder> holder = lock_holder_of(files, path)) {
     text += " (probably \"" + (holder->program.empty() ? std::string("?") : holder->program) + "\", process " +
             std::to_string(holder->pid) + ")";
   }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 struct LockHolder {
@@ -16,9 +18,9 @@ struct LockHolder {
 // The first other process the system's lock table shows holding a lock on
 // `path` or on its WAL index (`path`-shm). A guess: the table says who holds
 // a lock, not who stopped us.
-std::optional<LockHolder> lock_holder_of(const std::string& path);
+std::optional<LockHolder> lock_holder_of(FileSystem& files, const std::string& path);
 
 // "database ... is locked by another program ...; wait or close it".
-std::string locked_database_message(const std::string& path, std::chrono::milliseconds waited);
+std::string locked_database_message(FileSystem& files, const std::string& path, std::chrono::milliseconds waited);
 
 }  // namespace kelvane

@@ -17,6 +17,7 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -55,7 +56,7 @@ class QueryLimitsTest : public ::testing::Test {
 TEST_F(QueryLimitsTest, HostileViewsAreStoppedWithTheirNames) {
   const std::string path = dir_.file("hostile.sqlite");
   create_hostile_database(path);
-  const auto provider = Provider::open(build_connection_string(path));
+  const auto provider = Provider::open(system_files(), build_connection_string(path));
   const struct {
     const char* sql;
     const char* reason;
@@ -102,13 +103,13 @@ TEST_F(QueryLimitsTest, InMemoryDatabaseIsBoundToo) {
 // is an error naming the line where it did.
 TEST_F(QueryLimitsTest, CsvTablesPastTheMemoryLimitAreRefused) {
   const std::string big = dir_.write("big.csv", "fname,line,item,cntnt\n" + std::string(5 << 20, 'x') + ",1,1,2\n");
-  expect_throws_naming<DatabaseError>([&] { Provider::open(build_connection_string(big)); },
+  expect_throws_naming<DatabaseError>([&] { Provider::open(system_files(), build_connection_string(big)); },
                                       {"database \"" + big + "\" is larger than 4 MiB, the most a table may hold"});
   std::string rows = "fname,line,item,cntnt\n";
   // Long names: the index on fname holds each a second time.
   for (int i = 0; rows.size() < (3u << 20) + (1u << 19); ++i) rows += std::string(300, 'f') + std::to_string(i) + ",1,1,5\n";
   const std::string many = dir_.write("many.csv", rows);
-  expect_throws_naming<DatabaseError>([&] { Provider::open(build_connection_string(many)); },
+  expect_throws_naming<DatabaseError>([&] { Provider::open(system_files(), build_connection_string(many)); },
                                       {many + " line ", ": the row cannot be stored: the table needs more than 4 MiB of memory"});
 }
 

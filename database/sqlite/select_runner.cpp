@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "database_errors.h"
-#include "database_lock.h"
 #include "name_compare.h"
 #include "query_limits.h"
 #include "sqlite_handles.h"
@@ -126,19 +125,17 @@ std::string refused_statement(std::string_view sql, const std::string& refused_a
   return word;
 }
 
-// Only a file can be locked by another program; its name is the
-// connection's, the label the one the user gave.
-[[noreturn]] void fail_locked(sqlite3* db, std::string_view label) {
-  const char* file = sqlite3_db_filename(db, "main");
-  const std::string path = file && *file ? file : std::string(label);
-  throw DatabaseLockedError(locked_database_message(path, query_limits().lock_wait));
+// Only a file can be locked by another program: the provider of SQLite
+// files, which knows the file, tells who holds the lock.
+[[noreturn]] void fail_locked(std::string_view label) {
+  throw DatabaseLockedError("database \"" + std::string(label) + "\" is locked by another program that is writing it");
 }
 
 [[noreturn]] void fail_prepare(sqlite3* db, std::string_view sql, std::string_view label,
                                const std::string& refused) {
   if (!refused.empty()) refuse(label, refused_statement(sql, refused));
   if (sqlite3_errcode(db) == SQLITE_NOMEM) throw DatabaseError(over_memory_message(sql, label));
-  if ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY) fail_locked(db, label);
+  if ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY) fail_locked(label);
   const std::string message = sqlite3_errmsg(db);
   if (auto table = name_after(message, "no such table: ")) throw TableNotFoundError(*table, std::string(label));
   if (auto column = name_after(message, "no such column: ")) throw ColumnNotFoundError(*column, std::string(label));
@@ -226,7 +223,7 @@ struct QueryText {
 [[noreturn]] void fail_step(sqlite3* db, int rc, const QueryDeadline& deadline, const QueryText& query) {
   if (deadline.passed()) throw DatabaseError(over_time_message(query.sql, query.label));
   const int primary = rc & 0xff;
-  if (primary == SQLITE_BUSY) fail_locked(db, query.label);
+  if (primary == SQLITE_BUSY) fail_locked(query.label);
   if (primary == SQLITE_NOMEM || primary == SQLITE_TOOBIG)
     throw DatabaseError(over_memory_message(query.sql, query.label));
   throw DatabaseError("query failed on \"" + std::string(query.label) + "\": " + sqlite3_errmsg(db));

@@ -13,6 +13,7 @@
 #include "provider.h"
 #include "query_limits.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -21,7 +22,7 @@ using testing::expect_throws_naming;
 using testing::ScratchDir;
 
 std::unique_ptr<Provider> open_path(const std::string& path) {
-  return Provider::open(build_connection_string(path));
+  return Provider::open(system_files(), build_connection_string(path));
 }
 
 // A connection of "another program", closed at the end of the scope.

@@ -3,14 +3,15 @@
 // it is then.
 #include "sqlite_provider.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <cerrno>
+#include <optional>
 
 #include "bare_table_name.h"
 #include "database_errors.h"
+#include "database_lock.h"
 #include "database_path.h"
 #include "double_quoted.h"
+#include "query_limits.h"
 #include "select_runner.h"
 #include "sqlite_handles.h"
 
@@ -21,11 +22,17 @@ namespace {
 constexpr std::size_t kWalVersionOffset = 18;
 constexpr char kWalVersion = 2;
 
-bool is_wal_database(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  char versions[2] = {};
-  file.seekg(static_cast<std::streamoff>(kWalVersionOffset));
-  return file.read(versions, sizeof versions) && versions[0] == kWalVersion && versions[1] == kWalVersion;
+bool is_wal_database(const DatabaseHead& head) {
+  return head.bytes.size() >= kWalVersionOffset + 2 && head.bytes[kWalVersionOffset] == kWalVersion &&
+         head.bytes[kWalVersionOffset + 1] == kWalVersion;
+}
+
+// Only a definite "not there" counts: a -wal file that cannot be looked at
+// may be there.
+bool is_missing(FileSystem& files, const std::string& path) {
+  struct stat status {};
+  const int error = files.status(path, status);
+  return error == ENOENT || error == ENOTDIR;
 }
 
 std::string uri_path(const std::string& path) {
@@ -52,11 +59,11 @@ std::string uri_path(const std::string& path) {
 // whole database: opened as immutable, SQLite reads it and writes nothing.
 // With a -wal file, the log may hold changes not yet in the file: open it
 // as usual, using the files that are there.
-SqliteDb open_database_file(const std::string& path) {
-  const std::string what_for = "database \"" + full_path(path) + "\"";
-  std::error_code error;
-  if (is_wal_database(path) && !std::filesystem::exists(path + "-wal", error) && !error) {
-    const std::string uri = "file://" + uri_path(std::filesystem::absolute(path).string()) + "?immutable=1";
+SqliteDb open_database_file(FileSystem& files, const std::string& path, const DatabaseHead& head) {
+  const std::string what_for = "database \"" + shown_path(files, path) + "\"";
+  const std::optional<std::filesystem::path> absolute = full_path(files, path);
+  if (absolute && is_wal_database(head) && is_missing(files, path + "-wal")) {
+    const std::string uri = "file://" + uri_path(absolute->string()) + "?immutable=1";
     return open_sqlite(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, what_for);
   }
   // Without SQLITE_OPEN_URI the path is taken as it is; READONLY never
@@ -66,59 +73,69 @@ SqliteDb open_database_file(const std::string& path) {
 
 class SqliteProvider : public Provider {
  public:
-  explicit SqliteProvider(const std::string& path)
-      : path_(path), db_(open_checked(path)) {}
+  SqliteProvider(FileSystem& files, const std::string& path, const DatabaseHead& head)
+      : files_(files), path_(path), db_(open_checked(head)) {}
 
   RowSet select(std::string_view sql, const std::vector<std::string>& text_params) override {
-    return run_select(db_.get(), sql, text_params, path_);
+    return select_on(db_.get(), sql, text_params);
   }
 
   RowSet read_table(std::string_view table_name) override {
-    return run_select(db_.get(), "select * from " + double_quoted(stored_name(bare_table_name(table_name))), {},
-                      path_);
+    return select_on(db_.get(), "select * from " + double_quoted(stored_name(bare_table_name(table_name))), {});
   }
 
   std::vector<TableListing> table_list() override {
     // SQLite's own tables (sqlite_sequence, sqlite_stat1) hold no changes.
-    const RowSet found = run_select(db_.get(),
-                                    "select name from sqlite_master where type in ('table', 'view') "
-                                    "and name not like 'sqlite\\_%' escape '\\' order by rowid",
-                                    {}, path_);
+    const RowSet found = select_on(db_.get(),
+                                   "select name from sqlite_master where type in ('table', 'view') "
+                                   "and name not like 'sqlite\\_%' escape '\\' order by rowid",
+                                   {});
     std::vector<TableListing> tables;
     for (const auto& row : found.rows) tables.push_back({std::get<std::string>(row.front()), ""});
     return tables;
   }
 
-  void drop_loaded_tables() override { db_ = open_checked(path_); }
+  void drop_loaded_tables() override { db_ = open_checked(read_database_head(files_, path_)); }
 
  private:
-  static SqliteDb open_checked(const std::string& path) {
-    SqliteDb db = open_database_file(path);
+  SqliteDb open_checked(const DatabaseHead& head) {
+    SqliteDb db = open_database_file(files_, path_, head);
     // SQLite reads the file lazily: read the schema now so that a damaged
     // file fails here, at connect.
-    run_select(db.get(), "select count(*) from sqlite_master", {}, path);
+    select_on(db.get(), "select count(*) from sqlite_master", {});
     return db;
   }
 
+  // A lock is told with the program that holds it, as the system's lock
+  // table shows it.
+  RowSet select_on(sqlite3* db, std::string_view sql, const std::vector<std::string>& text_params) {
+    try {
+      return run_select(db, sql, text_params, path_);
+    } catch (const DatabaseLockedError&) {
+      throw DatabaseLockedError(locked_database_message(files_, path_, query_limits().lock_wait));
+    }
+  }
+
   std::string stored_name(std::string_view table_name) {
-    const RowSet found = run_select(
+    const RowSet found = select_on(
         db_.get(),
         "select name from sqlite_master where type in ('table', 'view') and name = ? collate nocase",
-        {std::string(table_name)}, path_);
+        {std::string(table_name)});
     if (found.rows.empty()) {
       throw TableNotFoundError(std::string(table_name), path_);
     }
     return std::get<std::string>(found.rows.front().front());
   }
 
+  FileSystem& files_;
   std::string path_;
   SqliteDb db_;
 };
 
 }  // namespace
 
-std::unique_ptr<Provider> open_sqlite_provider(const std::string& path) {
-  return std::make_unique<SqliteProvider>(path);
+std::unique_ptr<Provider> open_sqlite_provider(FileSystem& files, const std::string& path, const DatabaseHead& head) {
+  return std::make_unique<SqliteProvider>(files, path, head);
 }
 
 }  // namespace kelvane

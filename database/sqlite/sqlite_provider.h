@@ -4,11 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "database_file_kind.h"
+#include "file_system.h"
 #include "provider.h"
 
 namespace kelvane {
 
-// Throws DatabaseError naming the path when SQLite cannot read the file.
-std::unique_ptr<Provider> open_sqlite_provider(const std::string& path);
+// `head` is the file's first page, read just now through `files`. Throws
+// DatabaseError naming the path when SQLite cannot read the file.
+std::unique_ptr<Provider> open_sqlite_provider(FileSystem& files, const std::string& path, const DatabaseHead& head);
 
 }  // namespace kelvane
