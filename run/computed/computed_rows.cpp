@@ -10,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "column_fit.h"
@@ -79,17 +80,55 @@ std::map<std::int64_t, std::string> read_lines(FileSystem& files, const std::fil
 struct Pristine {
   std::filesystem::path path;
   std::string label;
+  bool made_by_run = false;  // in place, the file itself: the run keeps a copy before changing it
 };
 
-Pristine pristine_of(const std::string& fname, const ComputedSettings& settings) {
+bool exists(FileSystem& files, const std::filesystem::path& path) {
+  struct stat status {};
+  return files.link_status(path, status) == 0;
+}
+
+// Whether the two files hold the same bytes; false where either cannot be read.
+bool same_bytes(FileSystem& files, const std::filesystem::path& one, const std::filesystem::path& other) {
+  std::unique_ptr<ReadableFile> a;
+  std::unique_ptr<ReadableFile> b;
+  if (files.open_for_reading(one, a) != 0 || files.open_for_reading(other, b) != 0) return false;
+  constexpr std::size_t kChunk = 1 << 16;
+  std::string from_a(kChunk, '\0');
+  std::string from_b(kChunk, '\0');
+  for (;;) {
+    std::size_t got_a = 0;
+    std::size_t got_b = 0;
+    if (a->read(from_a.data(), kChunk, got_a) != 0 || b->read(from_b.data(), kChunk, got_b) != 0) return false;
+    // Regular files give whole chunks until their end.
+    if (got_a != got_b || from_a.compare(0, got_a, from_b, 0, got_b) != 0) return false;
+    if (got_a == 0) return true;
+  }
+}
+
+// In place, the pristine copy once a computed run has made it; before, the
+// file itself, unless a .bak says it may hold numbers an earlier computed
+// run wrote (an earlier version kept its base there, which a later run with
+// --backup=each or an applied capture replaced): then `problem` says how to
+// go on, as no run can tell which of the two holds the numbers to start from.
+Pristine pristine_of(const std::string& fname, const ComputedSettings& settings, std::string& problem) {
   if (!settings.template_folder.empty()) {
     const std::filesystem::path path = std::filesystem::path(settings.template_folder) / parameter_file_path(fname);
-    return {path, path.string()};
+    return {path, path.string(), false};
   }
-  struct stat status {};
+  FileSystem& files = *settings.files;
+  const std::filesystem::path kept = pristine_file_path(fname);
+  if (exists(files, kept)) return {kept, fname + ".pristine", false};
+  const std::filesystem::path file = parameter_file_path(fname);
   const std::filesystem::path backup = backup_file_path(fname);
-  if (settings.files->link_status(backup, status) == 0) return {backup, fname + ".bak"};
-  return {parameter_file_path(fname), fname};
+  if (exists(files, backup) && !same_bytes(files, backup, file)) {
+    const std::string name = escape_control_bytes(fname);
+    problem = "there is no " + name + ".pristine, the copy computed rows read their base from, and " + name +
+              ".bak differs from " + name + ": say which holds the numbers to start from, \"cp -p " + name + " " +
+              name + ".pristine\" (the file as it is now) or \"cp -p " + name + ".bak " + name +
+              ".pristine\" (where the file holds numbers an earlier computed run wrote), then run again";
+  }
+  return {file, fname, true};
 }
 
 // What --keep-columns has around a number on the line as the run finds it,
@@ -168,8 +207,11 @@ class FileResolver {
     std::set<std::int64_t> wanted;
     for (const ChangeRow& row : file_.rows)
       if (row.computed.computed) wanted.insert(line_of(row));
-    const Pristine pristine = pristine_of(file_.fname, settings_);
+    std::string unsure;
+    const Pristine pristine = pristine_of(file_.fname, settings_, unsure);
     pristine_label_ = pristine.label;
+    if (!unsure.empty()) mark_unsure_base(unsure);
+    file_.makes_pristine = pristine.made_by_run;
     const bool in_place = settings_.template_folder.empty();
     try {
       if (in_place) original_ = read_lines(*settings_.files, parameter_file_path(file_.fname), wanted);
@@ -188,6 +230,18 @@ class FileResolver {
     if (!in_place) original_ = pristine_;
     current_ = original_;
     return true;
+  }
+
+  // The whole story once, with the file's first computed row.
+  void mark_unsure_base(const std::string& problem) {
+    const ChangeRow* first = nullptr;
+    for (ChangeRow& row : file_.rows) {
+      if (!row.computed.computed || !row.computed.problem.empty()) continue;
+      row.computed.problem = first ? "no base to start from: see line " + std::to_string(line_of(*first)) +
+                                         " item " + std::to_string(first->item)
+                                   : problem;
+      if (!first) first = &row;
+    }
   }
 
   void step(std::size_t index) {
@@ -245,7 +299,7 @@ std::string FileResolver::shape_problem(const ChangeRow& row, std::string_view n
   }
   return where + " is " + shown_line(old_line) + " in " + pristine_label_ + " but " + shown_line(now_line) +
          " where this row applies: the item is counted in the pristine line, and the two differ (an earlier row "
-         "that writes several values or none, or a .bak of another file?)";
+         "that writes several values or none, or a pristine copy of another file?)";
 }
 
 std::optional<double> FileResolver::value_of(ChangeRow& row, ComputeInput& input) {

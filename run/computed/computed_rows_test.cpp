@@ -4,6 +4,7 @@
 // and changes nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,17 +86,80 @@ TEST_F(ComputedRunTest, ARelativeRowRunTwiceGivesTheSameFileAndRestoreGivesTheOr
   EXPECT_EQ(read_bytes("crop.par.bak"), kCrop);
   // The dry run names where the base came from.
   EXPECT_EQ(dry_lines(rows, {"dt=1.5"}),
-            (std::vector<std::string>{"crop.par:2:1: 9.5 -> 9.5 (base 8.0 from crop.par.bak, dt = 1.5)",
-                                      "crop.par:3:1: 1.17 -> 1.17 (base 1.30 from crop.par.bak)"}));
+            (std::vector<std::string>{"crop.par:2:1: 9.5 -> 9.5 (base 8.0 from crop.par.pristine, dt = 1.5)",
+                                      "crop.par:3:1: 1.17 -> 1.17 (base 1.30 from crop.par.pristine)"}));
   FileRun("plan.csv").restore();
   EXPECT_EQ(read_bytes("crop.par"), kCrop);
 }
 
-TEST_F(ComputedRunTest, AFirstRunTakesItsBaseFromTheFileWhichBecomesTheBackup) {
+TEST_F(ComputedRunTest, AFirstRunTakesItsBaseFromTheFileWhichBecomesThePristineCopyAndTheBackup) {
   EXPECT_EQ(dry_lines("crop.par,3,1,2,mul,,\n"),
             std::vector<std::string>{"crop.par:3:1: 1.30 -> 2.60 (base 1.30 from crop.par)"});
+  EXPECT_FALSE(std::filesystem::exists("crop.par.pristine"));  // a dry run changes nothing
   ASSERT_EQ(run("crop.par,3,1,2,mul,,\n"), std::vector<std::string>{});
   EXPECT_EQ(read_bytes("crop.par.bak"), kCrop);
+  EXPECT_EQ(read_bytes("crop.par.pristine"), kCrop);
+}
+
+// A calibration loop in place, with other runs on the same file between its
+// steps: a literal table with the default backup of each run, and a capture
+// applied to go back. Neither moves the base, so the loop never compounds.
+TEST_F(ComputedRunTest, LiteralRunsAndAppliedCapturesLeaveTheBaseAlone) {
+  const std::string computed = "crop.par,3,1,,mul,rue,\n";
+  const auto rue_line = [] {
+    const std::string bytes = read_bytes("crop.par");
+    const std::size_t at = bytes.find("RUE ");
+    return bytes.substr(at, bytes.find('\n', at) - at);
+  };
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  // A literal table on another line of the file replaces the .bak.
+  ASSERT_EQ(run("crop.par,2,1,9.0,,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par.bak"), "crop parameters\nTBASE 8.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");  // 1.053 when the base followed the .bak
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  // Another value, its capture applied as a table to go back, then the loop again.
+  request.capture_path = "capture.csv";
+  ASSERT_EQ(run(computed, {"rue=0.8"}), std::vector<std::string>{});
+  request.capture_path.clear();
+  EXPECT_EQ(rue_line(), "RUE 1.04");
+  write_bytes("plan.csv", read_bytes("capture.csv"));  // the capture as the change table
+  FileRun("plan.csv").go();
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  EXPECT_NE(read_bytes("crop.par.bak").find("RUE 1.04"), std::string::npos);
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  EXPECT_EQ(read_bytes("crop.par"), "crop parameters\nTBASE 9.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  EXPECT_EQ(read_bytes("crop.par.pristine"), kCrop);
+}
+
+// A .bak without a pristine copy may hold numbers a computed run wrote (an
+// earlier version kept the base there) or the numbers before a literal run:
+// no run can tell which, so the check asks, and changes nothing.
+TEST_F(ComputedRunTest, ABackupThatDiffersWithoutAPristineCopyFailsSayingHowToGoOn) {
+  write_bytes("crop.par", "crop parameters\nTBASE 8.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  write_bytes("crop.par.bak", kCrop);
+  const std::vector<std::string> problems = run("crop.par,3,1,0.9,mul,,\ncrop.par,5,1,5,add,,\n");
+  ASSERT_EQ(problems.size(), 2u);
+  for (const char* named : {"crop.par:3:1", "no crop.par.pristine", "crop.par.bak differs from crop.par",
+                            "\"cp -p crop.par crop.par.pristine\"", "\"cp -p crop.par.bak crop.par.pristine\""})
+    EXPECT_NE(problems[0].find(named), std::string::npos) << problems[0] << " lacks " << named;
+  EXPECT_NE(problems[1].find("crop.par:5:1: no base to start from: see line 3 item 1"), std::string::npos)
+      << problems[1];
+  EXPECT_EQ(read_bytes("crop.par.bak"), kCrop);
+  EXPECT_FALSE(std::filesystem::exists("crop.par.pristine"));
+  // Told which: the base is the copy, and a .bak equal to the file asks nothing.
+  write_bytes("crop.par.pristine", kCrop);
+  ASSERT_EQ(run("crop.par,3,1,0.9,mul,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par"), "crop parameters\nTBASE 8.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  write_bytes("other.par", "X 2.0\n");
+  write_bytes("other.par.bak", "X 2.0\n");
+  ASSERT_EQ(run("other.par,1,1,2,mul,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("other.par"), "X 4.0\n");
+  EXPECT_EQ(read_bytes("other.par.pristine"), "X 2.0\n");
 }
 
 TEST_F(ComputedRunTest, AnExponentGoesWithItsNumberAndTheLineKeepsItsItems) {
@@ -175,14 +239,13 @@ TEST_F(ComputedRunTest, ABaseThatIsNotOneNumberFailsNamingTheText) {
   EXPECT_EQ(read_bytes("crop.par"), "date 20.5 x\n");
 }
 
-TEST_F(ComputedRunTest, EachBackupIsRefusedForAComputedTableAndNamesUnusedValues) {
+TEST_F(ComputedRunTest, EachBackupAskedForIsMadeWithoutCompoundingAndUnusedValuesAreNamed) {
   request.backup = BackupMode::kEachRun;
   request.backup_each_asked = true;
-  write_plan("plan.csv", "crop.par,3,1,2,mul,,\n");
-  FileRun refused("plan.csv");
-  configure(refused, {});
-  EXPECT_THROW(refused.go(), std::runtime_error);
-  EXPECT_EQ(read_bytes("crop.par"), kCrop);
+  ASSERT_EQ(run("crop.par,3,1,2,mul,,\n"), std::vector<std::string>{});
+  ASSERT_EQ(run("crop.par,3,1,2,mul,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par"), "crop parameters\nTBASE 8.0\nRUE 2.60\nK 1.0D+00 7\nCN 75\n");
+  EXPECT_EQ(read_bytes("crop.par.bak"), read_bytes("crop.par"));
   request.backup_each_asked = false;
   ASSERT_EQ(run("crop.par,3,1,,mul,rue,\n", {"rue=2", "ksat=3", "Alpha=1"}), std::vector<std::string>{});
   EXPECT_EQ(warnings.str(), "kelvane: warning: no row uses the value of ksat, Alpha (--value): a misspelt name?\n");
