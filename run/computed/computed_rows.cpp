@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 
-#include "column_fit.h"
 #include "computed_value.h"
 #include "file_errors.h"
 #include "file_system.h"
@@ -131,24 +131,27 @@ Pristine pristine_of(const std::string& fname, const ComputedSettings& settings,
   return {file, fname, true};
 }
 
-// What --keep-columns has around a number on the line as the run finds it,
-// counted as the rewrite counts it.
-ItemSurroundings surroundings(std::string_view line, const NumberAt& number) {
-  ItemSurroundings around;
-  around.width = static_cast<std::int64_t>(number.whole.end - number.whole.begin);
-  std::size_t pos = number.whole.begin;
-  if (number.reach.plus) {
-    around.solid_before = true;
-  } else {
-    while (pos > 0 && line[pos - 1] == ' ') --pos;
-    around.blanks_before = static_cast<std::int64_t>(number.whole.begin - pos);
-    around.solid_before = pos > 0;
+// A conversion of at most `columns` columns for `value`: fixed with the
+// most decimals that fit (with its point kept where none are left), else
+// with an exponent; empty where none fits.
+std::string format_within(double value, std::size_t columns, std::string& written) {
+  const int width = static_cast<int>(std::min<std::size_t>(columns, kLargestFormatField));
+  const auto fits = [&](const std::string& format) {
+    std::string unused;
+    written = apply_printf_conversion(*read_printf_conversion(format, unused), value);
+    return written.size() <= columns;
+  };
+  const std::string whole = fewest_digits(std::trunc(value));
+  for (int decimals = width - static_cast<int>(whole.size()) - 1; decimals >= 0; --decimals) {
+    const std::string format =
+        "%" + std::string(decimals == 0 ? "#" : "") + std::to_string(width) + "." + std::to_string(decimals) + "f";
+    if (fits(format)) return format;
   }
-  pos = number.whole.end;
-  while (pos < line.size() && line[pos] == ' ') ++pos;
-  around.blanks_after = static_cast<std::int64_t>(pos - number.whole.end);
-  around.solid_after = pos < line.size();
-  return around;
+  for (int decimals = width - 6; decimals >= 0; --decimals) {
+    const std::string format = "%" + std::to_string(width) + "." + std::to_string(decimals) + "E";
+    if (fits(format)) return format;
+  }
+  return {};
 }
 
 class FileResolver {
@@ -264,7 +267,7 @@ class FileResolver {
                             const NumberAt& now, std::string_view old_line, const std::vector<ByteSpan>& old_items);
   void check_later_rows(std::size_t index, const NumberAt& pristine, std::string_view pristine_line,
                         const std::string& text, const NumberAt& now);
-  ComputedText fitted_text(ComputeInput& input, std::string_view now_line, const NumberAt& now) const;
+  ComputedText fitted_text(ComputeInput& input) const;
   void note_before_run(ChangeRow& row) const;
 
   FileRows& file_;
@@ -323,17 +326,22 @@ std::optional<double> FileResolver::value_of(ChangeRow& row, ComputeInput& input
   return reading.value;
 }
 
-ComputedText FileResolver::fitted_text(ComputeInput& input, std::string_view now_line, const NumberAt& now) const {
+ComputedText FileResolver::fitted_text(ComputeInput& input) const {
   ComputedText out = compute_text(input);
   if (!settings_.keep_columns || input.format != nullptr || !out.problem.empty()) return out;
-  // Too wide for its room: fewer decimals, the point kept; the rewrite
-  // names the room where even none fit.
-  const ItemSurroundings around = surroundings(now_line, now);
-  for (int decimals = shown_decimals(out.text);
-       decimals > 0 && !fit_columns(around, static_cast<std::int64_t>(out.text.size())).fits;) {
-    input.max_decimals = --decimals;
-    out = compute_text(input);
-  }
+  // The blanks before the number may be another field's (a name in A10):
+  // a value without a format stays within the columns of the pristine text,
+  // whatever earlier runs wrote there, so the same values give the same bytes.
+  const std::size_t columns = input.pristine_text.size();
+  if (out.text.size() <= columns) return out;
+  out.problem = "\"" + out.text + "\" needs " + std::to_string(out.text.size()) + " columns, the pristine text \"" +
+                std::string(input.pristine_text) + "\" has " + std::to_string(columns) +
+                ": with --keep-columns a value without a format stays within the pristine text's columns, since "
+                "the blanks before it may belong to another field; ";
+  std::string written;
+  const std::string format = format_within(out.value, columns, written);
+  out.problem += format.empty() ? "no format writes it in " + std::to_string(columns) + " columns"
+                                : "give a format, " + format + " writes " + written;
   return out;
 }
 
@@ -404,7 +412,7 @@ void FileResolver::resolve(std::size_t index, std::string& now_line) {
   std::string why;
   const std::optional<PrintfConversion> format = read_printf_conversion(computed.format, why);
   input.format = format ? &*format : nullptr;
-  const ComputedText out = fitted_text(input, now_line, *now);
+  const ComputedText out = fitted_text(input);
   if (!out.problem.empty()) return fail(row, now_line, *now, out.problem);
   check_later_rows(index, pristine, old_line, out.text, *now);
   if (!computed.problem.empty()) return fail(row, now_line, *now, {});

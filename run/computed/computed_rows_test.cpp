@@ -251,14 +251,66 @@ TEST_F(ComputedRunTest, EachBackupAskedForIsMadeWithoutCompoundingAndUnusedValue
   EXPECT_EQ(warnings.str(), "kelvane: warning: no row uses the value of ksat, Alpha (--value): a misspelt name?\n");
 }
 
-TEST_F(ComputedRunTest, KeepingColumnsDropsDecimalsButKeepsThePoint) {
-  write_bytes("crop.par", "A 125.0|\nB  1.25|\n");
+// An A10 name, then an F12.0 field: the blanks before the number may be the
+// name's, so a value without a format keeps to the pristine text's columns.
+TEST_F(ComputedRunTest, KeepingColumnsAValueWiderThanThePristineTextFailsNamingAFormatThatFits) {
+  const std::string smax = "SMAX        150.000000\nA 125.0|\nB  1.25|\n";
+  write_bytes("crop.par", smax);
   request.rewrite.keep_columns = true;
-  ASSERT_EQ(run("crop.par,1,1,10,mul,,\ncrop.par,2,1,10.5,mul,,\n"), std::vector<std::string>{});
-  EXPECT_EQ(read_bytes("crop.par"), "A 1250.|\nB 13.13|\n");
-  const std::vector<std::string> problems = run("crop.par,1,1,1000,mul,,\n");
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("\"125000.\" needs 7 columns"), std::string::npos) << problems[0];
+  const struct {
+    const char* rows;
+    std::vector<std::string> values;
+    std::vector<std::string> named;  // in the one problem
+  } refusals[] = {
+      {"crop.par,1,1,,,smax,\n", {"smax=199.380579286981"},
+       {"crop.par:1:1", "\"199.380579286981\" needs 16 columns, the pristine text \"150.000000\" has 10",
+        "%10.6f writes 199.380579"}},
+      {"crop.par,2,1,10,mul,,\n", {}, {"crop.par:2:1", "\"1250.0\" needs 6 columns", "%#5.0f writes 1250."}},
+      {"crop.par,3,1,10.5,mul,,\n", {}, {"crop.par:3:1", "\"13.125\" needs 6", "has 4", "%4.1f writes 13.1"}},
+      {"crop.par,2,1,1000,mul,,\n", {}, {"\"125000.0\" needs 8 columns", "no format writes it in 5 columns"}},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.rows);
+    const std::vector<std::string> problems = run(refusal.rows, refusal.values);
+    ASSERT_EQ(problems.size(), 1u);
+    for (const std::string& named : refusal.named)
+      EXPECT_NE(problems[0].find(named), std::string::npos) << problems[0] << " lacks " << named;
+    EXPECT_EQ(read_bytes("crop.par"), smax);
+  }
+  // With the format it fits; a narrower value gives its columns to the blanks before.
+  ASSERT_EQ(run("crop.par,1,1,,,smax,%10.6f\ncrop.par,3,1,2,mul,,\n", {"smax=199.380579286981"}),
+            std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par"), "SMAX        199.380579\nA 125.0|\nB  2.50|\n");
+}
+
+// An optimiser's values in turn, some refused: each run's bytes are those of
+// a first run with its values, whatever ran before.
+TEST_F(ComputedRunTest, KeepingColumnsTheSameValuesGiveTheSameBytesWhateverRanBefore) {
+  const std::string pristine = "SMAX        150.000000\nB 1.25  |\n";
+  request.rewrite.keep_columns = true;
+  const std::string rows = "crop.par,1,1,,,smax,\ncrop.par,2,1,,mul,b,\n";
+  const auto bytes_of_first_run = [&](const std::vector<std::string>& values) {
+    testing::ScratchDir fresh;
+    InFolder inside(fresh.file(""));
+    write_bytes("crop.par", pristine);
+    EXPECT_EQ(run(rows, values), std::vector<std::string>{});
+    return read_bytes("crop.par");
+  };
+  write_bytes("crop.par", pristine);
+  const std::vector<std::vector<std::string>> loop = {
+      {"smax=5", "b=0.5"}, {"smax=199.380579286981", "b=1"}, {"smax=1234.5", "b=90"}, {"smax=199.38", "b=2"},
+      {"smax=5", "b=0.5"}, {"smax=5", "b=2"}};
+  for (const std::vector<std::string>& values : loop) {
+    SCOPED_TRACE(values[0] + " " + values[1]);
+    const std::string before = read_bytes("crop.par");
+    if (!run(rows, values).empty()) {
+      EXPECT_EQ(read_bytes("crop.par"), before);
+      continue;
+    }
+    const std::string got = read_bytes("crop.par");
+    EXPECT_EQ(got, bytes_of_first_run(values));
+  }
+  EXPECT_EQ(read_bytes("crop.par"), "SMAX          5.000000\nB 2.50  |\n");
 }
 
 TEST_F(ComputedRunTest, UnderFromTheTemplateIsTheBaseAndRunsPickTheirValues) {
