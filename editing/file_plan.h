@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "charset.h"
 #include "code_page.h"
 #include "column_copy.h"
+#include "errors.h"
 #include "file_system.h"
 #include "item_stream.h"
 #include "line_reader.h"
@@ -100,7 +100,7 @@ FilePlan plan_file(std::string_view fn, std::span<const LineChange> rows, const 
                    const RewriteOptions& options = {}, FileSystem& files = system_files());
 
 // The file no longer has the lines or items its plan was made from.
-class FileChangedError : public std::runtime_error {
+class FileChangedError : public FileError {
  public:
   explicit FileChangedError(const std::filesystem::path& path);
 };

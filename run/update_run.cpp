@@ -22,7 +22,7 @@ namespace {
 std::vector<std::string> column_names(Provider& provider, const std::string& table_name) {
   try {
     return provider.read_table(table_name).columns;
-  } catch (const std::exception&) {
+  } catch (const DatabaseError&) {
     return {};
   }
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "build_lock.h"
+#include "errors.h"
 #include "file_errors.h"
 #include "folder_tree.h"
 #include "posix_file.h"
@@ -27,7 +28,7 @@ std::string quoted(const std::filesystem::path& path) { return "\"" + escape_con
 std::optional<nlohmann::json> manifest_of(FileSystem& files, const std::filesystem::path& folder) {
   try {
     return read_manifest_json(folder / kManifestFileName, files);
-  } catch (const std::exception&) {
+  } catch (const FileError&) {
     return std::nullopt;
   }
 }
@@ -72,7 +73,7 @@ std::string written_file_difference(FileSystem& files, const nlohmann::json& jso
     std::optional<std::string> now;
     try {
       now = file_sha256(path, "run folder file", {}, files);
-    } catch (const std::exception&) {
+    } catch (const FileError&) {
       return escape_control_bytes(fname) + " cannot be read";
     }
     if (!now) return escape_control_bytes(fname) + " is missing";

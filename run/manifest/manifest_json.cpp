@@ -188,8 +188,8 @@ class SummaryReader : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-ManifestError::ManifestError(std::filesystem::path path, const std::string& reason)
-    : std::runtime_error("manifest " + path_text(path) + " " + reason), path_(std::move(path)) {}
+ManifestError::ManifestError(const std::filesystem::path& path, const std::string& reason)
+    : FileError("manifest " + path_text(path) + " " + reason, path) {}
 
 ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, FileSystem& files) {
   const std::string text = read_bounded(manifest, files);
@@ -214,7 +214,7 @@ nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSys
   Json json;
   try {
     json = Json::parse(text, too_deep ? nullptr : depth_check, false);
-  } catch (const std::exception&) {
+  } catch (const Json::exception&) {
     json = Json(Json::value_t::discarded);
   }
   if (too_deep) throw ManifestError(manifest, "is not a manifest (it nests deeper than a manifest does)");
