@@ -108,17 +108,16 @@ void apply(const std::vector<Argument>& read, bool run_options, CommandLine& lin
 std::int32_t parse_pause_milliseconds(std::string_view text) {
   const std::optional<std::int64_t> value = parse_integer(text);
   if (!value && has_integer_form(text) && text.find('-') == std::string_view::npos) {
-    throw OptionError("\"" + std::string(text) +
-                          "\" is not a valid pause: it is too large (T= takes at most 2147483647 milliseconds)",
-                      "T=");
+    throw OptionError(
+        "\"" + std::string(text) + "\" is not a valid pause: it is too large (T= takes at most 2147483647 milliseconds)",
+        "T=");
   }
   if (!value && has_integer_form(text)) {
     throw OptionError("\"" + std::string(text) + "\" is not a valid pause: it is negative (T=0 means no pause)", "T=");
   }
   if (!value) {
     throw OptionError("\"" + std::string(text) +
-                          "\" is not a valid pause: T= takes whole milliseconds, decimal (T=250) or "
-                          "hexadecimal (T=$FA)",
+                          "\" is not a valid pause: T= takes whole milliseconds, decimal (T=250) or hexadecimal (T=$FA)",
                       "T=");
   }
   if (*value < 0) {

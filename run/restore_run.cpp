@@ -23,9 +23,8 @@ const std::string kBackup = "backup copy";
 
 [[noreturn]] void refuse(const std::filesystem::path& backup, std::string_view fname,
                          const std::string& reason) {
-  throw BackupRefusedError("backup copy \"" + backup.string() + "\" " + reason +
-                           "; it is not read, and \"" + std::string(fname) +
-                               "\" is left unchanged",
+  throw BackupRefusedError("backup copy \"" + backup.string() + "\" " + reason + "; it is not read, and \"" +
+                               std::string(fname) + "\" is left unchanged",
                            backup);
 }
 

@@ -78,7 +78,8 @@ void check_no_nul_bytes(const RowSet& table, const std::string& table_name) {
       if (nul == std::string::npos) continue;
       throw DatabaseError("table \"" + table_name + "\" row " + std::to_string(r + 1) + ": " + table.columns.at(c) +
                           " holds a NUL byte (after \"" + text->substr(0, nul) +
-                          "\"); a change table holds text without NUL bytes");
+                          "\"); a change table holds text without NUL bytes",
+                          {}, table_name);
     }
   }
 }

@@ -36,7 +36,8 @@ auto naming_missing_columns(Provider& provider, const std::string& table_name, R
   } catch (const ColumnNotFoundError& error) {
     const std::string hint = closest_column_hint({error.column()}, column_names(provider, table_name));
     throw DatabaseError("table \"" + table_name + "\" in \"" + error.database() + "\" has no column \"" +
-                        error.column() + "\"" + hint + "; a change table needs the columns fname, line, item and cntnt");
+                        error.column() + "\"" + hint + "; a change table needs the columns fname, line, item and cntnt",
+                        error.database(), table_name);
   }
 }
 
