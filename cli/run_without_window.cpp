@@ -37,7 +37,7 @@ int run_without_window(const CommandLine& line, FileSystem& files) {
   // and the capture written there stay as they are.
   LinePrefixBuffer prefixed(std::cout.rdbuf(), run_folder_prefix(line));
   std::ostream lines(&prefixed);
-  if (line.verify) return verify_command(line.request.manifest_path, lines, std::cerr, line.quiet, &signals);
+  if (line.verify) return verify_command(files, line.request.manifest_path, lines, std::cerr, line.quiet, &signals);
   // Options that ask for no run leave nothing to sum up.
   if (const auto refusal = windowless_refusal(line)) {
     std::cerr << "kelvane: " << *refusal << std::endl;

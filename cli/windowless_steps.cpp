@@ -21,7 +21,7 @@ void connect(RunParts& parts) {
 // The one place the command line makes a run session.
 RunSession session_of(RunParts& parts, RunObserver& observer, RewriteWaits& waits) {
   return {{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; }},
-          parts.request.run, observer, waits, std::cout, report_error};
+          parts.request.run, parts.files, observer, waits, std::cout, report_error};
 }
 
 ProgressLines progress_of(RunParts& parts) {

@@ -100,14 +100,14 @@ TEST(ErrorKinds, EachFailureIsOfItsKindAndCarriesWhatItNames) {
        "row :0:0", "column \"line\": \"x\" is not an integer"},
       {"an item the line lacks",
        thrown_by([&] {
-         file_update(par, 1, 5, u"9", num_chars, waits, CodePage::windows_1252(), {}, system_files());
+         file_update(system_files(), par, 1, 5, u"9", num_chars, waits);
        }),
        "row " + par + ":1:5", "has no item 5"},
       {"a text breaking its line", thrown_by([] { check_row_text("p.par", 2, 3, u"a\nb"); }), "row p.par:2:3",
        "holds a line feed"},
       {"a parameter file not there",
        thrown_by([&] {
-         plan_file(dir.file("nosuch.par"), far_row, num_chars, CodePage::windows_1252(), {}, system_files());
+         plan_file(system_files(), dir.file("nosuch.par"), far_row, num_chars);
        }),
        "file " + dir.file("nosuch.par") + " code 2", "nosuch.par"},
       {"a manifest that is none", thrown_by([&] { read_manifest_summary(not_json, system_files()); }),
@@ -115,7 +115,7 @@ TEST(ErrorKinds, EachFailureIsOfItsKindAndCarriesWhatItNames) {
       {"files not restored", thrown_by([] { check_restored({{"a.par", "no backup"}}); }), "file  code 0",
        "no backup"},
       {"a stop while hashing",
-       thrown_by([&] { file_sha256(par, "parameter file", [] { return true; }, system_files()); }), "stop",
+       thrown_by([&] { file_sha256(system_files(), par, "parameter file", [] { return true; }); }), "stop",
        "stopped while hashing"},
   };
   for (const auto& c : cases) {
