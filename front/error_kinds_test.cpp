@@ -73,7 +73,7 @@ TEST(ErrorKinds, EachFailureIsOfItsKindAndCarriesWhatItNames) {
   testing::ScratchDir dir;
   const std::string par = dir.write("p.par", "a 1\n");
   const std::string not_json = dir.write("m.json", "x");
-  Connection access;
+  Connection access(system_files());
   access.set_connection_string(build_connection_string(testing::kParamsMdb));
   access.Open();
   SleepWaits waits(std::chrono::milliseconds(0));
