@@ -89,7 +89,7 @@ class FuzzBounds {
     if (outcome.signal != 0 && !outcome.hung)
       breach("no crash", "no signal", "signal " + std::to_string(outcome.signal), input);
     if (outcome.hung)
-      breach("time", seconds_text(static_cast<double>(kHangLimit.count())),
+      breach("time", hang_limit_text(),
              "still running at " + seconds_text(outcome.seconds) + ", stopped", input);
     const double mib = static_cast<double>(outcome.max_rss_kib) / 1024;
     if (mib >= static_cast<double>(memory_limit_mib_))
@@ -118,7 +118,7 @@ class FuzzBounds {
                 seconds_text(slowest_).c_str(), slowest_input_.c_str());
     if (breaches_.empty()) {
       std::printf("every bound held: no crash, time under %s a run, memory under %ld MiB, no file changed\n",
-                  seconds_text(static_cast<double>(kHangLimit.count())).c_str(), memory_limit_mib_);
+                  hang_limit_text().c_str(), memory_limit_mib_);
       return 0;
     }
     std::printf("FAILED bounds:");
@@ -129,6 +129,8 @@ class FuzzBounds {
   }
 
  private:
+  static std::string hang_limit_text() { return std::to_string(kHangLimit.count()) + " s"; }
+
   static std::string mib_text(double mib) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", mib);
