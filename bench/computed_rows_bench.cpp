@@ -47,7 +47,7 @@ struct BenchRun : RunObserver {
       access_con.set_connection_string(build_connection_string(database_));
       access_con.Open();
     };
-    return {{access_con, connect, [this] { return table_; }}, RunRequest{}, *this, waits, std::cout, nullptr};
+    return {{access_con, connect, [this] { return table_; }}, RunRequest{}, system_files(), *this, waits, std::cout, nullptr};
   }
 
   Connection access_con;

@@ -117,7 +117,7 @@ void measure_memory(const Options& options) {
 int rewrite_once(const char* file, const char* line, const char* text) {
   kelvane::SleepWaits no_pause{std::chrono::milliseconds(0)};
   try {
-    file_update(file, std::atoi(line), kItem, kelvane::utf8_to_utf16(text), kelvane::num_chars,
+    file_update(kelvane::system_files(), file, std::atoi(line), kItem, kelvane::utf8_to_utf16(text), kelvane::num_chars,
                 no_pause);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -166,7 +166,7 @@ void measure_memory(const Options& options) {
 int rewrite_once(const char* file, const char* line, const char* item, const char* text) {
   kelvane::SleepWaits no_pause{std::chrono::milliseconds(0)};
   try {
-    kelvane::file_update(file, std::atoi(line), std::atoi(item), kelvane::utf8_to_utf16(text),
+    kelvane::file_update(kelvane::system_files(), file, std::atoi(line), std::atoi(item), kelvane::utf8_to_utf16(text),
                          kelvane::num_chars, no_pause);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
@@ -184,7 +184,7 @@ int rewrite_rows(const char* file, const char* rows_file) {
   while (in >> line >> item >> text) rows.push_back({line, item, kelvane::utf8_to_utf16(text)});
   kelvane::SleepWaits no_pause{std::chrono::milliseconds(0)};
   try {
-    kelvane::file_update_rows(file, rows, kelvane::num_chars, no_pause);
+    kelvane::file_update_rows(kelvane::system_files(), file, rows, kelvane::num_chars, no_pause);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -61,10 +61,10 @@ struct BenchRun : RunObserver {
             },
             [this] { return table_; }};
   }
-  void go() { RunSession(table(), {}, *this, waits, std::cout, nullptr).run(); }
+  void go() { RunSession(table(), {}, system_files(), *this, waits, std::cout, nullptr).run(); }
   std::vector<FileRows> rows() {
     RunTable source = table();
-    return read_change_table(source, open_table(source), {}, *this);
+    return read_change_table(source, open_table(source), {}, *this, system_files());
   }
 
   Connection access_con;
@@ -101,7 +101,7 @@ void big_file(const fs::path& dir) {
       bench.go();
     });
     // The backup alone: copied inside the kernel, it should cost no more than dd's copy.
-    const double backup = elapsed_ms([&] { make_backup_copy(file.string()); });
+    const double backup = elapsed_ms([&] { make_backup_copy(file.string(), system_files()); });
     runs.push_back(run);
     copies.push_back(copy);
     ratios.push_back(run / copy);
@@ -155,7 +155,7 @@ void dry_run(const fs::path& dir, const std::string& params) {
     }
   });
   const std::vector<FileRows> rows = BenchRun(params, "big").rows();
-  const double plan = best_ms(5, [&] { plan_run(rows); });
+  const double plan = best_ms(5, [&] { plan_run(system_files(), rows); });
   const double table = best_ms(3, [&] {
     BenchRun(params, "big").rows();
   });

@@ -8,12 +8,14 @@
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "headless_run.h"
+#include "file_system.h"
 #include "line_prefix.h"
 #include "plain_error_report.h"
+#include "run_without_window.h"
 #include "standard_output.h"
 #include "usage.h"
 #include "window_program.h"
+#include "windowless_request.h"
 #include "working_folder.h"
 
 namespace {
@@ -64,7 +66,8 @@ int main(int argc, char** argv) {
     for (const std::string& warning : line.warnings) std::cerr << "kelvane: " << warning << std::endl;
   // --verify checks files and has nothing to show; a run folder is a batch job's.
   if (line.run_folder || line.no_window || line.verify || !display_available()) {
-    return with_output_checked(kelvane::run_without_window(line));
+    // The one choice of the disk a run without a window works on.
+    return with_output_checked(kelvane::run_without_window(line, kelvane::system_files()));
   }
   kelvane::run_guarded([&] { kelvane::start_window_program(argv[0], line.arguments); });
   return kelvane::kExitRunFailed;

@@ -37,6 +37,7 @@ class RunLines : public ::testing::Test {
     write_bytes(dir() / "bad.csv", "fname,line,item,cntnt\ncrop.par,9,1,9.5\n");
     write_bytes(dir() / "template/crop.par", "TBASE 8.0\nRUE 3.0\n");
     write_bytes(dir() / "runs.csv", "run,fname,line,item,cntnt\n7,crop.par,1,1,9.5\n8,crop.par,1,1,7.5\n");
+    write_bytes(dir() / "spellings.csv", "fname,line,item,cntnt\ncrop.par,1,1,9.5\n./crop.par,2,1,3.5\n");
   }
   fs::path dir() const { return scratch_.path(); }
   Outcome run(const Arguments& arguments) const {
@@ -70,6 +71,9 @@ TEST_F(RunLines, WithAFolderEveryLineBeginsWithItAndTheLastSumsUp) {
        true},
       {"a built run folder", {"-C", "runs/new", "--from=template", "--run=7", "DB=runs.csv", "GO"}, 0,
        "runs/new: crop.par: 1 row applied", "runs/new: done: 1 file, 1 row applied, ", false},
+      // One file under two names: one turn, one line.
+      {"one file named two ways", {"-C", "runs/two", "--from=template", "DB=spellings.csv", "GO"}, 0,
+       "runs/two: crop.par: 2 rows applied", "runs/two: done: 1 file, 2 rows applied, ", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-// The words of a run's last line.
+// The words of a run's last line, and the counts they give.
 #include "run_summary.h"
 
 #include <cstdio>
@@ -40,6 +40,24 @@ std::string what_was_done(RunKind kind, const RunTally& tally) {
 }
 
 }  // namespace
+
+RunTally applied_tally(const std::vector<FileProgress>& begun) {
+  RunTally tally;
+  tally.files = begun.size();
+  for (const FileProgress& file : begun) tally.rows += file.rows_applied;
+  return tally;
+}
+
+RunTally planned_tally(const RunRecord& record) {
+  RunTally tally;
+  tally.files = record.size();
+  for (const FileRecord& file : record)
+    for (const RowRecord& row : file.rows) {
+      if (row.status == RowStatus::kWouldApply) ++tally.rows;
+      if (row.status == RowStatus::kFailed) ++tally.failing_rows;
+    }
+  return tally;
+}
 
 std::string run_summary(RunKind kind, RunEnd end, const RunTally& tally, std::chrono::duration<double> took) {
   const bool dry = kind == RunKind::kDryRun || kind == RunKind::kRestoreList;

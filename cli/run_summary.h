@@ -5,6 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "run_record.h"
+#include "run_stop_report.h"
 
 namespace kelvane {
 
@@ -16,6 +20,11 @@ struct RunTally {
   std::size_t rows = 0;          // applied, or that would be
   std::size_t failing_rows = 0;  // a dry run's rows that would fail
 };
+
+// A run's tally: the files it began and the rows applied to them.
+RunTally applied_tally(const std::vector<FileProgress>& begun);
+// A dry run's: the files planned, the rows that would apply and would fail.
+RunTally planned_tally(const RunRecord& record);
 
 // "done: 3 files, 12 rows applied, 0.4 s"; a dry run says what it would
 // apply, a restore what it put back.

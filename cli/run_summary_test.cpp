@@ -1,5 +1,5 @@
 // The last line's words: counts in the singular and plural, each way a run
-// ends, and what a dry run says instead of "applied".
+// ends, and what a dry run says instead of "applied"; and the counts.
 #include "run_summary.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,21 @@ TEST(RunSummary, SaysHowTheRunEndedWhatItDidAndHowLongItTook) {
        "done (dry run): 2 files would be restored, nothing changed, 0.0 s"},
   };
   for (const auto& c : cases) EXPECT_EQ(run_summary(c.kind, c.end, c.tally, c.took), c.said);
+}
+
+TEST(RunSummary, TalliesCountTheRowsThatApplyOrWouldFail) {
+  EXPECT_EQ(applied_tally({{"a.par", 2, 3}, {"b.par", 0, 1}, {"c.par", 1, 1}}).rows, 3u);
+  EXPECT_EQ(applied_tally({{"a.par", 2, 3}, {"b.par", 0, 1}}).files, 2u);
+
+  const RunRecord record = {
+      {"a.par", "", {{1, 1, "1", "2", RowStatus::kWouldApply}, {2, 1, "1", "2", RowStatus::kFailed, "no line 2"}}},
+      {"b.par", "", {{1, 1, "1", "2", RowStatus::kNotReached}, {1, 2, "1", "2", RowStatus::kWouldApply}}},
+      {"c.par", "missing", {}},
+  };
+  const RunTally planned = planned_tally(record);
+  EXPECT_EQ(planned.files, 3u);
+  EXPECT_EQ(planned.rows, 2u);
+  EXPECT_EQ(planned.failing_rows, 1u);
 }
 
 }  // namespace

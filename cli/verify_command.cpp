@@ -9,12 +9,12 @@
 
 namespace kelvane {
 
-int verify_command(const std::string& manifest_path, std::ostream& out, std::ostream& err, bool quiet,
-                   const StopSignals* signals) {
+int verify_command(FileSystem& files, const std::string& manifest_path, std::ostream& out, std::ostream& err,
+                   bool quiet, const StopSignals* signals) {
   const std::string manifest = manifest_path.empty() ? std::string(kManifestFileName) : manifest_path;
   VerifyResult result;
   try {
-    result = verify_manifest(manifest, [signals] { return signals && signals->count() > 0; });
+    result = verify_manifest(files, manifest, [signals] { return signals && signals->count() > 0; });
   } catch (const HashingStopped&) {
     err << "kelvane: --verify stopped before it checked every file of " << manifest << std::endl;
     return signals->exit_status();

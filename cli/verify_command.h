@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "file_system.h"
 #include "stop_signals.h"
 
 namespace kelvane {
@@ -13,8 +14,8 @@ namespace kelvane {
 // matches is a line on `out`; the count, or why the manifest cannot be read,
 // goes to `err` (the count not with `quiet`). Returns the exit status: 1
 // where anything does not match. The first of `signals` stops the hashing:
-// the exit status then is the signal's.
-int verify_command(const std::string& manifest_path, std::ostream& out, std::ostream& err, bool quiet = false,
-                   const StopSignals* signals = nullptr);
+// the exit status then is the signal's. The files are read through `files`.
+int verify_command(FileSystem& files, const std::string& manifest_path, std::ostream& out, std::ostream& err,
+                   bool quiet = false, const StopSignals* signals = nullptr);
 
 }  // namespace kelvane

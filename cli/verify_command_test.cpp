@@ -25,20 +25,20 @@ TEST(VerifyCommandTest, ListsWhatNoLongerMatchesAndFailsOnlyThen) {
   // The run folder's own manifest, found in the working folder.
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  write_manifest(manifest, std::string(kManifestFileName));
+  write_manifest(manifest, std::string(kManifestFileName), system_files());
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(verify_command("", out, err), kExitSuccess);
+  EXPECT_EQ(verify_command(system_files(), "", out, err), kExitSuccess);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "kelvane: 1 of 1 file match kelvane-run.json\n");
 
   write_bytes("crop.par", "changed");
   out.str("");
-  EXPECT_EQ(verify_command(kManifestFileName.data(), out, err), kExitRunFailed);
+  EXPECT_EQ(verify_command(system_files(), kManifestFileName.data(), out, err), kExitRunFailed);
   EXPECT_EQ(out.str(), "crop.par: changed since the run\n");
 
   err.str("");
-  EXPECT_EQ(verify_command("other.json", out, err), kExitRunFailed);
+  EXPECT_EQ(verify_command(system_files(), "other.json", out, err), kExitRunFailed);
   EXPECT_NE(err.str().find("other.json"), std::string::npos) << err.str();
   std::filesystem::current_path(previous);
 }

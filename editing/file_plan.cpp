@@ -294,8 +294,8 @@ FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const chars
   return plan;
 }
 
-FilePlan plan_file(std::string_view fn, std::span<const LineChange> rows, const charset& set,
-                   const CodePage& code_page, const RewriteOptions& options, FileSystem& files) {
+FilePlan plan_file(FileSystem& files, std::string_view fn, std::span<const LineChange> rows, const charset& set,
+                   const CodePage& code_page, const RewriteOptions& options) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
   LineReader in(open_for_reading(files, path, what), path, what);

@@ -95,9 +95,9 @@ FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const chars
                    const RewriteOptions& options = {});
 // The same for the parameter file named `fn` in a change table. Throws
 // FileIoError when it cannot be read.
-FilePlan plan_file(std::string_view fn, std::span<const LineChange> rows, const charset& set,
+FilePlan plan_file(FileSystem& files, std::string_view fn, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
-                   const RewriteOptions& options = {}, FileSystem& files = system_files());
+                   const RewriteOptions& options = {});
 
 // The file no longer has the lines or items its plan was made from.
 class FileChangedError : public std::runtime_error {

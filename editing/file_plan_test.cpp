@@ -135,7 +135,7 @@ TEST(FilePlanTest, OutcomesAndOldTextsFollowTheRowsInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_bytes(dir / "para.txt", c.file);
-    const FilePlan plan = plan_file((dir / "para.txt").string(), c.rows, num_chars);
+    const FilePlan plan = plan_file(system_files(), (dir / "para.txt").string(), c.rows, num_chars);
     EXPECT_EQ(outcomes_of(plan), c.outcomes);
     EXPECT_EQ(old_texts_of(plan), c.old_texts);
   }
@@ -162,7 +162,7 @@ TEST(FilePlanTest, ARowPastTheEndKnowsTheFilesLines) {
     SCOPED_TRACE(c.name);
     write_bytes(dir / "para.txt", c.file);
     const std::vector<LineChange> rows{{c.line, 2, u"9"}};
-    const FilePlan plan = plan_file((dir / "para.txt").string(), rows, num_chars);
+    const FilePlan plan = plan_file(system_files(), (dir / "para.txt").string(), rows, num_chars);
     EXPECT_EQ(plan.rows.at(0).outcome, kMissing);
     EXPECT_EQ(plan.rows.at(0).file_lines, c.file_lines);
   }
@@ -174,13 +174,13 @@ TEST(FilePlanTest, LongItemsAreCutForReadingButReplacedWhole) {
   write_bytes(dir / "para.txt", "a " + long_item + " b 1\r\n");
   const std::vector<LineChange> rows = {{1, 1, u"x" + std::u16string(5000, u'5') + u"x"},
                                        {1, 1, u"2"}};
-  const FilePlan plan = plan_file((dir / "para.txt").string(), rows, num_chars);
+  const FilePlan plan = plan_file(system_files(), (dir / "para.txt").string(), rows, num_chars);
   EXPECT_EQ(plan.rows[0].old_text, std::u16string(FilePlan::kOldTextLimit, u'7'));
   EXPECT_TRUE(plan.rows[0].old_text_cut);
   EXPECT_EQ(plan.rows[1].old_text, std::u16string(FilePlan::kOldTextLimit, u'5'));
   EXPECT_TRUE(plan.rows[1].old_text_cut);
   SleepWaits no_pause{std::chrono::milliseconds(0)};
-  file_update_rows((dir / "para.txt").string(), rows, num_chars, no_pause);
+  file_update_rows(system_files(), (dir / "para.txt").string(), rows, num_chars, no_pause);
   EXPECT_EQ(read_bytes(dir / "para.txt"), "a x2x b 1\r\n");
 }
 
@@ -212,7 +212,7 @@ TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
     CountingWaits waits;
     std::optional<std::int32_t> failed_line;
     try {
-      file_update_rows((dir / "para.txt").string(), c.rows, num_chars, waits);
+      file_update_rows(system_files(), (dir / "para.txt").string(), c.rows, num_chars, waits);
     } catch (const MissingItemError& error) {
       failed_line = error.line();
     }
@@ -252,7 +252,7 @@ TEST(FileUpdateRowsTest, AControlCharacterInANewTextFailsItsRow) {
       if (earlier_row) rows = {{1, 2, u"6"}, {2, 1, evil}, {2, 2, u"9"}};
       CountingWaits waits;
       try {
-        file_update_rows(fn, rows, num_chars, waits);
+        file_update_rows(system_files(), fn, rows, num_chars, waits);
         ADD_FAILURE() << "the row went through";
       } catch (const ControlTextError& error) {
         EXPECT_EQ(error.line(), earlier_row ? 2 : 1);
@@ -264,7 +264,7 @@ TEST(FileUpdateRowsTest, AControlCharacterInANewTextFailsItsRow) {
       EXPECT_EQ(waits.rewrites, earlier_row ? 1 : 0);
       // A single row is refused alike.
       write_bytes(dir / "para.txt", before);
-      EXPECT_THROW(file_update(fn, 1, 1, evil, num_chars, waits), ControlTextError);
+      EXPECT_THROW(file_update(system_files(), fn, 1, 1, evil, num_chars, waits), ControlTextError);
       EXPECT_EQ(read_bytes(dir / "para.txt"), before);
     }
   }
@@ -272,7 +272,7 @@ TEST(FileUpdateRowsTest, AControlCharacterInANewTextFailsItsRow) {
   write_bytes(dir / "para.txt", before);
   CountingWaits waits;
   const std::vector<LineChange> tab{{1, 1, u"7\t5"}, {1, 3, u"6"}};
-  file_update_rows(fn, tab, num_chars, waits);
+  file_update_rows(system_files(), fn, tab, num_chars, waits);
   EXPECT_EQ(read_bytes(dir / "para.txt"), "a 7\t5 6\r\nb 3 4\r\n");
 }
 
@@ -355,7 +355,7 @@ RowByRow apply_one_by_one(const std::filesystem::path& file, const std::vector<L
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string before = read_bytes(file);
     try {
-      file_update(file.string(), rows[i].line, rows[i].item, rows[i].text, num_chars, no_pause,
+      file_update(system_files(), file.string(), rows[i].line, rows[i].item, rows[i].text, num_chars, no_pause,
                   CodePage::windows_1252(), settled);
     } catch (const MissingItemError&) {
       result.failed = i;
@@ -550,7 +550,7 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
     // The whole rewrite, with the error the rows one by one stop with.
     std::optional<std::pair<std::int32_t, std::int32_t>> error_at;  // line, item
     try {
-      file_update_rows(file.string(), rows, num_chars, no_pause, CodePage::windows_1252(),
+      file_update_rows(system_files(), file.string(), rows, num_chars, no_pause, CodePage::windows_1252(),
                        options);
     } catch (const MissingItemError& error) {
       EXPECT_FALSE(expected.control_text);

@@ -13,6 +13,8 @@
 #include "file_rewrite.h"
 #include "file_system.h"
 #include "file_update_rows.h"
+#include "edit_errors.h"
+#include "expect_error.h"
 #include "file_bytes.h"
 #include "scratch_dir.h"
 #include "utf.h"
@@ -20,6 +22,7 @@
 namespace kelvane {
 namespace {
 
+using testing::expect_throws_naming;
 using testing::read_bytes;
 using testing::write_bytes;
 
@@ -55,9 +58,9 @@ std::vector<LineChange> changes_of(const std::vector<Row>& rows) {
 void apply_one(const std::string& file, const Row& row, RewriteWaits& waits) {
   const LineChange change{row.line, row.item, utf8_to_utf16(row.text), row.reach};
   if (row.reach.any()) {
-    file_update_rows(file, std::span(&change, 1), num_chars, waits);
+    file_update_rows(system_files(), file, std::span(&change, 1), num_chars, waits);
   } else {
-    file_update(file, row.line, row.item, change.text, num_chars, waits);
+    file_update(system_files(), file, row.line, row.item, change.text, num_chars, waits);
   }
 }
 
@@ -91,7 +94,7 @@ TEST(NumberReach, ReplacesTheWholeNumberAtTheItem) {
     SleepWaits waits{std::chrono::milliseconds(0)};
 
     write_bytes(file, each.before);
-    file_update_rows(file, changes, num_chars, waits);
+    file_update_rows(system_files(), file, changes, num_chars, waits);
     EXPECT_EQ(read_bytes(file), each.after) << "in one rewrite";
 
     write_bytes(file, each.before);
@@ -100,7 +103,7 @@ TEST(NumberReach, ReplacesTheWholeNumberAtTheItem) {
 
     write_bytes(file, each.before);
     const RewriteOptions columns{.keep_columns = true};
-    file_update_rows(file, changes, num_chars, waits, CodePage::windows_1252(), columns);
+    file_update_rows(system_files(), file, changes, num_chars, waits, CodePage::windows_1252(), columns);
     EXPECT_EQ(read_bytes(file), each.after_keeping_columns ? each.after_keeping_columns : each.after)
         << "keeping columns";
   }
@@ -148,7 +151,7 @@ TEST(NumberReach, TheOldTextIsTheMantissaAsTheItemRuleReadsIt) {
   const testing::ScratchDir folder;
   const std::string file = folder.write("p.par", "a 1.5E-03 b\n");
   const std::vector<LineChange> changes = changes_of({{1, 1, "3.0E-03", kExponent}});
-  const FilePlan plan = plan_file(file, changes, num_chars);
+  const FilePlan plan = plan_file(system_files(), file, changes, num_chars);
   ASSERT_EQ(plan.rows.at(0).outcome, RowOutcome::kApplied);
   EXPECT_EQ(plan.rows[0].old_text, u"1.5");
 }
@@ -156,15 +159,23 @@ TEST(NumberReach, TheOldTextIsTheMantissaAsTheItemRuleReadsIt) {
 TEST(NumberReach, ANumberWithoutTheExponentItsRowExpectsIsLeftUnchanged) {
   const testing::ScratchDir folder;
   SleepWaits waits{std::chrono::milliseconds(0)};
-  for (const char* before : {"1.5 4\n", "1.5E+4\n", "1.5Ex4\n", "1.5\n"}) {
+  const std::vector<LineChange> changes = changes_of({{1, 1, "3.0E-03", kExponent}});
+  // An item after the number that is no exponent is found only as the file is copied.
+  for (const char* before : {"1.5 4\n", "1.5E+4\n", "1.5Ex4\n"}) {
     SCOPED_TRACE(before);
     const std::string file = folder.write("p.par", before);
-    const std::vector<LineChange> changes = changes_of({{1, 1, "3.0E-03", kExponent}});
-    EXPECT_ANY_THROW(file_update_rows(file, changes, num_chars, waits));
+    expect_throws_naming<FileChangedError>([&] { file_update_rows(system_files(), file, changes, num_chars, waits); },
+                                           {file, "left unchanged"});
     EXPECT_EQ(read_bytes(file), before);
   }
+  // Without an item after it, the line lacks the item the row reaches.
+  const std::string alone = folder.write("p.par", "1.5\n");
+  expect_throws_naming<MissingItemError>([&] { file_update_rows(system_files(), alone, changes, num_chars, waits); },
+                                         {alone, "line 1", "left unchanged"});
+  EXPECT_EQ(read_bytes(alone), "1.5\n");
   const std::string file = folder.write("p.par", "0.5 2\n");
-  EXPECT_ANY_THROW(apply_one(file, {1, 1, "-0.5", kPlus}, waits));
+  expect_throws_naming<FileChangedError>([&] { apply_one(file, {1, 1, "-0.5", kPlus}, waits); },
+                                         {file, "left unchanged"});
   EXPECT_EQ(read_bytes(file), "0.5 2\n");
 }
 
@@ -172,7 +183,7 @@ TEST(NumberReach, ANumberIsReplacedAsReadNotInsideAnEarlierRowsText) {
   const testing::ScratchDir folder;
   const std::string file = folder.write("p.par", "1.5E-03\n");
   const std::vector<LineChange> changes = changes_of({{1, 1, "2"}, {1, 1, "3.0E-03", kExponent}});
-  const FilePlan plan = plan_file(file, changes, num_chars);
+  const FilePlan plan = plan_file(system_files(), file, changes, num_chars);
   EXPECT_EQ(plan.rows.at(1).outcome, RowOutcome::kMissingItem);
 }
 

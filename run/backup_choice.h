@@ -9,6 +9,6 @@
 
 namespace kelvane {
 
-bool backup_due(std::string_view fname, BackupMode mode, FileSystem& files = system_files());
+bool backup_due(std::string_view fname, BackupMode mode, FileSystem& files);
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 #include "parameter_path.h"
@@ -12,14 +13,6 @@
 
 namespace kelvane {
 namespace {
-
-std::optional<FileIdentity> identity_of_path(FileSystem& files, const std::filesystem::path& path,
-                                             bool follow_symlinks) {
-  struct stat status {};
-  const int failed = follow_symlinks ? files.status(path, status) : files.link_status(path, status);
-  if (failed != 0) return std::nullopt;
-  return FileIdentity{status.st_dev, status.st_ino};
-}
 
 // A name in a folder, told by the folder's identity, so that "./s.par" and
 // "s.par" are one place whether or not a file is there yet.
@@ -42,29 +35,20 @@ void sort_by_line_and_item(std::vector<ChangeRow>& rows) {
   });
 }
 
-}  // namespace
-
-std::optional<FileIdentity> identity_of(FileSystem& files, const std::string& fname, bool follow_symlinks) {
-  if (fname.empty()) return std::nullopt;
-  return identity_of_path(files, parameter_file_path(fname), follow_symlinks);
-}
-
-bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& files) {
-  struct stat status {};
-  return !follow_symlinks && !fname.empty() && files.link_status(parameter_file_path(fname), status) == 0 &&
-         S_ISLNK(status.st_mode);
-}
-
-void merge_names_of_one_file(RunRows& run, bool follow_symlinks, FileSystem& files) {
-  std::map<FileIdentity, std::size_t> kept_files;  // identity -> its place in `kept`
+// Keeps the first name of each file, `key_of` telling the file a name
+// stands for (none where it is not known: such a name stays as it is).
+template <typename KeyOf>
+void merge_by(RunRows& run, KeyOf key_of) {
+  using Key = typename std::invoke_result_t<KeyOf, const std::string&>::value_type;
+  std::map<Key, std::size_t> kept_files;  // key -> its place in `kept`
   std::vector<FileRows> kept;
   RowSet kept_names{run.names.columns, {}};
   for (std::size_t i = 0; i < run.files.size(); ++i) {
     FileRows& file = run.files[i];
-    const std::optional<FileIdentity> identity = identity_of(files, file.fname, follow_symlinks);
-    const auto first = identity ? kept_files.find(*identity) : kept_files.end();
+    const std::optional<Key> key = key_of(file.fname);
+    const auto first = key ? kept_files.find(*key) : kept_files.end();
     if (first == kept_files.end()) {
-      if (identity) kept_files.emplace(*identity, kept.size());
+      if (key) kept_files.emplace(*key, kept.size());
       kept.push_back(std::move(file));
       if (i < run.names.rows.size()) kept_names.rows.push_back(std::move(run.names.rows[i]));
       continue;
@@ -77,6 +61,39 @@ void merge_names_of_one_file(RunRows& run, bool follow_symlinks, FileSystem& fil
   }
   run.files = std::move(kept);
   run.names = std::move(kept_names);
+}
+
+std::optional<std::filesystem::path> name_in_run_folder(const std::string& fname) {
+  if (fname.empty()) return std::nullopt;
+  return parameter_file_path(fname).lexically_normal();
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of_path(FileSystem& files, const std::filesystem::path& path,
+                                             bool follow_symlinks) {
+  struct stat status {};
+  const int failed = follow_symlinks ? files.status(path, status) : files.link_status(path, status);
+  if (failed != 0) return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<FileIdentity> identity_of(FileSystem& files, const std::string& fname, bool follow_symlinks) {
+  if (fname.empty()) return std::nullopt;
+  return identity_of_path(files, parameter_file_path(fname), follow_symlinks);
+}
+
+bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& files) {
+  struct stat status {};
+  return !follow_symlinks && !fname.empty() && files.link_status(parameter_file_path(fname), status) == 0 &&
+         S_ISLNK(status.st_mode);
+}
+
+void merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files) {
+  // The run folder is not there yet, nor are its files under these names.
+  if (!request.template_folder.empty()) return merge_by(run, name_in_run_folder);
+  const bool follow_symlinks = request.rewrite.follow_symlinks;
+  merge_by(run, [&](const std::string& fname) { return identity_of(files, fname, follow_symlinks); });
 }
 
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,

@@ -1,7 +1,12 @@
 // One file under several names. The names of a run are compared by the file
 // they name (device and inode), so that a file has one turn and one backup
 // however the table spells it ("s.par", "./s.par", a path through a linked
-// folder), and so that no name of the run is another's backup or the table.
+// folder), and so that no name of the run is another's backup or the table;
+// the outputs are compared with them the same way.
+// Under --from the names are merged before the run folder exists, by the
+// name itself: the build makes one file of the folder's own for each name,
+// lexically normal, so that two names are one file exactly when they are one
+// such name.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "run_request.h"
 #include "run_rows.h"
 
 namespace kelvane {
@@ -22,6 +28,11 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
+// The file `path` leads to, or with `follow_symlinks` false the link
+// itself where it is one; nothing where there is none.
+std::optional<FileIdentity> identity_of_path(FileSystem& files, const std::filesystem::path& path,
+                                             bool follow_symlinks);
+
 // The file `fname` names; nothing where it names none. A name that is a
 // symbolic link is the link itself, since the rewrite replaces such a link
 // by a file of its own, unless `follow_symlinks`: then the file it names.
@@ -29,16 +40,18 @@ std::optional<FileIdentity> identity_of(FileSystem& files, const std::string& fn
 
 // Whether the rewrite of `fname` replaces a symbolic link by a file of its
 // own (the link's target left as it is): the per-file line says so.
-bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& files = system_files());
+bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& files);
 
 // Gives the rows of every name of one file to its first name, in order of
 // line and item, and drops the later names from the files and the name list.
-void merge_names_of_one_file(RunRows& run, bool follow_symlinks, FileSystem& files = system_files());
+// In place the files are looked at through `files` (links followed as
+// `request` says); with a run folder to build, the names alone decide.
+void merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files);
 
 // Marks the names that must not be rewritten for what else they are: the
 // backup of another file of the run, or the change table's own file
 // `table_file` (none where empty). The check before changing reports them.
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,
-                               bool follow_symlinks, FileSystem& file_system = system_files());
+                               bool follow_symlinks, FileSystem& file_system);
 
 }  // namespace kelvane

@@ -68,7 +68,9 @@ TEST(FileIdentity, NamesOfOneFileMergeIntoTheFirst) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.names.back() + (each.follow ? " followed" : ""));
     RunRows run = rows_named(each.names);
-    merge_names_of_one_file(run, each.follow);
+    RunRequest request;
+    request.rewrite.follow_symlinks = each.follow;
+    merge_names_of_one_file(run, request, system_files());
     EXPECT_EQ(names_of(run), each.kept);
     if (each.kept.size() == 1) {
       // Every row, in order of line.
@@ -97,7 +99,7 @@ TEST(FileIdentity, BackupOfAnotherFileOrTheTableIsMarked) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.names.front() + " " + each.names.back());
     RunRows run = rows_named(each.names);
-    mark_names_of_other_files(run.files, dir / "plan.sqlite", false);
+    mark_names_of_other_files(run.files, dir / "plan.sqlite", false, system_files());
     for (std::size_t i = 0; i < run.files.size(); ++i) {
       if (i == each.marked) EXPECT_NE(run.files[i].problem.find(each.problem), std::string::npos) << run.files[i].problem;
       else EXPECT_EQ(run.files[i].problem, "") << i;

@@ -29,13 +29,13 @@ class BackupRefusedError : public std::runtime_error {
 // permissions). Throws BackupRefusedError for a backup that is a link or
 // not a regular file, FileIoError when it cannot be read, RefusedFileError
 // as a rewrite would; the file is then unchanged.
-void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files = system_files());
+void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files);
 
 // Restores each file (or, with `list_only`, only looks whether it could be),
 // going on after a file that fails. One outcome per file, in order.
 std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_names,
                                           bool list_only, RewriteWaits& waits,
-                                          FileSystem& files = system_files());
+                                          FileSystem& files);
 
 // The line that tells what became of a file: "crop.par: restored from
 // crop.par.bak", or the problem. Control characters are written out.

@@ -33,7 +33,7 @@ TEST(Restore, EachFileFromItsBackupMissingBackupFailsAlone) {
     dir.write("c.par.bak", "original c\r\n");
     ASSERT_EQ(::chmod(c.c_str(), 0640), 0);
     SleepWaits waits(std::chrono::milliseconds(0));
-    const auto outcomes = restore_files({a, b, c}, list_only, waits);
+    const auto outcomes = restore_files({a, b, c}, list_only, waits, system_files());
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[0].problem, "");
     EXPECT_NE(outcomes[1].problem.find(b + ".bak"), std::string::npos) << outcomes[1].problem;
@@ -88,7 +88,7 @@ TEST(Restore, BackupThatIsALinkOrNoRegularFileIsRefusedAndNamed) {
       const std::string s = dir.write("s.par", "mine 1\r\n");
       c.make(dir, s + ".bak");
       SleepWaits waits(std::chrono::milliseconds(0));
-      const auto outcomes = restore_files({s}, list_only, waits);
+      const auto outcomes = restore_files({s}, list_only, waits, system_files());
       ASSERT_EQ(outcomes.size(), 1u);
       std::string said = "backup copy \"" + s + ".bak\" ";
       said += c.said;
@@ -121,7 +121,7 @@ class NoWaiting : public RewriteWaits {
 void run_turn(testing::FaultInjectingFiles& files, RewriteWaits& waits) {
   const FileTurnLock turn(kFile.string(), waits, files);
   make_backup_copy(kFile.string(), files);
-  file_update(kFile.string(), 1, 2, u"5", num_chars, waits, CodePage::windows_1252(), {}, files);
+  file_update(files, kFile.string(), 1, 2, u"5", num_chars, waits, CodePage::windows_1252(), {});
 }
 
 testing::FaultInjectingFiles files_before() {

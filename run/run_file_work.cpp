@@ -38,7 +38,7 @@ void RunFileWork::check(const std::vector<FileRows>& files) {
   row_ = 0;
   backup_ = &none_due_;
   try {
-    record_ = check_run(files, options_, files_);
+    record_ = check_run(files_, files, options_);
   } catch (const PlanCheckError& error) {
     record_ = error.record();
     throw;
@@ -68,10 +68,10 @@ void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
     if (row.computed.reach.any()) {
       // Only the plan of a file knows a number's '+' and exponent.
       const LineChange change{row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach};
-      file_update_rows(fname, std::span(&change, 1), num_chars, waits, CodePage::windows_1252(), options_, files_);
+      file_update_rows(files_, fname, std::span(&change, 1), num_chars, waits, CodePage::windows_1252(), options_);
     } else {
-      file_update(fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits, CodePage::windows_1252(),
-                  options_, files_);
+      file_update(files_, fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits,
+                  CodePage::windows_1252(), options_);
     }
   } catch (const std::exception& error) {
     mark_failed(row_, error);
@@ -86,7 +86,7 @@ void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
   BackupFirstWaits waits(waits_, *backup_);
   try {
-    file_update_rows(file.fname, line_changes(file), num_chars, waits, CodePage::windows_1252(), options_, files_);
+    file_update_rows(files_, file.fname, line_changes(file), num_chars, waits, CodePage::windows_1252(), options_);
   } catch (const MissingItemError& error) {
     // The rows before the failing one are in the file, as row by row.
     row_ = failing_row(file, error);

@@ -21,7 +21,7 @@ class RunFileWork : public FileWork {
  public:
   // `files` takes the rewrites: an unflushed one in a run folder, which is
   // derived data checked on resume.
-  explicit RunFileWork(RewriteWaits& waits, RewriteOptions options = {}, FileSystem& files = system_files())
+  RunFileWork(FileSystem& files, RewriteWaits& waits, RewriteOptions options = {})
       : waits_(waits), options_(options), files_(files) {}
 
   // Begins a run: plans every file and throws PlanCheckError, with nothing

@@ -69,7 +69,7 @@ TEST(OnePass, FailureWhileWritingAsRowByRow) {
     dir.write("crop.par", kCrop);
     FileRows file{"crop.par", {{2, 1, "9"}, {3, 2, "7"}, {3, 1, "1"}}, {}};
     CountingWaits waits;
-    RunFileWork work(waits);
+    RunFileWork work(system_files(), waits);
     work.check({file});
     dir.write("crop.par", "crop parameters\r\nTBASE 8.0\r\nRUE 1.25\r\n");
     PendingBackup no_backup;

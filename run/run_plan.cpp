@@ -150,7 +150,7 @@ std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions&
   std::vector<std::size_t> taken(changes.size());  // the rows planned, by their index in the file's rows
   for (std::size_t i = 0; i < taken.size(); ++i) taken[i] = i;
   for (std::size_t again = 0;; ++again) {
-    const FilePlan plan = plan_file(file.fname, changes, num_chars, CodePage::windows_1252(), options, files);
+    const FilePlan plan = plan_file(files, file.fname, changes, num_chars, CodePage::windows_1252(), options);
     for (std::size_t i = 0; i < taken.size(); ++i) rows[taken[i]] = plan.rows[i];
     line_ends_change = plan.line_ends_change;
     const std::optional<std::size_t> failed = plan.failed_row();
@@ -181,7 +181,7 @@ std::optional<std::string> file_problem(FileSystem& files, std::string_view fnam
   return turn_refusal(files, path, rewritten_file_path(files, fname, true), backup_file_path(fname));
 }
 
-FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, FileSystem& file_system) {
+FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const RewriteOptions& options) {
   if (!file.problem.empty()) return failed_file(file, file.problem);
   if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
   std::vector<PlannedRow> planned;
@@ -201,15 +201,15 @@ FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options, F
   return record;
 }
 
-RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options, FileSystem& file_system) {
+RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
   RunRecord record;
   record.reserve(files.size());
-  for (const FileRows& file : files) record.push_back(plan_file_rows(file, options, file_system));
+  for (const FileRows& file : files) record.push_back(plan_file_rows(file_system, file, options));
   return record;
 }
 
-RunRecord check_run(const std::vector<FileRows>& files, const RewriteOptions& options, FileSystem& file_system) {
-  RunRecord record = plan_run(files, options, file_system);
+RunRecord check_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
+  RunRecord record = plan_run(file_system, files, options);
   std::vector<std::string> problems = plan_problems(record);
   mark_not_run(record);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), std::move(record));

@@ -20,17 +20,15 @@ namespace kelvane {
 std::optional<std::string> file_problem(FileSystem& files, std::string_view fname);
 
 // Plans one file's rows against the file as it is now.
-FileRecord plan_file_rows(const FileRows& file, const RewriteOptions& options = {},
-                          FileSystem& file_system = system_files());
+FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const RewriteOptions& options = {});
 
 // Plans every file: each is read once, up to the last line its rows name.
-RunRecord plan_run(const std::vector<FileRows>& files, const RewriteOptions& options = {},
-                   FileSystem& file_system = system_files());
+RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options = {});
 
 // Plans the run and throws PlanCheckError listing every problem when any
 // row or file would fail; otherwise returns the plan, every row not yet
 // reached.
-RunRecord check_run(const std::vector<FileRows>& files, const RewriteOptions& options = {},
-                    FileSystem& file_system = system_files());
+RunRecord check_run(FileSystem& file_system, const std::vector<FileRows>& files,
+                    const RewriteOptions& options = {});
 
 }  // namespace kelvane

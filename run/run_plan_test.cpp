@@ -117,7 +117,7 @@ TEST(RunPlan, EachRowsOldTextOrProblem) {
   const std::string crop = dir.write("crop.par", kCrop);
   const FileRows file{
       crop, {{2, 1, "9.5"}, {3, 1, "1.5 2"}, {3, 3, "0.7"}, {3, 9, "1"}, {1, 1, "3"}, {3, 2, "4"}}, {}};
-  const FileRecord record = plan_file_rows(file);
+  const FileRecord record = plan_file_rows(system_files(), file);
   ASSERT_EQ(record.rows.size(), 6u);
   const struct {
     RowStatus status;
@@ -241,7 +241,7 @@ TEST(CheckBeforeChanging, RefusesWhatTheFileSeamForbids) {
     testing::FaultInjectingFiles files;
     files.put_file("/models/crop.par", kCrop);
     c.change(files);
-    const FileRecord record = plan_file_rows({"/models/crop.par", {{2, 1, "9.5"}}, {}}, {}, files);
+    const FileRecord record = plan_file_rows(files, {"/models/crop.par", {{2, 1, "9.5"}}, {}}, {});
     if (*c.problem == '\0') {
       EXPECT_EQ(record.problem, "");
     } else {
@@ -264,7 +264,7 @@ TEST(CheckBeforeChanging, EveryFailureOfTheFileSeamIsNamedOrLeftToTheRewrite) {
   std::vector<std::string> operations;
   {
     testing::FaultInjectingFiles files = before();
-    const FileRecord record = plan_file_rows(file, {}, files);
+    const FileRecord record = plan_file_rows(files, file, {});
     ASSERT_EQ(record.problem, "");
     operations = files.operations();
   }
@@ -277,7 +277,7 @@ TEST(CheckBeforeChanging, EveryFailureOfTheFileSeamIsNamedOrLeftToTheRewrite) {
     for (const int error : {EIO, EACCES}) {
       testing::FaultInjectingFiles files = before();
       files.fail_operation(failing, error);
-      const FileRecord record = plan_file_rows(file, {}, files);
+      const FileRecord record = plan_file_rows(files, file, {});
       const std::string& operation = operations[failing - 1];
       const bool not_writable = operation == "access /models/crop.par" && error == EACCES;
       SCOPED_TRACE(operation + " failed with " + std::strerror(error) + ": " + record.problem);

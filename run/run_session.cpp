@@ -39,27 +39,28 @@ std::vector<std::string> fnames_of(const Files& files) {
 
 }  // namespace
 
-RunSession::RunSession(RunTable table, RunRequest request, RunObserver& observer, RewriteWaits& waits,
-                       std::ostream& standard_output, SideError side_error)
+RunSession::RunSession(RunTable table, RunRequest request, FileSystem& files, RunObserver& observer,
+                       RewriteWaits& waits, std::ostream& standard_output, SideError side_error)
     : table_(std::move(table)),
       request_(std::move(request)),
+      files_(files),
       observer_(observer),
       waits_(waits),
       standard_output_(standard_output),
       side_error_(std::move(side_error)) {
   // The run may work in another folder by the time it writes them (a run folder's).
-  if (system_files().current_folder(start_folder_) == 0) take_outputs_from(request_, start_folder_);
+  if (files_.current_folder(start_folder_) == 0) take_outputs_from(request_, start_folder_);
 }
 
 void RunSession::run() {
-  FileSystem& files = request_.template_folder.empty() ? system_files() : run_folder_files_;
-  RunFileWork work(waits_, request_.rewrite, files);
+  FileSystem& files = request_.template_folder.empty() ? files_ : run_folder_files_;
+  RunFileWork work(files, waits_, request_.rewrite);
   ManifestRecorder manifest(request_.origin.version, request_.origin.arguments, files);
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
   std::exception_ptr failure;
   try {
-    RunFolderRun folder(request_, run_folder_files_);  // with --from, the run goes inside its run folder
+    RunFolderRun folder(request_, files_, run_folder_files_);  // with --from, the run goes inside its run folder
     try {
       // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
       run_in_place(work, folder, manifests.empty() ? nullptr : &manifest);
@@ -87,7 +88,7 @@ void RunSession::run() {
 }
 
 void RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest) {
-  ComputedRowsStep computed(request_);  // a values file that cannot be used stops the run here
+  ComputedRowsStep computed(request_, files_);  // a values file that cannot be used stops the run here
   std::vector<FileRows> files = read_rows(computed);
   // Before the run folder is entered: under --from the template's files are
   // the base, and the folder's manifest records the texts the run writes.
@@ -102,7 +103,7 @@ void RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestR
 std::vector<FileRows> RunSession::read_rows(const ComputedRowsStep& computed) {
   table_name_ = open_table(table_);
   return read_change_table(table_, table_name_, computed.table_request(table_.connection.provider(), table_name_),
-                           observer_);
+                           observer_, files_);
 }
 
 void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFileWork& work,
@@ -127,13 +128,13 @@ void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFi
 }
 
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
-  ComputedRowsStep computed(request_);
+  ComputedRowsStep computed(request_, files_);
   std::vector<FileRows> files = read_rows(computed);
   computed.resolve(files, observer_);
   observer_.rows_read(files);
   check_output_paths_against(fnames_of(files));
   tell_table_warnings(files);
-  record_ = plan_run(files, request_.rewrite);
+  record_ = plan_run(files_, files, request_.rewrite);
   shown(record_);
   write_report();
   write_capture_if_asked(record_);
@@ -144,7 +145,7 @@ void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
 void RunSession::restore(const std::function<void(const std::vector<RestoreOutcome>&)>& shown) {
   table_name_ = open_table(table_);
   const std::vector<RestoreOutcome> outcomes =
-      restore_files(read_file_names(table_, table_name_, request_, observer_), request_.dry_run, waits_);
+      restore_files(read_file_names(table_, table_name_, request_, observer_, files_), request_.dry_run, waits_, files_);
   shown(outcomes);
   check_restored(outcomes, request_.dry_run);
 }
@@ -155,17 +156,17 @@ void RunSession::tell_table_warnings(const std::vector<FileRows>& files) {
 }
 
 void RunSession::check_output_paths_against(const std::vector<std::string>& fnames) {
-  check_output_paths(run_outputs(request_), database_file_of(table_.connection.connection_string()), fnames);
+  check_output_paths(run_outputs(request_), database_file_of(table_.connection.connection_string()), fnames, files_);
 }
 
 void RunSession::check_report_path_against(const std::vector<std::string>& fnames) {
-  check_report_path(request_.report_path, database_file_of(table_.connection.connection_string()), fnames);
+  check_report_path(request_.report_path, database_file_of(table_.connection.connection_string()), fnames, files_);
 }
 
 void RunSession::write_capture_if_asked(const RunRecord& record) {
   if (request_.capture_path.empty()) return;
   for (const std::string& warning : capture_gap_warnings(record)) observer_.warned(warning);
-  write_capture(record, request_.capture_path, standard_output_);
+  write_capture(record, request_.capture_path, standard_output_, files_);
 }
 
 void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
@@ -177,7 +178,7 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
   table.name = table_name_;
   table.run_id = request_.run_id;
   try {
-    write_run_manifests(manifest, record, std::move(table), targets, run_folder_files_,
+    write_run_manifests(manifest, record, std::move(table), targets, files_, run_folder_files_,
                         [this] { return observer_.stop_requested(); });
   } catch (...) {
     // As with the report: the run's own failure comes first.
@@ -207,7 +208,7 @@ void RunSession::finish(const std::exception_ptr& failure) {
 void RunSession::write_report() {
   if (request_.report_path.empty()) return;
   check_report_path_against(fnames_of(record_));
-  write_change_report(record_, request_.report_path, standard_output_);
+  write_change_report(record_, request_.report_path, standard_output_, files_);
 }
 
 }  // namespace kelvane

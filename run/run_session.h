@@ -33,10 +33,13 @@ class RunSession {
   // throws: a report that cannot be written after a failed run.
   using SideError = std::function<void(std::exception_ptr)>;
 
-  // `waits` paces the rewrites and waits out other runs. A report "-" goes
-  // to `standard_output`. Relative output paths are taken from the folder
-  // the session is made in, whatever folder the run works in later.
-  RunSession(RunTable table, RunRequest request, RunObserver& observer, RewriteWaits& waits,
+  // Every file of the run, the parameter files, their backups, the outputs
+  // and the run folder, goes through `files`: the front end picks it once
+  // (the system's; a fake in tests). `waits` paces the rewrites and waits
+  // out other runs. A report "-" goes to `standard_output`. Relative output
+  // paths are taken from the folder the session is made in, whatever folder
+  // the run works in later.
+  RunSession(RunTable table, RunRequest request, FileSystem& files, RunObserver& observer, RewriteWaits& waits,
              std::ostream& standard_output, SideError side_error);
 
   // The run, in its steps: the table read, the run folder entered, the
@@ -89,6 +92,7 @@ class RunSession {
 
   RunTable table_;
   RunRequest request_;
+  FileSystem& files_;
   RunObserver& observer_;
   RewriteWaits& waits_;
   std::ostream& standard_output_;
@@ -98,7 +102,7 @@ class RunSession {
   bool finished_ = false;
   // A run folder is derived data, built again at will and checked before a
   // resume trusts it: its files and manifest are written without a flush each.
-  UnflushedFiles unflushed_files_{system_files()};
+  UnflushedFiles unflushed_files_{files_};
   // The files the run writes there are read from the template until written.
   WrittenOnceFiles run_folder_files_{unflushed_files_};
   std::filesystem::path start_folder_;  // where the run started: relative outputs are named from it

@@ -96,11 +96,12 @@ std::string open_table(RunTable& table) {
 }
 
 std::vector<std::string> read_file_names(RunTable& table, const std::string& table_name,
-                                         const RunRequest& request, RunObserver& observer) {
+                                         const RunRequest& request, RunObserver& observer, FileSystem& files) {
   // One run's names are those of its rows, which only the rows tell.
   if (request.run_id || table_run_column(table.connection.provider(), table_name)) {
     std::vector<std::string> names;
-    for (const FileRows& file : read_change_table(table, table_name, request, observer)) names.push_back(file.fname);
+    for (const FileRows& file : read_change_table(table, table_name, request, observer, files))
+      names.push_back(file.fname);
     return names;
   }
   const RowSet names = naming_missing_columns(
@@ -110,13 +111,13 @@ std::vector<std::string> read_file_names(RunTable& table, const std::string& tab
 }
 
 std::vector<FileRows> read_change_table(RunTable& table, const std::string& table_name,
-                                        const RunRequest& request, RunObserver& observer) {
+                                        const RunRequest& request, RunObserver& observer, FileSystem& files) {
   RunRows run = naming_missing_columns(
       table.connection.provider(), table_name, [&] { return read_run_rows(table.connection.provider(), table_name, request.run_id); });
   // One file has one turn and one backup, however many names the table gives it.
-  const bool follow_symlinks = request.rewrite.follow_symlinks;
-  merge_names_of_one_file(run, follow_symlinks);
-  mark_names_of_other_files(run.files, database_file_of(table.connection.connection_string()), follow_symlinks);
+  merge_names_of_one_file(run, request, files);
+  mark_names_of_other_files(run.files, database_file_of(table.connection.connection_string()),
+                            request.rewrite.follow_symlinks, files);
   // The name list comes from the same read: one scan of the table in all.
   observer.names_read(table_name, run.names);
   return std::move(run.files);

@@ -46,7 +46,7 @@ class FileWork {
   // The file system the rewrites go through, which the walk's lock, check
   // and backup use too: a run folder's answers for the files the run has
   // not yet written.
-  virtual FileSystem& files() { return system_files(); }
+  virtual FileSystem& files() = 0;
 };
 
 // How the walk goes: whether an existing backup is kept, and whether each
@@ -69,13 +69,13 @@ std::string open_table(RunTable& table);
 // All that a restore needs: the file names of `table_name`, in the name
 // query's order, told to `observer` as read. The table must be open.
 std::vector<std::string> read_file_names(RunTable& table, const std::string& table_name,
-                                         const RunRequest& request, RunObserver& observer);
+                                         const RunRequest& request, RunObserver& observer, FileSystem& files);
 
 // Every file's rows of `table_name` in one query, in the name query's
 // order, the names told to `observer` as read; the names of one file are
-// merged into one. The table must be open.
+// merged into one, the files looked at through `files`. The table must be open.
 std::vector<FileRows> read_change_table(RunTable& table, const std::string& table_name,
-                                        const RunRequest& request, RunObserver& observer);
+                                        const RunRequest& request, RunObserver& observer, FileSystem& files);
 
 // Walks the files, or up to where the observer asks the run to stop. Throws
 // whatever a step throws; what was done before stays done.

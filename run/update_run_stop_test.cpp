@@ -14,6 +14,7 @@ struct StoppingDriver : RunObserver, FileWork {
   explicit StoppingDriver(std::size_t rows_before_stop) : rows_before_stop_(rows_before_stop) {}
 
   void apply_change(const std::string& fname, const ChangeRow&) override { applied.push_back(fname); }
+  FileSystem& files() override { return system_files(); }
   void file_started(std::size_t, std::size_t, const FileRows& file) override { started.push_back(file.fname); }
   void file_finished(const std::string& fname, std::size_t rows_applied) override {
     finished.emplace_back(fname, rows_applied);
@@ -43,7 +44,7 @@ std::vector<FileRows> cdypflan_rows() {
                  },
                  [] { return std::string("cdypflan"); }};
   RunObserver quiet;
-  return read_change_table(table, open_table(table), {}, quiet);
+  return read_change_table(table, open_table(table), {}, quiet, system_files());
 }
 
 TEST(UpdateRunStop, EndsBetweenRowsAndBeginsNoFurtherFile) {

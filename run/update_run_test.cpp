@@ -34,6 +34,7 @@ struct RecordingObserver : RunObserver {
 };
 
 struct RecordingWork : FileWork {
+  FileSystem& files() override { return system_files(); }
   std::vector<Change> changes;
   void apply_change(const std::string& fname, const ChangeRow& row) override {
     changes.emplace_back(fname, row.line, row.item, row.cntnt);
@@ -58,7 +59,7 @@ struct TableRun {
               [name = std::move(table_name)] { return name; }} {}
   void go() {
     const std::string name = open_table(table);
-    walk_files(read_change_table(table, name, {}, observer), observer, work);
+    walk_files(read_change_table(table, name, {}, observer, system_files()), observer, work);
   }
 };
 
@@ -176,6 +177,7 @@ TEST(UpdateRun, RefusedFileGetsNoBackup) {
 // file both leave the file's backup, as a restore after the run expects.
 TEST(UpdateRun, FileGetsItsBackupWhenItsRewriteFailsOrNeverComes) {
   struct FailingWork : FileWork {
+    FileSystem& files() override { return system_files(); }
     void apply_change(const std::string&, const ChangeRow&) override { throw std::runtime_error("disk full"); }
   };
   testing::ScratchDir dir;
@@ -193,7 +195,7 @@ TEST(UpdateRun, FileGetsItsBackupWhenItsRewriteFailsOrNeverComes) {
     TableRun run("plan");
     run.database = dir.file("plan.sqlite");
     const std::string name = open_table(run.table);
-    const std::vector<FileRows> files = read_change_table(run.table, name, {}, run.observer);
+    const std::vector<FileRows> files = read_change_table(run.table, name, {}, run.observer, system_files());
     FailingWork failing;
     if (fails) {
       EXPECT_THROW(walk_files(files, run.observer, failing), std::runtime_error);

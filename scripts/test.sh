@@ -75,7 +75,9 @@ elif [ ${#labels[@]} -gt 0 ]; then
   selection=(-LE "^($(IFS='|'; echo "${labels[*]}"))\$")
 fi
 echo "test.sh: running the tests"
-ctest --test-dir build --output-on-failure -j"$(nproc)" "${selection[@]}"
+# Every test names its own limit (TIMEOUT); this one holds for any that
+# forgets to, so that no test can keep the run waiting.
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 "${selection[@]}"
 step_done "running the tests"
 
 if [ "$others" = 1 ]; then

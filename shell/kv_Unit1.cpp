@@ -62,7 +62,8 @@ Tfrm_kv1::Tfrm_kv1(kelvane::CommandLine command_line, QWidget* parent)
   waits_ = std::make_unique<EventLoopWaits>(*Timer1, SEMAPHORE, [this](const std::filesystem::path& file) {
     show_progress(tr("waiting for another run on %1").arg(QString::fromStdString(file.string())));
   });
-  run_ = new kelvane::RunController(*access_con, *hq1, *hq2, *waits_,
+  // The window's runs work on the system's files: chosen here, once.
+  run_ = new kelvane::RunController(*access_con, *hq1, *hq2, kelvane::system_files(), *waits_,
                                     {[this] { perform_click(Button3); }, [this] { return table_for_run(); }},
                                     this);
   lay_out(*this, DataSource1, DataSource2);

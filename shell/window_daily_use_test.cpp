@@ -84,8 +84,7 @@ TEST_F(WindowDailyUse, DoubleClickInTheDatabaseBoxOpensTheFileDialog) {
   QString filter;
   when_open<QFileDialog>([&filter](QFileDialog* dialog) {
     filter = dialog->nameFilters().join(";;");
-    dialog->selectFile(QString::fromStdString(kParamsMdb));
-    static_cast<QDialog*>(dialog)->accept();
+    choose_file(*dialog, QString::fromStdString(kParamsMdb));
   });
   QTest::mouseDClick(window->Edit5, Qt::LeftButton);
   EXPECT_EQ(window->Edit5->text().toStdString(), kParamsMdb);

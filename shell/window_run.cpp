@@ -23,9 +23,15 @@ class NamesKept : public RunObserver {
 
 }  // namespace
 
-RunController::RunController(Connection& access_con, Query& hq1, Query& hq2, EventLoopWaits& waits,
+RunController::RunController(Connection& access_con, Query& hq1, Query& hq2, FileSystem& files, EventLoopWaits& waits,
                              WindowSteps steps, QObject* parent)
-    : QObject(parent), access_con_(access_con), hq1_(hq1), hq2_(hq2), waits_(waits), steps_(std::move(steps)) {}
+    : QObject(parent),
+      access_con_(access_con),
+      hq1_(hq1),
+      hq2_(hq2),
+      files_(files),
+      waits_(waits),
+      steps_(std::move(steps)) {}
 
 bool RunController::go() {
   stop_requested_ = false;
@@ -61,8 +67,13 @@ bool RunController::go() {
 RunSession RunController::session() {
   RunRequest request = request_;
   request.pause_milliseconds = waits_.pause_milliseconds();
-  return {{access_con_, steps_.connect_database, [this] { return table_name(); }}, std::move(request), *this, waits_,
-          std::cout, report_error};
+  return {{access_con_, steps_.connect_database, [this] { return table_name(); }},
+          std::move(request),
+          files_,
+          *this,
+          waits_,
+          std::cout,
+          report_error};
 }
 
 // A dry run only shows: the file names above, the first file's plan below.
@@ -78,7 +89,7 @@ void RunController::show_plan(const RunRecord& plan) {
 
 RowSet RunController::plan_rows_of_file(std::size_t row, const std::string& fname) {
   if (row < plan_.size()) return plan_row_set(plan_[row]);
-  return plan_row_set(plan_file_rows(rows_of_file(row, fname), request_.rewrite), PlanView::kNow);
+  return plan_row_set(plan_file_rows(files_, rows_of_file(row, fname), request_.rewrite), PlanView::kNow);
 }
 
 // What the run read once is used again; only where it holds no rows for the
@@ -102,7 +113,7 @@ void RunController::show_files(const std::string& table) {
   // The rows are kept before the name list moves, so that the row list,
   // which follows it, finds them.
   NamesKept kept;
-  run_files_ = read_change_table(run_table, table, request_, kept);
+  run_files_ = read_change_table(run_table, table, request_, kept, files_);
   names_read(table, kept.names);
 }
 

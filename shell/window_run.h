@@ -15,6 +15,7 @@
 
 #include "connection.h"
 #include "event_loop_waits.h"
+#include "file_system.h"
 #include "query.h"
 #include "run_observer.h"
 #include "run_record.h"
@@ -35,8 +36,9 @@ class RunController : public QObject, private RunObserver {
     std::function<std::string()> table_name;  // the table box's text
   };
 
-  RunController(Connection& access_con, Query& hq1, Query& hq2, EventLoopWaits& waits, WindowSteps steps,
-                QObject* parent = nullptr);
+  // Every run goes through `files`, which the window picks once.
+  RunController(Connection& access_con, Query& hq1, Query& hq2, FileSystem& files, EventLoopWaits& waits,
+                WindowSteps steps, QObject* parent = nullptr);
 
   // --dry-run, --restore, --backup=, --report= as the command line gave them.
   void set_request(const RunRequest& request) { request_ = request; }
@@ -93,6 +95,7 @@ class RunController : public QObject, private RunObserver {
   Connection& access_con_;
   Query& hq1_;
   Query& hq2_;
+  FileSystem& files_;
   EventLoopWaits& waits_;
   WindowSteps steps_;
   RunRequest request_;

@@ -343,7 +343,7 @@ TEST_F(WindowRun, WaitsAnsweringForAnotherRunsTurnOnAFile) {
   write_cdypflan_files(dir());
   // Another run, here in the test, has the turn of the files beside para1.txt.
   kelvane::SleepWaits no_pause{std::chrono::milliseconds(0)};
-  auto other_run = std::make_unique<kelvane::FileTurnLock>("para1.txt", no_pause);
+  auto other_run = std::make_unique<kelvane::FileTurnLock>("para1.txt", no_pause, kelvane::system_files());
   auto window = window_with({"DB=" + kParamsMdb, "CL=cdypflan", "T=0"});
   QString said_while_waiting;
   QTimer::singleShot(300, window.get(), [&] {

@@ -84,7 +84,7 @@ Ending one_by_one(const std::filesystem::path& file, const std::vector<Edit>& ed
   Ending ending;
   for (std::size_t i = 0; i < edits.size() && !ending.failed; ++i) {
     try {
-      file_update(file.string(), edits[i].line, edits[i].item, edits[i].text, num_chars,
+      file_update(system_files(), file.string(), edits[i].line, edits[i].item, edits[i].text, num_chars,
                   no_pause, CodePage::windows_1252(), kKeepColumns);
     } catch (const NoRoomError& error) {
       ending.failed = i;
@@ -101,10 +101,10 @@ Ending in_one_pass(const std::filesystem::path& file, const std::vector<Edit>& e
   SleepWaits no_pause{std::chrono::milliseconds(0)};
   const std::vector<LineChange> rows = row_changes(edits);
   const FilePlan plan =
-      plan_file(file.string(), rows, num_chars, CodePage::windows_1252(), kKeepColumns);
+      plan_file(system_files(), file.string(), rows, num_chars, CodePage::windows_1252(), kKeepColumns);
   Ending ending;
   try {
-    file_update_rows(file.string(), rows, num_chars, no_pause, CodePage::windows_1252(),
+    file_update_rows(system_files(), file.string(), rows, num_chars, no_pause, CodePage::windows_1252(),
                      kKeepColumns);
   } catch (const NoRoomError& error) {
     ending.room = error.room();
@@ -182,7 +182,7 @@ TEST(KeepColumnsTest, NoRoomNamesFileLineItemTextAndRoomAndChangesNothing) {
   write_bytes(dir / "crop.par", before);
   SleepWaits no_pause{std::chrono::milliseconds(0)};
   try {
-    file_update((dir / "crop.par").string(), 7, 3, u"12345.678", num_chars, no_pause,
+    file_update(system_files(), (dir / "crop.par").string(), 7, 3, u"12345.678", num_chars, no_pause,
                 CodePage::windows_1252(), kKeepColumns);
     ADD_FAILURE() << "no error";
   } catch (const NoRoomError& error) {
@@ -201,7 +201,7 @@ TEST(KeepColumnsTest, ShorterTextBetweenTabsIsToldThatTabsGiveNoRoom) {
   write_bytes(dir / "t.par", "a\t12345\tb\r\n");
   SleepWaits no_pause{std::chrono::milliseconds(0)};
   try {
-    file_update((dir / "t.par").string(), 1, 1, u"1", num_chars, no_pause,
+    file_update(system_files(), (dir / "t.par").string(), 1, 1, u"1", num_chars, no_pause,
                 CodePage::windows_1252(), kKeepColumns);
     ADD_FAILURE() << "no error";
   } catch (const NoRoomError& error) {
@@ -218,12 +218,12 @@ TEST(KeepColumnsTest, ThePlanShowsTheTextAsWritten) {
   const ShmDir dir;
   write_bytes(dir / "para.txt", "RUE     1.25    radiation\r\n");
   const std::vector<LineChange> rows = {{1, 1, u"1.4"}, {1, 1, u"12.355"}};
-  const FilePlan plan = plan_file((dir / "para.txt").string(), rows, num_chars,
+  const FilePlan plan = plan_file(system_files(), (dir / "para.txt").string(), rows, num_chars,
                                   CodePage::windows_1252(), kKeepColumns);
   EXPECT_EQ(plan.rows[0].written_text, u" 1.4");
   EXPECT_EQ(plan.rows[1].old_text, u"1.4");
   EXPECT_EQ(plan.rows[1].written_text, u"12.355");
-  const FilePlan plain = plan_file((dir / "para.txt").string(), rows, num_chars);
+  const FilePlan plain = plan_file(system_files(), (dir / "para.txt").string(), rows, num_chars);
   EXPECT_EQ(plain.rows[0].written_text, u"1.4");
 }
 

@@ -51,9 +51,9 @@ class PendingBackup {
 // where the file system allows. A file that does not exist is skipped (none
 // is due): its rewrite reports it. Any failure throws FileIoError naming the
 // file and what failed, with the older backup as it was and no file changed.
-PendingBackup start_backup_copy(std::string_view fname, FileSystem& files = system_files());
+PendingBackup start_backup_copy(std::string_view fname, FileSystem& files);
 
 // The backup made and finished at once.
-void make_backup_copy(std::string_view fname, FileSystem& files = system_files());
+void make_backup_copy(std::string_view fname, FileSystem& files);
 
 }  // namespace kelvane

@@ -32,7 +32,7 @@ TEST(BackupCopyTest, ReplacesTheOlderBackupAndKeepsThePermissions) {
   write_bytes(dir / "b.par", "1 2\r\n");
   write_bytes(dir / "b.par.bak", "older");
   ASSERT_EQ(::chmod((dir / "b.par").c_str(), 0640), 0);
-  make_backup_copy((dir / "b.par").string());
+  make_backup_copy((dir / "b.par").string(), system_files());
   EXPECT_EQ(read_bytes(dir / "b.par.bak"), "1 2\r\n");
   struct stat status {};
   ASSERT_EQ(::stat((dir / "b.par.bak").c_str(), &status), 0);
@@ -45,7 +45,7 @@ TEST(BackupCopyTest, LinkAtTheBackupNameIsReplacedNotWrittenThrough) {
   write_bytes(dir / "b.par", "1 2\r\n");
   write_bytes(dir / "victim.txt", "keep me");
   std::filesystem::create_symlink("victim.txt", dir / "b.par.bak");
-  make_backup_copy((dir / "b.par").string());
+  make_backup_copy((dir / "b.par").string(), system_files());
   EXPECT_EQ(read_bytes(dir / "victim.txt"), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "b.par.bak"));
   EXPECT_EQ(read_bytes(dir / "b.par.bak"), "1 2\r\n");
@@ -56,7 +56,7 @@ TEST(BackupCopyTest, MissingFileMakesNoBackup) {
   for (const std::string& name :
        {(dir / "none.par").string(), (dir / "nofolder" / "none.par").string(), std::string()}) {
     SCOPED_TRACE(name);
-    make_backup_copy(name);
+    make_backup_copy(name, system_files());
   }
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
@@ -68,7 +68,7 @@ TEST(BackupCopyTest, UnwritableFolderKeepsTheOlderBackupAndSaysWhy) {
   write_bytes(dir / "b.par.bak", "older");
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   try {
-    make_backup_copy((dir / "b.par").string());
+    make_backup_copy((dir / "b.par").string(), system_files());
     ADD_FAILURE() << "no error";
   } catch (const FileIoError& error) {
     EXPECT_EQ(error.code(), EACCES);
@@ -87,7 +87,7 @@ TEST(BackupCopyTest, LongestNameTheSystemAllowsStillGetsItsBackup) {
   const ScratchDir dir;
   const std::string name(255 - 4, 'p');
   write_bytes(dir / name, "1\r\n");
-  make_backup_copy((dir / name).string());
+  make_backup_copy((dir / name).string(), system_files());
   EXPECT_EQ(read_bytes(dir / (name + ".bak")), "1\r\n");
 }
 

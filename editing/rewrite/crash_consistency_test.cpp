@@ -71,8 +71,8 @@ void run_turn(FaultInjectingFiles& files, Progress& progress, int rows = 3) {
   BackupFirstWaits waits(no_pause, backup);
   try {
     for (int row = 0; row < rows; ++row) {
-      file_update(kFile.string(), kRows[row].line, kRows[row].item, kRows[row].text, num_chars,
-                  waits, CodePage::windows_1252(), RewriteOptions{}, files);
+      file_update(files, kFile.string(), kRows[row].line, kRows[row].item, kRows[row].text, num_chars,
+                  waits, CodePage::windows_1252(), RewriteOptions{});
       ++progress.rows_done;
       progress.backup_done = true;
     }

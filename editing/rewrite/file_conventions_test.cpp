@@ -44,11 +44,11 @@ class FileConventionsTest : public ::testing::Test {
   std::string after_row(const std::string& before, const LineChange& row,
                         const RewriteOptions& options) {
     write_bytes(file_, before);
-    file_update(file_.string(), row.line, row.item, row.text, num_chars, waits_,
+    file_update(system_files(), file_.string(), row.line, row.item, row.text, num_chars, waits_,
                 CodePage::windows_1252(), options);
     std::string by_one_row = read_bytes(file_);
     write_bytes(file_, before);
-    plan_ = file_update_rows(file_.string(), std::vector<LineChange>{row}, num_chars, waits_,
+    plan_ = file_update_rows(system_files(), file_.string(), std::vector<LineChange>{row}, num_chars, waits_,
                              CodePage::windows_1252(), options);
     EXPECT_EQ(read_bytes(file_), by_one_row) << "the rows in one pass";
     return by_one_row;
@@ -151,7 +151,7 @@ TEST_F(FileConventionsTest, OneGuessForAllRowsOfAFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_bytes(file_, before);
-    const FilePlan plan = file_update_rows(file_.string(), c.rows, num_chars, waits_);
+    const FilePlan plan = file_update_rows(system_files(), file_.string(), c.rows, num_chars, waits_);
     EXPECT_TRUE(plan.encoding.is_utf8());
     EXPECT_EQ(read_bytes(file_), c.after);
   }

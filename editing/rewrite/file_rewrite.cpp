@@ -99,20 +99,20 @@ void write_changed_copy(LineReader& in, LineWriter& out, const LineChange& chang
 
 }  // namespace
 
-void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
+void file_update(FileSystem& files, std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
-                 const CodePage& code_page, const RewriteOptions& options, FileSystem& files) {
+                 const CodePage& code_page, const RewriteOptions& options) {
   const LineChange change{std::max<std::int32_t>(a_line, 1), a_item, std::u16string(new_info)};
   rewrite_file(
-      fn, waits,
+      files, fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
         write_changed_copy(in, out, change, cset, code_page, options, path);
       },
-      options, files);
+      options);
 }
 
-void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
-                  const RewriteOptions& options, FileSystem& files) {
+void rewrite_file(FileSystem& files, std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
+                  const RewriteOptions& options) {
   rewrite_through(fn, waits, files, options.follow_symlinks,
                   [&](std::unique_ptr<ReadableFile> source, std::unique_ptr<WritableFile> out,
                       const std::filesystem::path& path) {

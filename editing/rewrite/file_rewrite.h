@@ -26,10 +26,10 @@ namespace kelvane {
 // fit_columns). Throws FileIoError, RefusedFileError, WideTextError,
 // MissingItemError or NoRoomError; on any error the parameter file is
 // unchanged. `files` does the file operations (a fake in tests).
-void file_update(std::string_view fn, std::int32_t a_line, std::int32_t a_item,
+void file_update(FileSystem& files, std::string_view fn, std::int32_t a_line, std::int32_t a_item,
                  std::u16string_view new_info, charset cset, RewriteWaits& waits,
                  const CodePage& code_page = CodePage::windows_1252(),
-                 const RewriteOptions& options = {}, FileSystem& files = system_files());
+                 const RewriteOptions& options = {});
 
 // Writes the new content of the parameter file `path` to `out`, reading the
 // file from its start through `in`; `out` ends lines as the rewrite's
@@ -41,13 +41,13 @@ using WriteCopy = std::function<void(LineReader& in, LineWriter& out,
 // `write_copy`: it goes to the new file, is flushed to disk, and after the
 // waits replaces the file in one rename. Whatever `write_copy` throws
 // leaves the parameter file unchanged.
-void rewrite_file(std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
-                  const RewriteOptions& options = {}, FileSystem& files = system_files());
+void rewrite_file(FileSystem& files, std::string_view fn, RewriteWaits& waits, const WriteCopy& write_copy,
+                  const RewriteOptions& options = {});
 
 // The same rewrite with all that is left of `content` as the new content
 // (what a restore puts back), copied as the backup is copied.
 void rewrite_with_content(std::string_view fn, RewriteWaits& waits, ReadableFile& content,
                           const std::filesystem::path& content_path,
-                          FileSystem& files = system_files());
+                          FileSystem& files);
 
 }  // namespace kelvane

@@ -41,7 +41,7 @@ class RecordingWaits : public RewriteWaits {
 class FileUpdateTest : public ::testing::Test {
  protected:
   void update(std::int32_t line, std::int32_t item, std::u16string_view text) {
-    file_update(file_.string(), line, item, text, num_chars, waits_);
+    file_update(system_files(), file_.string(), line, item, text, num_chars, waits_);
   }
 
   std::set<std::string> names_in(const std::filesystem::path& folder) const {
@@ -146,7 +146,7 @@ TEST_F(FileUpdateTest, MissingFileIsErrorTwoAndLeavesNothing) {
   for (const std::string& name : {file_.string(), std::string()}) {
     SCOPED_TRACE(name);
     try {
-      file_update(name, 1, 1, u"9", num_chars, waits_);
+      file_update(system_files(), name, 1, 1, u"9", num_chars, waits_);
       ADD_FAILURE() << "no error";
     } catch (const FileIoError& error) {
       EXPECT_EQ(error.code(), 2);
@@ -212,7 +212,7 @@ TEST_F(FileUpdateTest, NewFileIsCompleteBeforeTheRenameAndLeavesNoName) {
 TEST_F(FileUpdateTest, BackslashSeparatesFolders) {
   std::filesystem::create_directories(dir_ / "sub" / "deeper");
   write_bytes(dir_ / "sub" / "deeper" / "para2.txt", "1\r\n");
-  file_update(dir_.path().string() + "\\sub\\deeper/para2.txt", 1, 1, u"9", num_chars, waits_);
+  file_update(system_files(), dir_.path().string() + "\\sub\\deeper/para2.txt", 1, 1, u"9", num_chars, waits_);
   EXPECT_EQ(read_bytes(dir_ / "sub" / "deeper" / "para2.txt"), "9\r\n");
 }
 
@@ -273,7 +273,7 @@ TEST_F(FileUpdateTest, LinkIsReplacedByAFileOfItsOwnUnlessFollowed) {
     std::filesystem::create_symlink(target, file_);
     RewriteOptions options;
     options.follow_symlinks = follow;
-    file_update(file_.string(), 1, 1, u"9", num_chars, waits_, CodePage::windows_1252(), options);
+    file_update(system_files(), file_.string(), 1, 1, u"9", num_chars, waits_, CodePage::windows_1252(), options);
     EXPECT_EQ(std::filesystem::is_symlink(file_), follow);
     EXPECT_EQ(read_bytes(file_), "9\r\n");
     EXPECT_EQ(read_bytes(target), follow ? "9\r\n" : "1\r\n");

@@ -25,7 +25,7 @@ namespace kelvane {
 // folder (names of the forms the backup and the rewrite make) are removed.
 class FileTurnLock {
  public:
-  FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files = system_files());
+  FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files);
   FileTurnLock(const FileTurnLock&) = delete;
   FileTurnLock& operator=(const FileTurnLock&) = delete;
 

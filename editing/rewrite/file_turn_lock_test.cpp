@@ -54,10 +54,10 @@ TEST(FileTurnLockTest, SecondTurnOnTheSameFileWaitsForTheFirst) {
     RecordingWaits second_waits;
     std::atomic<bool> first_ended{false};
     std::optional<FileTurnLock> first;
-    first.emplace((dir / "real" / "b.par").string(), first_waits);
+    first.emplace((dir / "real" / "b.par").string(), first_waits, system_files());
     ASSERT_TRUE(first->held());
     std::thread second([&] {
-      const FileTurnLock turn(second_name.string(), second_waits);
+      const FileTurnLock turn(second_name.string(), second_waits, system_files());
       EXPECT_TRUE(first_ended.load());
       EXPECT_TRUE(turn.held());
     });
@@ -79,10 +79,10 @@ TEST(FileTurnLockTest, TurnsOnFilesOfOtherFoldersDoNotWait) {
   std::filesystem::create_directories(dir / "one");
   std::filesystem::create_directories(dir / "two");
   RecordingWaits waits;
-  const FileTurnLock first((dir / "one" / "a.par").string(), waits);
-  const FileTurnLock second((dir / "two" / "a.par").string(), waits);
+  const FileTurnLock first((dir / "one" / "a.par").string(), waits, system_files());
+  const FileTurnLock second((dir / "two" / "a.par").string(), waits, system_files());
   // A folder that is not there takes no lock: the rewrite reports the file.
-  const FileTurnLock missing((dir / "three" / "a.par").string(), waits);
+  const FileTurnLock missing((dir / "three" / "a.par").string(), waits, system_files());
   EXPECT_TRUE(first.held());
   EXPECT_TRUE(second.held());
   EXPECT_FALSE(missing.held());
@@ -105,7 +105,7 @@ TEST(FileTurnLockTest, LeftoversOfAKilledRunGoOnlyNamesOfTheExactForm) {
   for (const std::string& name : kept) testing::write_bytes(dir / name, "mine");
   SleepWaits waits(std::chrono::milliseconds(0));
   {
-    const FileTurnLock turn((dir / "a.par").string(), waits);
+    const FileTurnLock turn((dir / "a.par").string(), waits, system_files());
     ASSERT_TRUE(turn.held());
   }
   std::set<std::string> names;

@@ -23,22 +23,21 @@ namespace {
 
 }  // namespace
 
-FilePlan file_update_rows(std::string_view fn, std::span<const LineChange> rows, charset cset,
-                          RewriteWaits& waits, const CodePage& code_page,
-                          const RewriteOptions& options, FileSystem& files) {
-  FilePlan plan = plan_file(fn, rows, cset, code_page, options, files);
+FilePlan file_update_rows(FileSystem& files, std::string_view fn, std::span<const LineChange> rows, charset cset,
+                          RewriteWaits& waits, const CodePage& code_page, const RewriteOptions& options) {
+  FilePlan plan = plan_file(files, fn, rows, cset, code_page, options);
   if (rows.empty()) return plan;
   const std::optional<std::size_t> failed = plan.failed_row();
   std::filesystem::path path;
   rewrite_file(
-      fn, waits,
+      files, fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& file) {
         path = file;
         // As with one row: a row that fails before anything changed leaves no rewrite.
         if (!plan.changes_file()) throw_row_error(path, plan.rows[*failed], rows[*failed]);
         write_planned_copy(in, out, plan, cset, code_page, file);
       },
-      options, files);
+      options);
   if (failed) throw_row_error(path, plan.rows[*failed], rows[*failed]);
   return plan;
 }

@@ -21,9 +21,9 @@ namespace kelvane {
 // from the file as it was before the first row, and holds for every row.
 // Returns the plan (the old texts, the texts written with "?") when no row
 // failed.
-FilePlan file_update_rows(std::string_view fn, std::span<const LineChange> rows, charset cset,
+FilePlan file_update_rows(FileSystem& files, std::string_view fn, std::span<const LineChange> rows, charset cset,
                           RewriteWaits& waits,
                           const CodePage& code_page = CodePage::windows_1252(),
-                          const RewriteOptions& options = {}, FileSystem& files = system_files());
+                          const RewriteOptions& options = {});
 
 }  // namespace kelvane

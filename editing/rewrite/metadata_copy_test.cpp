@@ -57,7 +57,7 @@ class MetadataCopyTest : public ::testing::Test {
  protected:
   void update(const char* text) {
     SleepWaits waits(std::chrono::milliseconds(0));
-    file_update(file_.string(), 1, 1, std::u16string(text, text + std::strlen(text)), num_chars, waits);
+    file_update(system_files(), file_.string(), 1, 1, std::u16string(text, text + std::strlen(text)), num_chars, waits);
   }
 
   ScratchDir dir_;

@@ -33,7 +33,7 @@ std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem
 // cannot block, and throws RefusedFileError naming the file when it must not
 // be rewritten. A file that does not exist passes: opening it reports that.
 // Other failures to examine it throw FileIoError.
-void check_rewritable(const std::filesystem::path& path, FileSystem& files = system_files());
+void check_rewritable(const std::filesystem::path& path, FileSystem& files);
 
 // The same decision for a file already opened, on its status.
 void check_rewritable(FileSystem& files, const struct stat& status, const std::filesystem::path& path);

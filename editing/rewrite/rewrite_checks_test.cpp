@@ -82,9 +82,9 @@ class RefusedFileTest : public ::testing::Test {
       try {
         if (rewrite) {
           SleepWaits waits(std::chrono::milliseconds(0));
-          file_update(path.string(), 1, 1, u"9", num_chars, waits);
+          file_update(system_files(), path.string(), 1, 1, u"9", num_chars, waits);
         } else {
-          check_rewritable(path);
+          check_rewritable(path, system_files());
         }
         ADD_FAILURE() << "not refused";
       } catch (const RefusedFileError& error) {
@@ -130,13 +130,13 @@ TEST_F(RefusedFileTest, HardLinkedFileKeepsAllItsNamesAlike) {
   EXPECT_EQ(std::filesystem::hard_link_count(file_), 2u);
   // With the other name gone the file may be rewritten again.
   std::filesystem::remove(dir_ / "other.txt");
-  EXPECT_NO_THROW(check_rewritable(file_));
+  EXPECT_NO_THROW(check_rewritable(file_, system_files()));
 }
 
 TEST_F(RefusedFileTest, MissingFileIsLeftToTheRewriteToReport) {
-  EXPECT_NO_THROW(check_rewritable(dir_ / "missing.txt"));
+  EXPECT_NO_THROW(check_rewritable(dir_ / "missing.txt", system_files()));
   SleepWaits waits(std::chrono::milliseconds(0));
-  EXPECT_THROW(file_update((dir_ / "missing.txt").string(), 1, 1, u"9", num_chars, waits), FileIoError);
+  EXPECT_THROW(file_update(system_files(), (dir_ / "missing.txt").string(), 1, 1, u"9", num_chars, waits), FileIoError);
 }
 
 TEST_F(RefusedFileTest, AnotherUsersFileInAWorldWritableFolder) {
@@ -272,7 +272,7 @@ TEST(TurnRefusalTest, OrdinaryFilesUnderDevShmAreAccepted) {
     EXPECT_FALSE(refusal.has_value()) << *refusal;
     // And it is changed like any other.
     SleepWaits waits(std::chrono::milliseconds(0));
-    EXPECT_NO_THROW(file_update(file.string(), 1, 1, u"9", num_chars, waits));
+    EXPECT_NO_THROW(file_update(system_files(), file.string(), 1, 1, u"9", num_chars, waits));
     EXPECT_EQ(read_bytes(file), "9\n");
     std::filesystem::remove_all(pattern);
   }

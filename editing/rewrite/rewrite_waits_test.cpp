@@ -59,12 +59,12 @@ TEST(RewriteWaits, ComeOncePerRewriteBetweenTheLastWriteAndTheFlush) {
   } cases[] = {
       {"one row",
        [](FaultInjectingFiles& files, RewriteWaits& waits) {
-         file_update(kFile.string(), 1, 2, u"20", num_chars, waits, CodePage::windows_1252(), {}, files);
+         file_update(files, kFile.string(), 1, 2, u"20", num_chars, waits, CodePage::windows_1252(), {});
        },
        "a 1 20\r\nb 3 4\r\n"},
       {"two rows in one rewrite",
        [&rows](FaultInjectingFiles& files, RewriteWaits& waits) {
-         file_update_rows(kFile.string(), rows, num_chars, waits, CodePage::windows_1252(), {}, files);
+         file_update_rows(files, kFile.string(), rows, num_chars, waits, CodePage::windows_1252(), {});
        },
        "a 1 20\r\nb 30 4\r\n"},
   };

@@ -25,7 +25,7 @@ inline int update_as_user(uid_t user, const std::filesystem::path& path) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(kNoSetuid);
     try {
       SleepWaits waits(std::chrono::milliseconds(0));
-      file_update(path.string(), 1, 1, u"9", num_chars, waits);
+      file_update(system_files(), path.string(), 1, 1, u"9", num_chars, waits);
       ::_exit(kRewritten);
     } catch (const RefusedFileError&) {
       ::_exit(kRefused);

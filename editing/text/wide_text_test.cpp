@@ -74,7 +74,7 @@ TEST(WideText, RefusedByThePlanAndTheRewriteNamingTheConversion) {
   write_bytes(dir / "p.par", before);
   const std::vector<LineChange> rows{{1, 1, u"9"}};
   try {
-    plan_file((dir / "p.par").string(), rows, num_chars);
+    plan_file(system_files(), (dir / "p.par").string(), rows, num_chars);
     ADD_FAILURE() << "planned";
   } catch (const WideTextError& error) {
     EXPECT_EQ(error.problem(), "is UTF-16LE text (it begins with a byte-order mark), which is edited as single "
@@ -83,7 +83,7 @@ TEST(WideText, RefusedByThePlanAndTheRewriteNamingTheConversion) {
                                    ".utf8\", and put that in its place");
   }
   SleepWaits no_pause{std::chrono::milliseconds(0)};
-  EXPECT_THROW(file_update((dir / "p.par").string(), 1, 1, u"9", num_chars, no_pause), WideTextError);
+  EXPECT_THROW(file_update(system_files(), (dir / "p.par").string(), 1, 1, u"9", num_chars, no_pause), WideTextError);
   EXPECT_EQ(read_bytes(dir / "p.par"), before);
 }
 

@@ -21,7 +21,7 @@ struct ComputedSettings {
   // for a run in place.
   std::string template_folder;
   bool keep_columns = false;
-  FileSystem* files = &system_files();  // where the pristine and present files are read
+  FileSystem* files = nullptr;  // the run's, where the pristine and present files are read
 };
 
 // Whether the row computes its text: op mul or add (in any case), or a param.

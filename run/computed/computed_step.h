@@ -27,7 +27,7 @@ class ComputedRowsError : public std::runtime_error {
 class ComputedRowsStep {
  public:
   // Reads --values (ValuesError, FileIoError) and --value (ValuesError).
-  explicit ComputedRowsStep(const RunRequest& request, FileSystem& files = system_files());
+  explicit ComputedRowsStep(const RunRequest& request, FileSystem& files);
 
   // The request `table` is read with: with a values file that has a run
   // column, --run picks its values, and a change table without a run column

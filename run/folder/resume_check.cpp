@@ -69,7 +69,7 @@ std::string written_file_difference(FileSystem& files, const nlohmann::json& jso
     const std::filesystem::path path = folder / name;
     std::optional<std::string> now;
     try {
-      now = file_sha256(path, "run folder file", {}, files);
+      now = file_sha256(files, path, "run folder file", {});
     } catch (const std::exception&) {
       return escape_control_bytes(fname) + " cannot be read";
     }

@@ -44,7 +44,7 @@ bool run_folder_done(FileSystem& files, const ResumeQuestion& question);
 // The first way the folder's content differs from its manifest `json`;
 // empty where it is whole.
 std::string first_difference(const nlohmann::json& json, const std::filesystem::path& folder,
-                             FileSystem& files = system_files());
+                             FileSystem& files);
 
 // Whether `folder` shows a Kelvane build from `template_folder`: its manifest
 // records the template, or, torn by a power loss, it is there beside links

@@ -118,7 +118,7 @@ TEST(ResumeCheck, EachDifferenceIsNamedByResumeAndVerify) {
     if (!each.verified) continue;
     InFolder inside(dir.done.string());
     std::string lines;
-    for (const VerifyMismatch& mismatch : verify_manifest("kelvane-run.json").mismatches)
+    for (const VerifyMismatch& mismatch : verify_manifest(system_files(), "kelvane-run.json").mismatches)
       lines += mismatch_line(mismatch) + "\n";
     EXPECT_NE(lines.find(each.verified), std::string::npos) << lines;
   }

@@ -33,7 +33,7 @@ class RunFolderBuild {
   // build tells the files the run is to write; without it, through a file
   // system of the build's own (run_files()).
   RunFolderBuild(const std::filesystem::path& template_folder, const std::filesystem::path& run_folder,
-                 FileSystem& files = system_files(), WrittenOnceFiles* run_files = nullptr);
+                 FileSystem& files, WrittenOnceFiles* run_files = nullptr);
   // Unless placed: back in the starting folder, the temporary folder removed.
   ~RunFolderBuild();
   RunFolderBuild(const RunFolderBuild&) = delete;

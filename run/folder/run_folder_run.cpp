@@ -5,9 +5,10 @@
 
 namespace kelvane {
 
-RunFolderRun::RunFolderRun(const RunRequest& request, WrittenOnceFiles& run_files) : run_id_(request.run_id) {
+RunFolderRun::RunFolderRun(const RunRequest& request, FileSystem& files, WrittenOnceFiles& run_files)
+    : run_id_(request.run_id) {
   if (request.template_folder.empty()) return;
-  build_.emplace(request.template_folder, request.run_folder, system_files(), &run_files);
+  build_.emplace(request.template_folder, request.run_folder, files, &run_files);
   if (request.rebuild) build_->rebuild_when_built();
 }
 

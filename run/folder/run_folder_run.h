@@ -24,8 +24,9 @@ class RunFolderDone : public std::runtime_error {
 
 class RunFolderRun {
  public:
-  // With --from, the run changes the folder's files through `run_files`.
-  RunFolderRun(const RunRequest& request, WrittenOnceFiles& run_files);
+  // With --from, the folder is built through `files` and the run changes
+  // its files through `run_files`.
+  RunFolderRun(const RunRequest& request, FileSystem& files, WrittenOnceFiles& run_files);
 
   // No .bak in a run folder: the template is the original.
   BackupMode backup_mode(BackupMode asked) const { return build_ ? BackupMode::kNone : asked; }

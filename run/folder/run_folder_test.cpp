@@ -12,11 +12,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "expect_error.h"
 #include "fault_injecting_files.h"
 #include "file_bytes.h"
 #include "file_rewrite.h"
+#include "manifest_json.h"
 #include "manifest_verify.h"
 #include "manifest.h"
 #include "plan_check_error.h"
@@ -177,14 +180,14 @@ TEST(RunFolder, RefusesNamesOutsideAndFoldersInTheWay) {
     testing::expect_throws_naming<RunFolderError>(
         [&] { names_inside_run_folder({{name, {{1, 1, "x"}}, {}}}); }, {name, "outside the run folder"});
   }
-  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("nosuch", "runs/1"); },
+  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("nosuch", "runs/1", system_files()); },
                                                 {"--from=nosuch", "cannot be found"});
-  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("model", "model/runs/1"); },
+  testing::expect_throws_naming<RunFolderError>([] { RunFolderBuild("model", "model/runs/1", system_files()); },
                                                 {"inside the template"});
   // A folder in the place, with no manifest of a finished run, stays.
   fs::create_directories(dir / "runs" / "2");
   write_bytes(dir / "runs" / "2" / "mine.txt", "keep");
-  RunFolderBuild build("model", "runs/2");
+  RunFolderBuild build("model", "runs/2", system_files());
   testing::expect_throws_naming<RunFolderError>([&] { build.already_done({}, "2"); },
                                                 {"runs/2", "left as it is"});
   EXPECT_EQ(read_bytes(dir / "runs" / "2" / "mine.txt"), "keep");
@@ -209,8 +212,8 @@ void run_on_fake_disk(testing::FaultInjectingFiles& files) {
   RunFolderBuild build("/model", "/runs/1", files);
   ASSERT_FALSE(build.already_done(kFakeRows, std::nullopt));
   build.build(kFakeRows);
-  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, build.run_files());
-  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, build.run_files());
+  file_update(build.run_files(), "params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {});
+  file_update(build.run_files(), "top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {});
   build.place();
 }
 
@@ -356,9 +359,41 @@ TEST(RunFolder, NamedFilesAreWrittenFromTheTemplateWhichStaysAsItWas) {
     EXPECT_EQ(template_after.st_mtim.tv_nsec, template_before.st_mtim.tv_nsec);
     EXPECT_EQ(template_after.st_ctim.tv_nsec, template_before.st_ctim.tv_nsec);
     InFolder run_folder((dir / "runs" / "1").string());
-    const VerifyResult verified = verify_manifest("kelvane-run.json");
+    const VerifyResult verified = verify_manifest(system_files(), "kelvane-run.json");
     EXPECT_TRUE(verified.mismatches.empty()) << mismatch_line(verified.mismatches.at(0));
   }
+}
+
+// Two spellings of one name in a table are one file of the run folder,
+// though the folder is not there when the table is read: one turn, one
+// line, one entry of the manifest, and the same run found done again.
+TEST(RunFolder, OneFileNamedTwoWaysIsOneFile) {
+  struct Counting : FolderRun {
+    using FolderRun::FolderRun;
+    void rows_read(const std::vector<FileRows>& files) override { files_read = files.size(); }
+    void file_finished(const std::string& fname, std::size_t rows_applied) override {
+      finished.emplace_back(fname, rows_applied);
+    }
+    std::size_t files_read = 0;
+    std::vector<std::pair<std::string, std::size_t>> finished;
+  };
+  Model dir;
+  InFolder in(dir.path().string());
+  write_change_table(dir.file("plan.sqlite"), {{"params/crop.par", 1, 1, "5"}, {"./params/crop.par", 1, 2, "4"}});
+  Counting run(dir.file("plan.sqlite"), "model", "runs/1");
+  run.go();
+  EXPECT_EQ(run.files_read, 1U);
+  EXPECT_EQ(run.finished, (std::vector<std::pair<std::string, std::size_t>>{{"params/crop.par", 2}}));
+  ASSERT_EQ(run.record.size(), 1U);
+  EXPECT_EQ(run.waits.rewrites, 1);
+  EXPECT_EQ(read_bytes(dir / "runs" / "1" / "params" / "crop.par"), "a 5 4\n");
+  const nlohmann::json manifest = read_manifest_json(dir / "runs" / "1" / "kelvane-run.json", system_files());
+  ASSERT_EQ(manifest.at("files").size(), 1U) << manifest.dump();
+  EXPECT_EQ(manifest.at("files").at(0).at("fname"), "params/crop.par") << manifest.dump();
+  EXPECT_EQ(manifest.at("files").at(0).at("rows").size(), 2U) << manifest.dump();
+  ::testing::internal::CaptureStdout();
+  Counting(dir.file("plan.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "runs/1: already done\n");
 }
 
 // The same rows in another order of files, or under other spellings of
@@ -383,7 +418,7 @@ TEST(RunFolder, VerifyPassesRightAfterTheBuild) {
   write_change_table(dir.file("plan.sqlite"), {{"cr\xf6p.par", 1, 1, "2"}, {"params/crop.par", 1, 2, "7"}});
   FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
   InFolder run_folder((dir / "runs" / "1").string());
-  const VerifyResult result = verify_manifest("kelvane-run.json");
+  const VerifyResult result = verify_manifest(system_files(), "kelvane-run.json");
   EXPECT_EQ(result.files, 2U);
   EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
 }
@@ -397,8 +432,8 @@ void run_with_manifest_on_fake_disk(testing::FaultInjectingFiles& files) {
   RunFolderBuild build("/model", "/runs/1", files, &run_files);
   if (build.already_done(kFakeRows, std::nullopt)) return;
   build.build(kFakeRows);
-  file_update("params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {}, run_files);
-  file_update("top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {}, run_files);
+  file_update(run_files, "params/crop.par", 1, 2, u"7", num_chars, no_pause, CodePage::windows_1252(), {});
+  file_update(run_files, "top.par", 1, 1, u"4", num_chars, no_pause, CodePage::windows_1252(), {});
   Manifest manifest;
   manifest.table = {"/plan.csv", "plan", std::nullopt, rows_digest(kFakeRows)};
   manifest.files = {{{"params/crop.par", "", {}}, sha256_hex("a 1 2\n"), sha256_hex("a 1 7\n")},
@@ -517,8 +552,7 @@ TEST(RunFolderOnTheFileSeam, NamedFilesAreReadFromTheTemplateAndWrittenOnce) {
     RunFolderBuild build("/model", "/runs/1", files);
     build.build(each.rows);
     for (const Write& write : each.writes)
-      file_update(write.fname, 1, write.item, write.text, num_chars, no_pause, CodePage::windows_1252(), {},
-                  build.run_files());
+      file_update(build.run_files(), write.fname, 1, write.item, write.text, num_chars, no_pause, CodePage::windows_1252(), {});
     ASSERT_TRUE(build.place());
     const auto tree = files.tree_of("/runs/1");
     for (const auto& [name, entry] : each.named) {

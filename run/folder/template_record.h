@@ -42,7 +42,7 @@ TemplateRecord template_from_json(const nlohmann::json& json);
 
 // The template files that differ from the record (changed, replaced or
 // gone), by name, in the record's order.
-std::vector<std::string> changed_template_files(const TemplateRecord& record, FileSystem& files = system_files());
+std::vector<std::string> changed_template_files(const TemplateRecord& record, FileSystem& files);
 
 // A link or template file that no longer is as the build left it.
 struct TemplateDifference {
@@ -55,7 +55,7 @@ struct TemplateDifference {
 // the record's order.
 std::vector<TemplateDifference> template_differences(const TemplateRecord& record,
                                                      const std::filesystem::path& run_folder,
-                                                     FileSystem& files = system_files());
+                                                     FileSystem& files);
 
 }  // namespace kelvane
 
@@ -65,7 +65,7 @@ namespace kelvane {
 // folder) whose manifest is `manifest`; none where it records no template.
 std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& manifest,
                                                        const std::filesystem::path& folder,
-                                                       FileSystem& files = system_files());
+                                                       FileSystem& files);
 
 // Adds `record` to the manifest at `manifest` (inside a run folder not yet in
 // place), under "template". Not flushed: the run folder is derived data, and

@@ -34,7 +34,7 @@ struct ManifestRun {
 
 // Nothing where there is no manifest or it cannot be read as one.
 std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manifest,
-                                             FileSystem& files = system_files());
+                                             FileSystem& files);
 
 // The table a run read.
 struct ManifestTable {
@@ -70,6 +70,6 @@ std::string manifest_text(const Manifest& manifest);
 
 // Writes the manifest to `path` in one rename once it is complete and
 // flushed to disk (as far as `files` flushes). Throws FileIoError naming the file.
-void write_manifest(const Manifest& manifest, const std::filesystem::path& path, FileSystem& files = system_files());
+void write_manifest(const Manifest& manifest, const std::filesystem::path& path, FileSystem& files);
 
 }  // namespace kelvane

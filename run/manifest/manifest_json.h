@@ -36,12 +36,12 @@ struct ManifestSummary {
 
 // Throws ManifestError naming the file when it cannot be read, is not a
 // regular file, is too big, or is not a JSON object.
-ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, FileSystem& files = system_files());
+ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, FileSystem& files);
 
 // The whole manifest as JSON, read under the same bounds, for what needs
 // more of it than the summary (a run folder's links and template record).
 // Throws ManifestError as read_manifest_summary does, also for one that
 // nests deeper than a manifest does.
-nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSystem& files = system_files());
+nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSystem& files);
 
 }  // namespace kelvane

@@ -13,7 +13,7 @@ namespace {
 // or the rewrite, says what is wrong with it. A stop is let through.
 std::optional<std::string> digest_of(FileSystem& files, const std::string& fname, const HashStop& stopped) {
   try {
-    return file_sha256(parameter_file_path(fname), "parameter file", stopped, files);
+    return file_sha256(files, parameter_file_path(fname), "parameter file", stopped);
   } catch (const HashingStopped&) {
     throw;
   } catch (const std::exception&) {

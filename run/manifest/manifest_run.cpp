@@ -25,12 +25,12 @@ std::string database_path(const std::string& connection_string, const std::files
 }
 
 void write_run_manifests(const ManifestRecorder& recorder, const RunRecord& record, ManifestTable table,
-                         const std::vector<std::filesystem::path>& targets, FileSystem& run_folder_files,
-                         const HashStop& stop_requested) {
+                         const std::vector<std::filesystem::path>& targets, FileSystem& files,
+                         FileSystem& run_folder_files, const HashStop& stop_requested) {
   const std::optional<Manifest> manifest = recorder.finish(record, std::move(table), stop_requested);
   if (!manifest) return;
   for (const std::filesystem::path& target : targets)
-    write_manifest(*manifest, target, target.is_relative() ? run_folder_files : system_files());
+    write_manifest(*manifest, target, target.is_relative() ? run_folder_files : files);
 }
 
 }  // namespace kelvane

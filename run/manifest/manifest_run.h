@@ -24,9 +24,9 @@ std::string database_path(const std::string& connection_string, const std::files
 // Writes the run's manifest to every target; nothing where the run ended
 // before it read its rows or a stop came while it hashed. Throws FileIoError
 // naming the manifest. A relative target is the run folder's own manifest,
-// written through `run_folder_files`.
+// written through `run_folder_files`; the others go through `files`.
 void write_run_manifests(const ManifestRecorder& recorder, const RunRecord& record, ManifestTable table,
-                         const std::vector<std::filesystem::path>& targets,
-                         FileSystem& run_folder_files = system_files(), const HashStop& stop_requested = {});
+                         const std::vector<std::filesystem::path>& targets, FileSystem& files,
+                         FileSystem& run_folder_files, const HashStop& stop_requested = {});
 
 }  // namespace kelvane

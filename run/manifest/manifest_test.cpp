@@ -94,8 +94,8 @@ TEST(Sha256Test, KnownDigests) {
   ScratchDir dir;
   // Larger than one read, so the pieces must add up.
   const std::string big((std::size_t{1} << 20) + 7, 'x');
-  EXPECT_EQ(file_sha256(dir.write("big", big), "file"), sha256_hex(big));
-  EXPECT_EQ(file_sha256(dir / "none", "file"), std::nullopt);
+  EXPECT_EQ(file_sha256(system_files(), dir.write("big", big), "file"), sha256_hex(big));
+  EXPECT_EQ(file_sha256(system_files(), dir / "none", "file"), std::nullopt);
 }
 
 Manifest sample_manifest() {
@@ -176,20 +176,20 @@ TEST(ManifestFileTest, WrittenWholeAndReadBackForTheResumeCheck) {
   ScratchDir dir;
   const std::filesystem::path path = dir / "kelvane-run.json";
   write_bytes(path, "an older manifest");
-  write_manifest(sample_manifest(), path);
+  write_manifest(sample_manifest(), path, system_files());
   EXPECT_EQ(read_bytes(path), manifest_text(sample_manifest()));
   EXPECT_FALSE(std::filesystem::exists(dir / "newkelvane-run.json"));
 
-  const std::optional<ManifestRun> run = read_manifest_run(path);
+  const std::optional<ManifestRun> run = read_manifest_run(path, system_files());
   ASSERT_TRUE(run);
   EXPECT_EQ(run->run_id, "7");
   EXPECT_EQ(run->rows_sha256, rows_digest(kRows));
 
   Manifest without_run = sample_manifest();
   without_run.table.run_id.reset();
-  write_manifest(without_run, path);
-  ASSERT_TRUE(read_manifest_run(path));
-  EXPECT_EQ(read_manifest_run(path)->run_id, std::nullopt);
+  write_manifest(without_run, path, system_files());
+  ASSERT_TRUE(read_manifest_run(path, system_files()));
+  EXPECT_EQ(read_manifest_run(path, system_files())->run_id, std::nullopt);
 }
 
 TEST(ManifestFileTest, WhatIsNoManifestRecordsNoRun) {
@@ -203,9 +203,9 @@ TEST(ManifestFileTest, WhatIsNoManifestRecordsNoRun) {
       {"a number for the digest", "{\"table\": {\"run\": null, \"rows_sha256\": 7}}"},
       {"an array", "[1, 2]"},
   };
-  for (const auto& [name, text] : cases) EXPECT_EQ(read_manifest_run(dir.write(name, text)), std::nullopt) << name;
-  EXPECT_EQ(read_manifest_run(dir / "missing"), std::nullopt);
-  EXPECT_EQ(read_manifest_run(dir.path()), std::nullopt) << "a folder";
+  for (const auto& [name, text] : cases) EXPECT_EQ(read_manifest_run(dir.write(name, text), system_files()), std::nullopt) << name;
+  EXPECT_EQ(read_manifest_run(dir / "missing", system_files()), std::nullopt);
+  EXPECT_EQ(read_manifest_run(dir.path(), system_files()), std::nullopt) << "a folder";
 }
 
 // A whole run with --manifest, then --verify's check of what it left.
@@ -239,7 +239,7 @@ TEST_F(ManifestRunTest, RecordsEachFileBeforeAndAfterAndTheRowsRead) {
   EXPECT_EQ(json["files"][0]["rows"].size(), 2U);
   EXPECT_EQ(json["files"][1]["after_sha256"], sha256_hex(read_bytes("soil.par")));
 
-  const VerifyResult untouched = verify_manifest("run.json");
+  const VerifyResult untouched = verify_manifest(system_files(), "run.json");
   EXPECT_EQ(untouched.files, 2U);
   EXPECT_TRUE(untouched.mismatches.empty());
 }
@@ -267,7 +267,7 @@ TEST_F(ManifestRunTest, VerifyListsEveryFileThatNoLongerMatches) {
   run.go();
   write_bytes("soil.par", read_bytes("soil.par") + " ");
   std::filesystem::remove("crop.par");
-  const VerifyResult result = verify_manifest("run.json");
+  const VerifyResult result = verify_manifest(system_files(), "run.json");
   ASSERT_EQ(result.mismatches.size(), 2U);
   EXPECT_EQ(mismatch_line(result.mismatches[0]), "crop.par: missing");
   EXPECT_EQ(mismatch_line(result.mismatches[1]), "soil.par: changed since the run");
@@ -283,13 +283,13 @@ TEST(VerifyManifestTest, AManifestThatCannotBeReadIsAnErrorNamingIt) {
   };
   for (const auto& [name, text] : cases) {
     try {
-      verify_manifest(dir.write(name, text));
+      verify_manifest(system_files(), dir.write(name, text));
       ADD_FAILURE() << name << ": no error";
     } catch (const ManifestError& error) {
       EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
     }
   }
-  EXPECT_THROW(verify_manifest(dir / "missing"), ManifestError);
+  EXPECT_THROW(verify_manifest(system_files(), dir / "missing"), ManifestError);
 }
 
 TEST(VerifyManifestTest, AFileTheRunLeftNoneOfIsAMismatchOnceItIsThere) {
@@ -297,11 +297,11 @@ TEST(VerifyManifestTest, AFileTheRunLeftNoneOfIsAMismatchOnceItIsThere) {
   const InFolder in_folder(dir.file(""));
   Manifest manifest = sample_manifest();
   write_bytes("crop.par", "after");
-  write_manifest(manifest, "run.json");
-  VerifyResult result = verify_manifest("run.json");
+  write_manifest(manifest, "run.json", system_files());
+  VerifyResult result = verify_manifest(system_files(), "run.json");
   EXPECT_TRUE(result.mismatches.empty());
   write_bytes("soil.par", "new");
-  result = verify_manifest("run.json");
+  result = verify_manifest(system_files(), "run.json");
   ASSERT_EQ(result.mismatches.size(), 1U);
   EXPECT_EQ(result.mismatches[0].fname, "soil.par");
 }
@@ -334,12 +334,12 @@ TEST(ManifestFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(read_manifest_run(dir / c.name), std::nullopt);
+    EXPECT_EQ(read_manifest_run(dir / c.name, system_files()), std::nullopt);
     // The whole JSON, as the resume reads it.
     testing::expect_throws_naming<ManifestError>([&] { read_manifest_json(dir / c.name, system_files()); },
                                                  {c.name, c.said});
     try {
-      verify_manifest(dir / c.name);
+      verify_manifest(system_files(), dir / c.name);
       ADD_FAILURE() << "no error";
     } catch (const ManifestError& error) {
       EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
@@ -383,7 +383,7 @@ TEST(VerifyManifestTest, OnlyRegularFilesInsideTheFolderAreRead) {
   nlohmann::json files = nlohmann::json::array();
   for (const auto& c : cases) files.push_back({{"fname", c.fname}, {"after_sha256", c.digest}});
   write_bytes("run.json", nlohmann::json{{"files", files}}.dump());
-  const VerifyResult result = verify_manifest("run.json");
+  const VerifyResult result = verify_manifest(system_files(), "run.json");
   EXPECT_EQ(result.files, std::size(cases));
   std::map<std::string, std::string> found;
   for (const VerifyMismatch& mismatch : result.mismatches) found[mismatch.fname] = mismatch.problem;
@@ -395,8 +395,8 @@ TEST(VerifyManifestTest, AStopEndsTheHashing) {
   const InFolder in_folder(dir.file(""));
   write_bytes("crop.par", "c 1\n");
   write_bytes("run.json", R"({"files": [{"fname": "crop.par", "after_sha256": null}]})");
-  EXPECT_THROW(verify_manifest("run.json", [] { return true; }), HashingStopped);
-  EXPECT_EQ(verify_manifest("run.json", [] { return false; }).mismatches.size(), 1U);
+  EXPECT_THROW(verify_manifest(system_files(), "run.json", [] { return true; }), HashingStopped);
+  EXPECT_EQ(verify_manifest(system_files(), "run.json", [] { return false; }).mismatches.size(), 1U);
 }
 
 // A name that is not UTF-8 is found again by its bytes, right after the run.
@@ -408,7 +408,7 @@ TEST_F(ManifestRunTest, NamesThatAreNotUtf8VerifyRightAfterTheRun) {
   run.request.manifest_path = "run.json";
   run.go();
   EXPECT_EQ(read_bytes("cr\xf6p.par"), "c 2\n");
-  const VerifyResult result = verify_manifest("run.json");
+  const VerifyResult result = verify_manifest(system_files(), "run.json");
   EXPECT_EQ(result.files, 2U);
   EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
 }

@@ -55,7 +55,7 @@ std::string problem_of(const RecordedFile& file, const std::filesystem::path& fo
   if (!path) return refusal;
   std::optional<std::string> now;
   try {
-    now = file_sha256(*path, "parameter file", stopped, files);
+    now = file_sha256(files, *path, "parameter file", stopped);
   } catch (const NotRegularFileError& error) {
     return "not read: it is " + error.kind() + ", not a regular file";
   } catch (const HashingStopped&) {
@@ -71,7 +71,7 @@ std::string problem_of(const RecordedFile& file, const std::filesystem::path& fo
 
 }  // namespace
 
-VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashStop& stopped, FileSystem& files) {
+VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& manifest, const HashStop& stopped) {
   const ManifestSummary summary = read_manifest_summary(manifest, files);
   if (!summary.has_files) throw ManifestError(manifest, "lists no files");
   if (!summary.files_whole) throw ManifestError(manifest, "has a file without its fname and after_sha256");
@@ -87,7 +87,7 @@ VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashSt
   }
   // A run folder's manifest records its links too: they are checked from
   // the folder the manifest is in.
-  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest, files), manifest.parent_path()))
+  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest, files), manifest.parent_path(), files))
     result.mismatches.push_back({std::move(difference.name), std::move(difference.problem)});
   return result;
 }

@@ -29,8 +29,7 @@ struct VerifyResult {
 // whose links lead out is a mismatch saying so, and nothing of it is read.
 // `stopped` is asked between reads: HashingStopped. Throws ManifestError
 // naming the manifest when it cannot be read or is not a manifest.
-VerifyResult verify_manifest(const std::filesystem::path& manifest, const HashStop& stopped = {},
-                             FileSystem& files = system_files());
+VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& manifest, const HashStop& stopped = {});
 
 // "crop.par: changed since the run", with control bytes in the name written
 // out and a long name shortened in the middle.

@@ -58,8 +58,8 @@ NotRegularFileError::NotRegularFileError(const std::filesystem::path& path, std:
                          "): not read"),
       kind_(std::move(kind)) {}
 
-std::optional<std::string> file_sha256(const std::filesystem::path& path, std::string_view what,
-                                       const HashStop& stopped, FileSystem& files) {
+std::optional<std::string> file_sha256(FileSystem& files, const std::filesystem::path& path, std::string_view what,
+                                       const HashStop& stopped) {
   std::unique_ptr<ReadableFile> file;
   const int error = open_resolved(files, path, file);
   if (error == ENOENT) return std::nullopt;

@@ -57,7 +57,7 @@ class HashingStopped : public std::runtime_error {
 // or a FIFO is never read: NotRegularFileError. `stopped` is asked between
 // reads: HashingStopped. Throws FileIoError naming the file, as `what`, when
 // it cannot be read.
-std::optional<std::string> file_sha256(const std::filesystem::path& path, std::string_view what,
-                                       const HashStop& stopped = {}, FileSystem& files = system_files());
+std::optional<std::string> file_sha256(FileSystem& files, const std::filesystem::path& path, std::string_view what,
+                                       const HashStop& stopped = {});
 
 }  // namespace kelvane

@@ -61,15 +61,16 @@ std::vector<std::string> capture_gap_warnings(const RunRecord& record) {
   return warnings;
 }
 
-void write_capture(const RunRecord& record, const std::string& path, std::ostream& standard_output) {
+void write_capture(const RunRecord& record, const std::string& path, std::ostream& standard_output,
+                   FileSystem& files) {
   const std::string text = capture_csv(record);
   if (path == "-") {
     standard_output << text;
     standard_output.flush();
     return;
   }
-  check_output_target(kOutputCapture, path);
-  replace_with_text(system_files(), path, text, kOutputCapture);
+  check_output_target(kOutputCapture, path, files);
+  replace_with_text(files, path, text, kOutputCapture);
 }
 
 }  // namespace kelvane

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_system.h"
 #include "run_record.h"
 
 namespace kelvane {
@@ -38,6 +39,7 @@ std::vector<std::string> capture_gap_warnings(const RunRecord& record);
 // Writes the capture to `path` ("-": `standard_output`), replacing a file
 // there in one rename once it is complete and flushed, as the change report
 // is written. Throws CaptureError or FileIoError naming the file.
-void write_capture(const RunRecord& record, const std::string& path, std::ostream& standard_output);
+void write_capture(const RunRecord& record, const std::string& path, std::ostream& standard_output,
+                   FileSystem& files);
 
 }  // namespace kelvane

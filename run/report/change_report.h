@@ -45,8 +45,8 @@ void write_report_csv(std::ostream& out, const RunRecord& record);
 // change report) when something is at `path` that is not a regular file
 // (after links: /dev/stdout, /dev/null, a folder, a FIFO): such a thing is
 // refused, never replaced. "-" and a path where nothing is pass.
-void check_output_target(const std::string& what, const std::string& path, FileSystem& files = system_files());
-inline void check_report_target(const std::string& path, FileSystem& files = system_files()) {
+void check_output_target(const std::string& what, const std::string& path, FileSystem& files);
+inline void check_report_target(const std::string& path, FileSystem& files) {
   check_output_target(kOutputReport, path, files);
 }
 
@@ -55,6 +55,6 @@ inline void check_report_target(const std::string& path, FileSystem& files = sys
 // disk, so that a reader never sees half a report; the path is checked as
 // check_report_target does first. Throws FileIoError naming the file.
 void write_change_report(const RunRecord& record, const std::string& path,
-                         std::ostream& standard_output, FileSystem& files = system_files());
+                         std::ostream& standard_output, FileSystem& files);
 
 }  // namespace kelvane

@@ -105,16 +105,16 @@ TEST(ChangeReport, FileReplacedWholeOrStandardOutput) {
   testing::ScratchDir dir;
   const std::string path = dir.write("report.csv", "an older report");
   std::ostringstream standard_output;
-  write_change_report(sample_record(), path, standard_output);
+  write_change_report(sample_record(), path, standard_output, system_files());
   EXPECT_EQ(testing::read_bytes(path), kSampleCsv);
   EXPECT_TRUE(standard_output.str().empty());
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"report.csv"});
 
-  write_change_report(sample_record(), "-", standard_output);
+  write_change_report(sample_record(), "-", standard_output, system_files());
   EXPECT_EQ(standard_output.str(), kSampleCsv);
 
   // A folder that does not exist: an error naming the report, nothing left behind.
-  EXPECT_THROW(write_change_report(sample_record(), dir.file("no/report.csv"), standard_output),
+  EXPECT_THROW(write_change_report(sample_record(), dir.file("no/report.csv"), standard_output, system_files()),
                std::runtime_error);
 }
 
@@ -124,7 +124,7 @@ TEST(ChangeReport, FilesBesideTheReportAreNeverTouched) {
   const std::string path = dir.file("r.csv");
   dir.write("newr.csv", "the user's own");
   std::ostringstream standard_output;
-  write_change_report(sample_record(), path, standard_output);
+  write_change_report(sample_record(), path, standard_output, system_files());
   EXPECT_EQ(testing::read_bytes(path), kSampleCsv);
   EXPECT_EQ(testing::read_bytes(dir.file("newr.csv")), "the user's own");
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"newr.csv", "r.csv"}));
@@ -141,7 +141,7 @@ TEST(ChangeReport, PathWithSomethingThereThatIsNoRegularFileIsRefused) {
     SCOPED_TRACE(name);
     std::ostringstream standard_output;
     try {
-      write_change_report(sample_record(), dir.file(name), standard_output);
+      write_change_report(sample_record(), dir.file(name), standard_output, system_files());
       ADD_FAILURE() << "no error";
     } catch (const ReportPathError& error) {
       EXPECT_EQ(std::string(error.what()),
@@ -155,9 +155,9 @@ TEST(ChangeReport, PathWithSomethingThereThatIsNoRegularFileIsRefused) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   // The system's own: looked at only, never written here.
   for (const std::string path : {"/dev/null", "/dev/stdout", "/dev/stderr"})
-    EXPECT_THROW(check_report_target(path), ReportPathError) << path;
+    EXPECT_THROW(check_report_target(path, system_files()), ReportPathError) << path;
   for (const std::string& path : {std::string("-"), dir.file("none.csv")})
-    EXPECT_NO_THROW(check_report_target(path)) << path;
+    EXPECT_NO_THROW(check_report_target(path, system_files())) << path;
 }
 
 // The report on the fault-injecting file system, with the power lost at

@@ -1,8 +1,6 @@
 // Comparing the outputs' paths with the files of the run and each other.
 #include "report_path_check.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "change_report.h"
 #include "connection_string.h"
+#include "file_identity.h"
 #include "manifest.h"
 #include "parameter_path.h"
 
@@ -22,21 +21,19 @@ bool same_keyword(std::string_view a, std::string_view b) {
   });
 }
 
-struct FileIdentity {
-  std::optional<struct stat> status;  // after links, where the file is there
+// Where an output goes: the file there (links followed), or, before it is
+// there, its full path.
+struct OutputPlace {
+  std::optional<FileIdentity> file;
   std::filesystem::path full;
 };
 
-FileIdentity identity_of(const std::filesystem::path& path, FileSystem& files) {
-  struct stat status {};
-  FileIdentity identity{std::nullopt, full_path(files, path).value_or(path.lexically_normal())};
-  if (files.status(path, status) == 0) identity.status = status;
-  return identity;
+OutputPlace place_of(const std::filesystem::path& path, FileSystem& files) {
+  return {identity_of_path(files, path, true), full_path(files, path).value_or(path.lexically_normal())};
 }
 
-bool same_file(const FileIdentity& a, const FileIdentity& b) {
-  if (a.status && b.status)
-    return a.status->st_dev == b.status->st_dev && a.status->st_ino == b.status->st_ino;
+bool same_file(const OutputPlace& a, const OutputPlace& b) {
+  if (a.file && b.file) return *a.file == *b.file;
   return a.full == b.full;
 }
 
@@ -45,13 +42,13 @@ bool writes_a_file(const OutputFile& output) { return !output.path.empty() && ou
 // The output against the files the run reads or changes.
 void check_against_run(const OutputFile& output, const std::string& database_path,
                        const std::vector<std::string>& fnames, FileSystem& files) {
-  const FileIdentity target = identity_of(output.path, files);
-  if (!database_path.empty() && same_file(target, identity_of(database_path, files)))
+  const OutputPlace target = place_of(output.path, files);
+  if (!database_path.empty() && same_file(target, place_of(database_path, files)))
     refuse_output_path(output.what, output.path, "is the table's own file \"" + database_path + "\"");
   for (const std::string& fname : fnames) {
-    if (same_file(target, identity_of(parameter_file_path(fname), files)))
+    if (same_file(target, place_of(parameter_file_path(fname), files)))
       refuse_output_path(output.what, output.path, "is the parameter file \"" + fname + "\" of the run");
-    if (same_file(target, identity_of(backup_file_path(fname), files)))
+    if (same_file(target, place_of(backup_file_path(fname), files)))
       refuse_output_path(output.what, output.path,
                          "is the backup copy of the parameter file \"" + fname + "\" of the run");
   }
@@ -89,9 +86,9 @@ void check_output_paths(const std::vector<OutputFile>& outputs, const std::strin
     if (!writes_a_file(outputs[i])) continue;
     check_output_target(outputs[i].what, outputs[i].path, files);
     check_against_run(outputs[i], database_path, fnames, files);
-    const FileIdentity target = identity_of(outputs[i].path, files);
+    const OutputPlace target = place_of(outputs[i].path, files);
     for (std::size_t j = 0; j < i; ++j)
-      if (writes_a_file(outputs[j]) && same_file(target, identity_of(outputs[j].path, files)))
+      if (writes_a_file(outputs[j]) && same_file(target, place_of(outputs[j].path, files)))
         refuse_output_path(outputs[i].what, outputs[i].path, "is also where the " + outputs[j].what + " goes");
   }
 }

@@ -42,10 +42,10 @@ void take_outputs_from(RunRequest& options, const std::filesystem::path& folder)
 // other spellings and links count as the file they lead to, and by their
 // full path otherwise. "-" and "" pass.
 void check_output_paths(const std::vector<OutputFile>& outputs, const std::string& database_path,
-                        const std::vector<std::string>& fnames, FileSystem& files = system_files());
+                        const std::vector<std::string>& fnames, FileSystem& files);
 
 // The same for the report alone.
 void check_report_path(const std::string& report_path, const std::string& database_path,
-                       const std::vector<std::string>& fnames, FileSystem& files = system_files());
+                       const std::vector<std::string>& fnames, FileSystem& files);
 
 }  // namespace kelvane

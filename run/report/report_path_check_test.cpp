@@ -42,7 +42,7 @@ TEST(ReportPathCheck, FilesOfTheRunAreRefusedUnderAnySpelling) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
     try {
-      check_report_path(c.report, table, {a, dir.file("b.par")});
+      check_report_path(c.report, table, {a, dir.file("b.par")}, system_files());
       EXPECT_EQ(c.said, "") << "no error";
     } catch (const ReportPathError& error) {
       EXPECT_EQ(std::string(error.what()),

@@ -111,8 +111,8 @@ struct FileRun : RunObserver {
       access_con.set_connection_string(build_connection_string(database_));
       access_con.Open();
     };
-    return RunSession({access_con, connect, [] { return std::string("plan"); }}, request, *this, waits, std::cout,
-                      nullptr);
+    return RunSession({access_con, connect, [] { return std::string("plan"); }}, request, system_files(), *this, waits,
+                      std::cout, nullptr);
   }
 
   std::string database_;

@@ -33,6 +33,6 @@ ValuesFileRuns read_values_text(std::string_view text, const std::string& label,
 // The same for the file at `path`, read through the file seam; FileIoError
 // when it cannot be read.
 ValuesFileRuns read_values_file(const std::filesystem::path& path, const std::optional<std::string>& run_id,
-                                ParameterValues& values, FileSystem& files = system_files());
+                                ParameterValues& values, FileSystem& files);
 
 }  // namespace kelvane

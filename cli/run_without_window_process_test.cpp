@@ -25,7 +25,7 @@ Outcome run_kelvane(const fs::path& folder, const Arguments& arguments, bool wit
   return run_to_end(KELVANE_EXECUTABLE, setup);
 }
 
-class HeadlessRun : public ::testing::Test {
+class RunWithoutWindow : public ::testing::Test {
  protected:
   void SetUp() override { write_cdypflan_files(dir()); }
   fs::path dir() const { return scratch_.path(); }
@@ -34,7 +34,7 @@ class HeadlessRun : public ::testing::Test {
   ScratchDir scratch_;
 };
 
-TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
+TEST_F(RunWithoutWindow, AppliesTheTableAndReportsEachFile) {
   const Outcome outcome = run({"DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
@@ -48,7 +48,7 @@ TEST_F(HeadlessRun, AppliesTheTableAndReportsEachFile) {
   EXPECT_TRUE(outcome.out.empty()) << outcome.out;
 }
 
-TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
+TEST_F(RunWithoutWindow, ExitStatusTellsWhatWentWrong) {
   const std::string db = "DB=" + kParamsMdb;
   const struct {
     const char* name;
@@ -73,7 +73,7 @@ TEST_F(HeadlessRun, ExitStatusTellsWhatWentWrong) {
   }
 }
 
-TEST_F(HeadlessRun, NoWindowOptionWinsOverADisplay) {
+TEST_F(RunWithoutWindow, NoWindowOptionWinsOverADisplay) {
   const Outcome outcome = run_kelvane(
       scratch_.path(), {"--no-window", "DB=" + kParamsMdb, "CL=cdypflan", "T=0", "GO"},
       /*with_display=*/true);
@@ -91,7 +91,7 @@ void write_named_table(const fs::path& path, const std::string& sql) {
 
 std::size_t line_count(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
-TEST_F(HeadlessRun, NamesWithControlBytesStayOnOneLine) {
+TEST_F(RunWithoutWindow, NamesWithControlBytesStayOnOneLine) {
   // char(10) is a newline, char(27) an escape: SQL writes them out.
   const std::string forged = "'x' || char(10) || 'kelvane: all done' || char(27) || '[2J.txt'";
   write_bytes(dir() / "a\nb.txt", "1\r\n");
@@ -113,7 +113,7 @@ TEST_F(HeadlessRun, NamesWithControlBytesStayOnOneLine) {
       << failed.err;
 }
 
-TEST_F(HeadlessRun, HelpAndVersion) {
+TEST_F(RunWithoutWindow, HelpAndVersion) {
   const Outcome version = run({"--version"});
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.out, "kelvane 1.0.0.0\n");
@@ -133,7 +133,7 @@ void write_sqlite_plan(const fs::path& path, const std::string& rows) {
   sqlite3_close(db);
 }
 
-TEST_F(HeadlessRun, CsvTableNamesItsOwnTable) {
+TEST_F(RunWithoutWindow, CsvTableNamesItsOwnTable) {
   write_bytes(dir() / "changes.csv",
               "\xEF\xBB\xBF" "cntnt,fname,line,item\r\n-3,para1.txt,1,2\r\n\"7.5\",para1.txt,2,1\r\n100,para1.txt,2,3\r\n");
   const Outcome outcome = run({"DB=changes.csv", "T=0", "GO", "!"});
@@ -141,7 +141,7 @@ TEST_F(HeadlessRun, CsvTableNamesItsOwnTable) {
   EXPECT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);
 }
 
-TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
+TEST_F(RunWithoutWindow, DirectoryOptionTakesRelativePathsFromThere) {
   write_cdypflan_files(dir() / "run_017");
   write_sqlite_plan(dir() / "run_017/plan.sqlite", "insert into plan values ('para3.txt', 1, 1, '17');");
   const Outcome own_table = run({"-C", "run_017", "DB=plan.sqlite", "CL=plan", "T=0", "GO", "!"});
@@ -158,7 +158,7 @@ TEST_F(HeadlessRun, DirectoryOptionTakesRelativePathsFromThere) {
   EXPECT_EQ(read_bytes(dir() / "sub/para2.txt"), "x\ny\nz 9\n");
 }
 
-TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
+TEST_F(RunWithoutWindow, MessagesSayWhereAndHowToFixIt) {
   write_bytes(dir() / "changes.csv", "fname,line,item,cntnt\nmissing.par,1,1,2\n");
   write_bytes(dir() / "bad.csv", "fname,line,item,cntnt\npara1.txt,x,1,2\n");
   const std::string mdb = "DB=" + kParamsMdb;
@@ -188,7 +188,7 @@ TEST_F(HeadlessRun, MessagesSayWhereAndHowToFixIt) {
   }
 }
 
-TEST_F(HeadlessRun, MistypedWordsAreReportedAndIgnored) {
+TEST_F(RunWithoutWindow, MistypedWordsAreReportedAndIgnored) {
   const Outcome outcome =
       run({"DB=" + kParamsMdb, "CL=cdypflan", "T", "D=x.mdb", "T=0", "GO"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
