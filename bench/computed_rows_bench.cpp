@@ -27,6 +27,7 @@
 #include "run_request.h"
 #include "run_session.h"
 #include "update_run.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -50,7 +51,7 @@ struct BenchRun : RunObserver {
     return {{access_con, connect, [this] { return table_; }}, RunRequest{}, system_files(), *this, waits, std::cout, nullptr};
   }
 
-  Connection access_con;
+  Connection access_con{system_files()};
   SleepWaits waits{std::chrono::milliseconds(0)};
   std::string database_;
   std::string table_;

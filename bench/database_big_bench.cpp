@@ -14,6 +14,7 @@
 #include "median.h"
 #include "query.h"
 #include "table.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -28,16 +29,16 @@ double elapsed_ms(const std::function<void()>& work) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-class CountingSink : public MdbRowSink {
+class CountingSink : public TableRowSink {
  public:
-  void begin(const std::vector<MdbColumnInfo>&) override {}
+  void begin(const std::vector<TableColumn>&) override {}
   void row(const std::vector<Value>&) override { ++rows; }
   std::size_t rows = 0;
 };
 
 // The file read alone: every row of `big` decoded from the Access file.
 std::size_t scan_table(const std::string& path) {
-  AccessFile file(path);
+  AccessFile file(system_files(), path);
   CountingSink sink;
   file.read_table(*file.find_table("big"), sink);
   return sink.rows;
@@ -45,7 +46,7 @@ std::size_t scan_table(const std::string& path) {
 
 // What the window shows for a table: connect and read all rows and columns.
 std::size_t open_table(const std::string& path) {
-  Connection connection;
+  Connection connection{system_files()};
   connection.set_connection_string(build_connection_string(path));
   connection.Open();
   Table table(connection, "big");
@@ -55,7 +56,7 @@ std::size_t open_table(const std::string& path) {
 
 // The update run's queries, read field by field as the run reads them.
 std::size_t run_queries(const std::string& path) {
-  Connection connection;
+  Connection connection{system_files()};
   connection.set_connection_string(build_connection_string(path));
   connection.Open();
   connection.drop_loaded_tables();

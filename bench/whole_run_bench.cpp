@@ -29,6 +29,7 @@
 #include "run_session.h"
 #include "table.h"
 #include "update_run.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -67,7 +68,7 @@ struct BenchRun : RunObserver {
     return read_change_table(source, open_table(source), {}, *this, system_files());
   }
 
-  Connection access_con;
+  Connection access_con{system_files()};
   SleepWaits waits{std::chrono::milliseconds(0)};
   std::string database_;
   std::string table_;
@@ -125,7 +126,7 @@ void queries(const fs::path& dir) {
     BenchRun(db, "plan").rows();
   });
   const double table = best_ms(3, [&] {
-    Connection connection;
+    Connection connection{system_files()};
     connection.set_connection_string(build_connection_string(db));
     connection.Open();
     Table whole(connection, "plan");

@@ -53,7 +53,7 @@ TEST(ProgressLines, AFileThatIsALinkOnTheRunsFileSystemIsSaidToBeReplaced) {
   files.put_link("/d/crop.par", "real.par");
   files.put_file("/d/soil.par", "1\n");
   StopSignals signals;
-  Connection connection;
+  Connection connection{files};
   ProgressLines progress(signals, /*quiet=*/false, /*follow_symlinks=*/false, connection, "plan", files);
   ::testing::internal::CaptureStderr();
   for (const char* fname : {"/d/crop.par", "/d/soil.par"}) {

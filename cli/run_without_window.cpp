@@ -45,7 +45,7 @@ int run_without_window(const CommandLine& line, FileSystem& files) {
   }
   const auto started = std::chrono::steady_clock::now();
   WindowlessRequest request = read_windowless_request(line, files);
-  Connection connection;
+  Connection connection{files};
   RunParts parts{signals, files, request, connection, lines};
   const StepOutcome outcome = run_steps(parts);
   if (!request.quiet && outcome.summed_up) print_summary(outcome, started);

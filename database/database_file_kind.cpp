@@ -5,7 +5,7 @@
 
 #include "database_errors.h"
 #include "database_path.h"
-#include "table_file.h"
+#include "database_file.h"
 
 namespace kelvane {
 namespace {
@@ -23,8 +23,8 @@ constexpr std::size_t kAccessVersionOffset = 0x14;
 // bytes.
 constexpr std::size_t kHeadSize = 4096;
 
-[[noreturn]] void refuse(const std::string& path, const std::string& why) {
-  throw DatabaseError("cannot open database \"" + full_path(path) + "\": " + why);
+[[noreturn]] void refuse(FileSystem& files, const std::string& path, const std::string& why) {
+  throw DatabaseError("cannot open database \"" + shown_path(files, path) + "\": " + why);
 }
 
 bool is_access_header(std::string_view header) {
@@ -33,19 +33,19 @@ bool is_access_header(std::string_view header) {
   return magic == kJetMagic || magic == kAceMagic;
 }
 
-void check_whole_pages(const std::string& path, std::string_view header, std::uint64_t size) {
+void check_whole_pages(FileSystem& files, const std::string& path, std::string_view header, std::uint64_t size) {
   const std::uint64_t page_size = header[kAccessVersionOffset] == 0 ? 2048 : 4096;
   if (size % page_size != 0) {
-    refuse(path, "the file is cut short or damaged (" + std::to_string(size) +
+    refuse(files, path, "the file is cut short or damaged (" + std::to_string(size) +
                      " bytes is not a whole number of " + std::to_string(page_size) + "-byte pages)");
   }
 }
 
 }  // namespace
 
-DatabaseHead read_database_head(const std::string& path) {
-  const RegularFile file(path);
-  if (file.size() == 0) refuse(path, "the file is empty");
+DatabaseHead read_database_head(FileSystem& files, const std::string& path) {
+  DatabaseFile file(files, path);
+  if (file.size() == 0) refuse(files, path, "the file is empty");
   DatabaseHead head;
   head.bytes = file.read_start(kHeadSize);
   const std::string_view bytes = head.bytes;
@@ -56,10 +56,10 @@ DatabaseHead read_database_head(const std::string& path) {
   } else if (bytes.starts_with(kOle2Magic)) {
     head.kind = DatabaseKind::kXls;
   } else if (is_access_header(bytes)) {
-    check_whole_pages(path, bytes, file.size());
+    check_whole_pages(files, path, bytes, file.size());
     head.kind = DatabaseKind::kAccess;
   } else {
-    refuse(path, "not an Access, SQLite or spreadsheet file (.xlsx, .xlsm, .ods, .xls)");
+    refuse(files, path, "not an Access, SQLite or spreadsheet file (.xlsx, .xlsm, .ods, .xls)");
   }
   return head;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "file_system.h"
+
 namespace kelvane {
 
 enum class DatabaseKind {
@@ -22,6 +24,6 @@ struct DatabaseHead {
 
 // Throws DatabaseError naming the path when it is missing, a folder, empty,
 // cut short or not a database of a known kind.
-DatabaseHead read_database_head(const std::string& path);
+DatabaseHead read_database_head(FileSystem& files, const std::string& path);
 
 }  // namespace kelvane

@@ -1,16 +1,14 @@
 // Absolute paths for messages.
 #include "database_path.h"
 
-#include <filesystem>
-#include <system_error>
+#include <optional>
 
 namespace kelvane {
 
-std::string full_path(const std::string& path) {
+std::string shown_path(FileSystem& files, const std::string& path) {
   if (path.empty()) return path;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+  const std::optional<std::filesystem::path> absolute = full_path(files, path);
+  return absolute ? absolute->string() : path;
 }
 
 }  // namespace kelvane

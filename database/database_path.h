@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "file_system.h"
+
 namespace kelvane {
 
-// The path made absolute, so that a message about a relative name says
-// which folder it was looked for in; the path as given when that fails.
-std::string full_path(const std::string& path);
+// The path made absolute from the current folder of `files`, so that a
+// message about a relative name says which folder it was looked for in;
+// the path as given when that fails.
+std::string shown_path(FileSystem& files, const std::string& path);
 
 }  // namespace kelvane

@@ -45,26 +45,26 @@ std::string without_trailing_blanks(std::string text) {
 
 }  // namespace
 
-std::unique_ptr<Provider> Provider::open(std::string_view connection_string) {
+std::unique_ptr<Provider> Provider::open(FileSystem& files, std::string_view connection_string) {
   const std::vector<ConnectionProperty> properties = parse_connection_string(connection_string);
   check_provider(property(properties, "Provider"));
   const std::optional<std::string> data_source = property(properties, "Data Source");
   if (!data_source) throw DatabaseError("the connection string names no Data Source");
   const std::string path = without_trailing_blanks(*data_source);
   if (const std::optional<char> delimiter = csv_delimiter_of(path)) {
-    return with_table_list(open_csv_provider(path, *delimiter));
+    return with_table_list(open_csv_provider(files, path, *delimiter));
   }
-  const DatabaseHead head = read_database_head(path);
+  const DatabaseHead head = read_database_head(files, path);
   switch (head.kind) {
     case DatabaseKind::kSqlite:
-      return with_table_list(open_sqlite_provider(path));
+      return with_table_list(open_sqlite_provider(files, path, head));
     case DatabaseKind::kZipWorkbook:
     case DatabaseKind::kXls:
-      return with_table_list(open_spreadsheet_provider(path, head.kind));
+      return with_table_list(open_spreadsheet_provider(files, path, head.kind));
     case DatabaseKind::kAccess:
       break;
   }
-  return with_table_list(open_access_provider(path, head));
+  return with_table_list(open_access_provider(files, path, head));
 }
 
 std::vector<std::string> Provider::table_names() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_system.h"
 #include "row_set.h"
 #include "table_listing.h"
 
@@ -15,11 +16,12 @@ namespace kelvane {
 class Provider {
  public:
   // Parses the connection string, checks its Provider, and opens its Data
-  // Source read-only, telling a CSV file by its name and the other kinds by
-  // their content (the file's first page is read once, here). Throws DatabaseError naming the path when the file is
+  // Source read-only in `files`, telling a CSV file by its name and the
+  // other kinds by their content (the file's first page is read once,
+  // here). The provider reads through `files`, which must outlive it. Throws DatabaseError naming the path when the file is
   // missing or not a database. A table that is not found is reported with
   // the tables the database has.
-  static std::unique_ptr<Provider> open(std::string_view connection_string);
+  static std::unique_ptr<Provider> open(FileSystem& files, std::string_view connection_string);
 
   virtual ~Provider() = default;
 

@@ -14,6 +14,7 @@
 #include "expect_error.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -26,7 +27,7 @@ using testing::test_data;
 using testing::write_bytes;
 
 std::unique_ptr<Provider> open_path(const std::string& path) {
-  return Provider::open(build_connection_string(path));
+  return Provider::open(system_files(), build_connection_string(path));
 }
 
 void execute(sqlite3* db, const std::string& sql) {
@@ -217,10 +218,10 @@ TEST(ProviderTest, RefusesWhatIsNotADatabaseNamingThePath) {
 
 TEST(ProviderTest, ChecksTheConnectionStringsProvider) {
   const std::string path = test_data("params.mdb");
-  EXPECT_NO_THROW(Provider::open("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + path + "   "));
-  expect_throws_naming<DatabaseError>([&] { Provider::open("Provider=SQLOLEDB;Data Source=" + path); },
+  EXPECT_NO_THROW(Provider::open(system_files(), "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + path + "   "));
+  expect_throws_naming<DatabaseError>([&] { Provider::open(system_files(), "Provider=SQLOLEDB;Data Source=" + path); },
                                       {"\"SQLOLEDB\""});
-  EXPECT_THROW(Provider::open("Data Source=" + path), DatabaseError);
+  EXPECT_THROW(Provider::open(system_files(), "Data Source=" + path), DatabaseError);
 }
 
 // A table read once serves every later statement, even when the file changes

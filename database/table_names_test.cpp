@@ -9,6 +9,7 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 Names table_names_of(const std::string& path) {
-  return Provider::open(build_connection_string(path))->table_names();
+  return Provider::open(system_files(), build_connection_string(path))->table_names();
 }
 
 TEST(TableNames, AccessFilesListTheirUserTablesInCatalogOrder) {

@@ -210,8 +210,9 @@ class SystemFiles : public FileSystem {
  public:
   int open_for_reading(const std::filesystem::path& path,
                        std::unique_ptr<ReadableFile>& file) override {
-    // O_NONBLOCK: a FIFO must not hold the run until someone writes to it.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // O_NONBLOCK: a FIFO must not hold the run until someone writes to it;
+    // O_NOCTTY: a terminal named by mistake must not become ours.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return errno;
     file = std::make_unique<SystemReadableFile>(std::move(fd));
     return 0;

@@ -7,6 +7,7 @@
 #include "csv_provider.h"
 #include "design_values.h"
 #include "spreadsheet_provider.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -28,7 +29,9 @@ std::optional<std::string> table_box_for_database(const std::string& db_name, co
   const std::string& path = db_name == "?" ? database_box_text : db_name;
   if (!table_box_text.empty() && table_box_text != kDesignTableBox) return std::nullopt;
   if (csv_delimiter_of(path)) return as_typed_in_the_box(csv_table_name(path));
-  if (const std::optional<std::string> sheet = only_sheet_of(path)) return as_typed_in_the_box(*sheet);
+  if (const std::optional<std::string> sheet = only_sheet_of(system_files(), path)) {
+    return as_typed_in_the_box(*sheet);
+  }
   return std::nullopt;
 }
 

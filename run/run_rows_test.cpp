@@ -13,6 +13,7 @@
 #include "params_tables.h"
 #include "scratch_dir.h"
 #include "update_run.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -30,7 +31,7 @@ TEST(RunRows, OneReadGroupedByFileInOrderOfFirstRow) {
                                                {"o'n.par", 1, 1, "q"},
                                                {"c.par", 1, 1, "unlisted"},
                                                {"b.par", 1, 5, "z2"}});
-  Connection connection;
+  Connection connection{system_files()};
   connection.set_connection_string(build_connection_string(dir.file("plan.sqlite")));
   connection.Open();
   const RunRows run = read_run_rows(connection.provider(), "plan");
@@ -61,7 +62,7 @@ TEST(RunRows, OneReadGroupedByFileInOrderOfFirstRow) {
 
 TEST(RunRows, AccessTablesLikeTheQueriesPerFile) {
   // The same rows a query per file gives, NULLs as 0 and empty text.
-  Connection connection;
+  Connection connection{system_files()};
   connection.set_connection_string(build_connection_string(testing::test_data("params.mdb")));
   connection.Open();
   const RunRows run = read_run_rows(connection.provider(), "changes");
@@ -98,7 +99,7 @@ TEST(RunRows, AnyTableNameIsAName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     testing::ScratchDir dir;
-    Connection connection;
+    Connection connection{system_files()};
     connection.set_connection_string(
         build_connection_string(dir.write(c.file, "fname,line,item,cntnt\na.par,1,1,2\n")));
     connection.Open();
@@ -132,7 +133,7 @@ TEST(RunRows, NulBytesAreRefusedNamingTheRow) {
                             "insert into plan values (" + std::string(c.second_row) + ");";
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-    Connection connection;
+    Connection connection{system_files()};
     connection.set_connection_string(build_connection_string(path));
     connection.Open();
     try {
@@ -174,7 +175,7 @@ TEST(RunRows, NamesNoFileCanHaveAreRefusedAsTheTableIsRead) {
         testing::write_bytes(database, "fname,line,item,cntnt\nok.par,1,1,2\n" + c.fname + ",1,1,2\n");
       else
         write_change_table(database, {{"ok.par", 1, 1, "2"}, {c.fname, 1, 1, "2"}});
-      Connection connection;
+      Connection connection{system_files()};
       connection.set_connection_string(build_connection_string(database));
       connection.Open();
       try {

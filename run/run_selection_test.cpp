@@ -14,6 +14,7 @@
 #include "run_rows.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -47,7 +48,7 @@ std::vector<std::string> names_of(const RunRows& run) {
 
 struct Opened {
   testing::ScratchDir dir;
-  Connection connection;
+  Connection connection{system_files()};
   explicit Opened(const std::string& sql) {
     execute(dir.file("plan.sqlite"), sql);
     connection.set_connection_string(build_connection_string(dir.file("plan.sqlite")));
@@ -129,7 +130,7 @@ TEST(RunSelection, CsvTableWithRunColumn) {
                                     "a.par,1,1,x,1\n"
                                     "shared.par,1,1,y,\n"
                                     "b.par,1,1,z,2\n");
-  Connection connection;
+  Connection connection{system_files()};
   connection.set_connection_string(build_connection_string(csv));
   connection.Open();
   EXPECT_EQ(names_of(read_run_rows(connection.provider(), "plan", "2")),

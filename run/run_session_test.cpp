@@ -81,7 +81,7 @@ struct FakeDiskRun : RunObserver {
   std::string database_bytes;
   testing::ScratchDir real_current_folder;
   InFolder in{real_current_folder.path().string()};
-  Connection access_con;
+  Connection access_con{system_files()};
   CountingWaits waits;
   std::ostringstream standard_output;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "connection_string.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -35,7 +36,7 @@ struct StoppingDriver : RunObserver, FileWork {
 
 // The rows of cdypflan, read as a run reads them.
 std::vector<FileRows> cdypflan_rows() {
-  Connection access_con;
+  Connection access_con{system_files()};
   RunTable table{access_con,
                  [&] {
                    access_con.set_connection_string(

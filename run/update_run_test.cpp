@@ -18,6 +18,7 @@
 #include "file_bytes.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
+#include "file_system.h"
 
 namespace kelvane {
 namespace {
@@ -44,7 +45,7 @@ struct RecordingWork : FileWork {
 struct TableRun {
   std::string database = std::string(KELVANE_TEST_DATA) + "/params.mdb";
   int connects = 0;
-  Connection access_con;
+  Connection access_con{system_files()};
   RecordingObserver observer;
   RecordingWork work;
   RunTable table;

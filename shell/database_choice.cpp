@@ -11,6 +11,7 @@
 #include "database_errors.h"
 #include "connection.h"
 #include "dataset.h"
+#include "file_system.h"
 
 namespace kelvane {
 
@@ -35,7 +36,7 @@ QString dropped_file(const QMimeData* mime) {
 }
 
 std::vector<TableListing> database_tables(const std::string& path) {
-  Connection probe;
+  Connection probe{system_files()};
   probe.set_connection_string(build_connection_string(path));
   try {
     probe.Open();

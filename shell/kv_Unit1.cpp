@@ -26,6 +26,7 @@
 #include "run_selection.h"
 #include "stop_question.h"
 #include "table_box_default.h"
+#include "file_system.h"
 
 Tfrm_kv1* frm_kv1 = nullptr;
 std::string db_name;
@@ -50,7 +51,7 @@ class ScopeExit {
 
 Tfrm_kv1::Tfrm_kv1(kelvane::CommandLine command_line, QWidget* parent)
     : QWidget(parent), command_line_(std::move(command_line)) {
-  access_con = std::make_unique<kelvane::Connection>();
+  access_con = std::make_unique<kelvane::Connection>(kelvane::system_files());
   table1 = std::make_unique<kelvane::Table>(*access_con, kelvane::kDesignShownTable);
   hq1 = std::make_unique<kelvane::Query>(*access_con);
   hq1->set_sql_lines({"select distinct fname from "});

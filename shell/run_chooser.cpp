@@ -14,6 +14,7 @@
 #include "double_quoted.h"
 #include "run_rows.h"
 #include "run_selection.h"
+#include "file_system.h"
 
 namespace kelvane {
 
@@ -65,7 +66,7 @@ std::optional<std::vector<std::string>> runs_if_readable(Provider& provider, con
 
 std::optional<std::vector<std::string>> runs_of_database_table(const std::string& path, const std::string& table) {
   if (path.empty() || path == "?" || table.empty()) return std::nullopt;
-  Connection probe;
+  Connection probe{system_files()};
   probe.set_connection_string(build_connection_string(path));
   try {
     probe.Open();

@@ -17,6 +17,7 @@
 #include "rewrite_waits.h"
 #include "run_session.h"
 #include "update_run.h"
+#include "file_system.h"
 
 namespace kelvane {
 
@@ -99,7 +100,7 @@ struct FileRun : RunObserver {
     *warnings << "kelvane: " << text << '\n';
   }
 
-  Connection access_con;
+  Connection access_con{system_files()};
   CountingWaits waits;
   RunRequest request;
   RunRecord record;  // of the last go(), however it ended

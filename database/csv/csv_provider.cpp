@@ -1,0 +1,54 @@
+// CSV files: the file's one table is copied into the in-memory database as
+// every provider over a file SQLite cannot read does (MemoryTablesProvider),
+// but at once, so that a bad file fails at connect.
+#include "csv_provider.h"
+
+#include <filesystem>
+
+#include "csv_table.h"
+#include "memory_tables_provider.h"
+#include "name_compare.h"
+
+namespace kelvane {
+namespace {
+
+class CsvProvider : public MemoryTablesProvider {
+ public:
+  CsvProvider(FileSystem& files, const std::string& path, char delimiter)
+      : MemoryTablesProvider(path), files_(files), delimiter_(delimiter), table_name_(csv_table_name(path)) {
+    load(table_name_);
+  }
+
+  std::vector<TableListing> table_list() override { return {{table_name_, ""}}; }
+
+ private:
+  std::optional<std::string> stored_name_of(std::string_view name) override {
+    if (!same_name(name, table_name_)) return std::nullopt;
+    return table_name_;
+  }
+
+  void copy_table(const std::string& stored_name, sqlite3* memory) override {
+    load_csv_table(files_, path(), delimiter_, stored_name, memory);
+  }
+
+  FileSystem& files_;
+  char delimiter_;
+  std::string table_name_;
+};
+
+}  // namespace
+
+std::optional<char> csv_delimiter_of(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  if (same_name(extension, ".csv")) return ',';
+  if (same_name(extension, ".tsv")) return '\t';
+  return std::nullopt;
+}
+
+std::string csv_table_name(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter) {
+  return std::make_unique<CsvProvider>(files, path, delimiter);
+}
+
+}  // namespace kelvane

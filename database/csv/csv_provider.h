@@ -1,0 +1,25 @@
+// A CSV or TSV file as the database: one table, named after the file.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "file_system.h"
+#include "provider.h"
+
+namespace kelvane {
+
+// ',' for a name ending in .csv, a tab for .tsv (in any case); nothing for
+// any other name. The content cannot tell a CSV file, so the name does.
+std::optional<char> csv_delimiter_of(const std::string& path);
+
+// The one table a CSV file holds: the file's name without folder and
+// extension ("plans/changes.csv" holds "changes").
+std::string csv_table_name(const std::string& path);
+
+// Reads the file at once, so that a bad file fails at connect. Throws
+// DatabaseError naming the file, the line and the column.
+std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter);
+
+}  // namespace kelvane
