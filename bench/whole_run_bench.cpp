@@ -3,9 +3,10 @@
 //     against one durable copy of the file (dd bs=1M conv=fsync); goal 2.5.
 //   --queries: the run's reading of a SQLite table of 200 000 rows over
 //     2 000 files without an index, against one full read of it; goal 2.
-//   --dry-run: the plan of the 20 000-row table `big` (500 files), against
-//     reading those files once; goal 2.
-// Usage: whole_run_bench --dir SCRATCH --params PARAMS_MDB
+//   --dry-run: the dry run of the 20 000-row table `big` (500 files) in a
+//     SQLite file, whole process, against reading the table with the
+//     sqlite3 shell and the files with cat; goal 2.
+// Usage: whole_run_bench --dir SCRATCH --kelvane PROGRAM
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -20,12 +21,12 @@
 #include <vector>
 
 #include "backup_copy.h"
+#include "child_process.h"
 #include "connection_string.h"
 #include "dataset.h"
 #include "exec_sql.h"
 #include "median.h"
 #include "rewrite_waits.h"
-#include "run_plan.h"
 #include "run_session.h"
 #include "table.h"
 #include "update_run.h"
@@ -136,33 +137,46 @@ void queries(const fs::path& dir) {
               "one full read of the table %.0f ms; ratio %.2f (goal 2)\n", run, table, run / table);
 }
 
-void dry_run(const fs::path& dir, const std::string& params) {
+// `big` as a SQLite table (row i: file i div 40, line i mod 40 + 1, item
+// i mod 3 + 1, i/4 with two decimals), so that the sqlite3 shell can read it.
+void write_big_table(const fs::path& database) {
+  exec_sql(database.string(),
+           "create table big (fname text, line integer, item integer, cntnt text);"
+           "with recursive n(i) as (select 0 union all select i + 1 from n where i < 19999) "
+           "insert into big select printf('f%03d.txt', i / 40), i % 40 + 1, i % 3 + 1, "
+           "printf('%d.%02d', i / 4, (i % 4) * 25) from n;");
+}
+
+// The dry run as a user starts it, whole process, against its inputs read
+// once by the plainest tools: the table by the sqlite3 shell, the files by
+// cat. In pairs, the ratio pair by pair: a shared machine drifts more
+// between runs than the two differ.
+void dry_run(const fs::path& dir, const std::string& kelvane) {
   // 40 lines of 3 items each are what `big` names; more lines follow.
   std::string body;
   for (int line = 0; line < 400; ++line) body += "k 1.25 2.5 3.75\r\n";
-  std::vector<fs::path> files;
   for (int i = 0; i < 500; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "f%03d.txt", i);
-    files.push_back(dir / name);
-    std::ofstream(files.back(), std::ios::binary) << body;
+    std::ofstream(dir / name, std::ios::binary) << body;
   }
+  write_big_table(dir / "big.sqlite");
   fs::current_path(dir);
-  std::vector<char> buffer(1 << 16);
-  const double read = best_ms(5, [&] {
-    for (const fs::path& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {}
-    }
-  });
-  const std::vector<FileRows> rows = BenchRun(params, "big").rows();
-  const double plan = best_ms(5, [&] { plan_run(system_files(), rows); });
-  const double table = best_ms(3, [&] {
-    BenchRun(params, "big").rows();
-  });
-  std::printf("dry run of `big` (20 000 rows, 500 files): planning %.1f ms; reading the files once "
-              "%.1f ms; ratio %.2f (goal 2); reading the table once besides: %.0f ms\n",
-              plan, read, plan / read, table);
+  const std::vector<std::string> run = {kelvane, "--no-window", "GO", "--dry-run", "-q", "DB=big.sqlite", "CL=big"};
+  const std::vector<std::string> read = {
+      "sh", "-c", "sqlite3 big.sqlite 'select * from big' >/dev/null && cat f*.txt >/dev/null"};
+  std::vector<double> runs;
+  std::vector<double> reads;
+  std::vector<double> ratios;
+  for (int pair = 0; pair < 31; ++pair) {
+    runs.push_back(bench::run_child(run).seconds);
+    reads.push_back(bench::run_child(read).seconds);
+    ratios.push_back(runs.back() / reads.back());
+  }
+  std::printf("dry run of `big` (20 000 rows, 500 files), whole process, median of 31 pairs: %.1f ms; "
+              "reading its inputs once (sqlite3, cat) %.1f ms; ratio %.2f (goal 2), spread %.2f to %.2f\n",
+              median(runs) * 1e3, median(reads) * 1e3, median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
 }
 
 }  // namespace
@@ -170,16 +184,16 @@ void dry_run(const fs::path& dir, const std::string& params) {
 
 int main(int argc, char** argv) {
   std::string dir = "/tmp";
-  std::string params;
+  std::string program = "kelvane";
   std::vector<std::string> only;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--dir" && i + 1 < argc) dir = argv[++i];
-    else if (argument == "--params" && i + 1 < argc) params = argv[++i];
+    else if (argument == "--kelvane" && i + 1 < argc) program = argv[++i];
     else only.push_back(argument);
   }
   const auto wanted = [&](const char* name) { return only.empty() || std::ranges::count(only, name) > 0; };
   if (wanted("--big-file")) kelvane::big_file(dir);
   if (wanted("--queries")) kelvane::queries(dir);
-  if (wanted("--dry-run")) kelvane::dry_run(dir, params);
+  if (wanted("--dry-run")) kelvane::dry_run(dir, program);
 }

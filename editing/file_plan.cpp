@@ -269,7 +269,31 @@ class Simulation {
   bool stopped_ = false;
 };
 
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Frees the text's memory; clear() alone keeps it.
+void release(std::u16string& text) { std::u16string().swap(text); }
+
 }  // namespace
+
+bool FileStamp::operator==(const FileStamp& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         same_time(modified, other.modified) && same_time(changed, other.changed);
+}
+
+FileStamp stamp_of(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+void FilePlan::keep_for_rewrite() {
+  for (PlannedRow& row : rows) {
+    release(row.old_text);
+    release(row.before_run_text);
+    release(row.written_text);
+  }
+}
 
 std::optional<std::size_t> FilePlan::failed_row() const {
   for (std::size_t i = 0; i < rows.size(); ++i)
@@ -298,8 +322,17 @@ FilePlan plan_file(FileSystem& files, std::string_view fn, std::span<const LineC
                    const CodePage& code_page, const RewriteOptions& options) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
-  LineReader in(open_for_reading(files, path, what), path, what);
-  return plan_file(in, rows, set, code_page, options);
+  std::unique_ptr<ReadableFile> file = open_for_reading(files, path, what);
+  // Before the first byte is read: a write while the plan reads moves the
+  // file's change time past the stamp.
+  const FileStamp stamp = stamp_of(status_of(*file, path));
+  // A small file needs no buffer of a megabyte (a run plans hundreds of them).
+  const std::size_t buffer = std::clamp<std::uint64_t>(static_cast<std::uint64_t>(stamp.size) + 1, 4096,
+                                                       LineReader::kDefaultBufferSize);
+  LineReader in(std::move(file), path, what, buffer);
+  FilePlan plan = plan_file(in, rows, set, code_page, options);
+  plan.read_from = stamp;
+  return plan;
 }
 
 }  // namespace kelvane

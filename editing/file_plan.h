@@ -4,6 +4,10 @@
 // the copy that applies the plan in one pass.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,6 +64,22 @@ struct PlannedRow {
   RowOutcome outcome = RowOutcome::kNotReached;
 };
 
+// The version of a file that a plan was read from: the file itself (device
+// and inode), its size, and its times of last modification and of last
+// change. A write in place moves the change time, which no user can set
+// back, and a replacement brings another inode.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {};
+  struct timespec changed {};
+
+  bool operator==(const FileStamp& other) const;
+};
+
+FileStamp stamp_of(const struct stat& status);
+
 struct FilePlan {
   // Old texts are for people to read; a longer item is cut here.
   static constexpr std::size_t kOldTextLimit = 4096;
@@ -78,11 +98,17 @@ struct FilePlan {
   bool line_ends_change = false;
   // The replaced items whose text reaches beyond them, by line.
   std::map<std::int64_t, NumberReaches> reaches;
+  // The file as it was opened for the plan; none for a plan of a reader.
+  std::optional<FileStamp> read_from;
 
   bool changes_file() const { return first_line != 0; }
   // The row at which the rows one by one would stop with an error
   // (kMissingItem, kNoRoom or kControlText).
   std::optional<std::size_t> failed_row() const;
+  // Keeps what the rewrite carries out and drops the texts that only a
+  // report shows (the rows' old and written texts), so that the plans of
+  // many files can wait for their turns in little memory.
+  void keep_for_rewrite();
 };
 
 // Plans `rows` against the file that `in` reads from its start. Reads up to
@@ -93,8 +119,8 @@ struct FilePlan {
 FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
                    const RewriteOptions& options = {});
-// The same for the parameter file named `fn` in a change table. Throws
-// FileIoError when it cannot be read.
+// The same for the parameter file named `fn` in a change table, stamped
+// with the file as it was opened. Throws FileIoError when it cannot be read.
 FilePlan plan_file(FileSystem& files, std::string_view fn, std::span<const LineChange> rows, const charset& set,
                    const CodePage& code_page = CodePage::windows_1252(),
                    const RewriteOptions& options = {});

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 #include "file_errors.h"
 #include "file_rewrite.h"
 #include "file_update_rows.h"
+#include "forwarding_files.h"
 #include "file_bytes.h"
 #include "scratch_dir.h"
 #include "utf.h"
@@ -220,6 +222,78 @@ TEST(FileUpdateRowsTest, OneRewriteForAllRowsAndNoneWhenTheFirstFails) {
     EXPECT_EQ(read_bytes(dir / "para.txt"), c.after);
     EXPECT_EQ(waits.rewrites, c.rewrites);
     EXPECT_FALSE(std::filesystem::exists(dir / "newpara.txt"));
+  }
+}
+
+// Counts the openings for reading, and runs `before_open` (once) before the
+// next one.
+class CountingOpens : public ForwardingFiles {
+ public:
+  CountingOpens() : ForwardingFiles(system_files()) {}
+  int open_for_reading(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) override {
+    ++opens;
+    if (before_open) std::exchange(before_open, nullptr)();
+    return ForwardingFiles::open_for_reading(path, file);
+  }
+  int opens = 0;
+  std::function<void()> before_open;
+};
+
+// The check's plan, kept without its texts, is carried out while the file
+// is the one it was read from; a file changed since is planned again, and
+// one changed as the rewrite opens it is left alone.
+TEST(FileUpdatePlannedTest, CarriesOutThePlanOfTheFileAsItWasRead) {
+  const std::string before = "a 1 2\r\nb 3 4\r\n";
+  const std::vector<LineChange> rows{{2, 2, u"7"}, {1, 1, u"5"}};
+  const FastScratchDir dir;
+  const std::filesystem::path file = dir / "para.txt";
+  const auto write_elsewhere_and_rename = [&](const std::string& bytes) {
+    write_bytes(dir / "other.txt", bytes);
+    std::filesystem::rename(dir / "other.txt", file);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> after_plan;    // before the rewrite looks at the file
+    std::function<void()> as_it_opens;   // between that look and the rewrite's opening
+    std::string after;
+    int opens;  // for reading, by the rewrite
+    bool changed_error;
+    bool missing_error;
+  } cases[] = {
+      {"as read", nullptr, nullptr, "a 5 2\r\nb 3 7\r\n", 1, false, false},
+      {"written in place since", [&] { write_bytes(file, "a 1 2 3\r\nb 3 4\r\n"); }, nullptr,
+       "a 5 2 3\r\nb 3 7\r\n", 2, false, false},
+      {"replaced by the same bytes", [&] { write_elsewhere_and_rename(before); }, nullptr,
+       "a 5 2\r\nb 3 7\r\n", 2, false, false},
+      {"its item gone since", [&] { write_bytes(file, "a 1 2\r\nb 3\r\n"); }, nullptr,
+       "a 1 2\r\nb 3\r\n", 2, false, true},
+      {"changed as the rewrite opens it", nullptr, [&] { write_elsewhere_and_rename("a 9 9\r\nb 9 9\r\n"); },
+       "a 9 9\r\nb 9 9\r\n", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(file, before);
+    FilePlan plan = plan_file(system_files(), file.string(), rows, num_chars);
+    plan.keep_for_rewrite();
+    if (c.after_plan) c.after_plan();
+    CountingOpens files;
+    files.before_open = c.as_it_opens;
+    CountingWaits waits;
+    bool changed_error = false;
+    bool missing_error = false;
+    try {
+      file_update_planned(files, file.string(), rows, plan, num_chars, waits, CodePage::windows_1252(), {});
+    } catch (const FileChangedError&) {
+      changed_error = true;
+    } catch (const MissingItemError&) {
+      missing_error = true;
+    }
+    EXPECT_EQ(read_bytes(file), c.after);
+    EXPECT_EQ(files.opens, c.opens);
+    EXPECT_EQ(changed_error, c.changed_error);
+    EXPECT_EQ(missing_error, c.missing_error);
+    // No new file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / ""), std::filesystem::directory_iterator()), 1);
   }
 }
 
@@ -542,7 +616,10 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
       ASSERT_EQ(system_files().create_exclusive(copy, 0600, copy_file), 0) << copy;
       LineWriter out(std::move(copy_file), copy, "copy", 7);
       out.set_writes_crlf(options.line_ends == LineEndChoice::kCrLf);
-      write_planned_copy(in, out, plan, num_chars, CodePage::windows_1252(), file);
+      // As a rewrite carries out the check's plan: without the texts.
+      FilePlan kept = plan;
+      kept.keep_for_rewrite();
+      write_planned_copy(in, out, kept, num_chars, CodePage::windows_1252(), file);
       out.commit();
       EXPECT_EQ(read_bytes(copy), expected.bytes);
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "charset.h"
 #include "edit_errors.h"
@@ -37,8 +38,11 @@ void RunFileWork::check(const std::vector<FileRows>& files) {
   file_ = 0;
   row_ = 0;
   backup_ = &none_due_;
+  plans_.clear();
   try {
-    record_ = check_run(files_, files, options_);
+    RunPlan plan = check_run(files_, files, options_);
+    record_ = std::move(plan.record);
+    plans_ = std::move(plan.files);
   } catch (const PlanCheckError& error) {
     record_ = error.record();
     throw;
@@ -53,6 +57,18 @@ void RunFileWork::file_started(std::size_t file_number, PendingBackup& backup) {
 
 FileRecord* RunFileWork::file_in_work() {
   return file_ >= 1 && file_ <= record_.size() ? &record_[file_ - 1] : nullptr;
+}
+
+std::optional<FilePlan> RunFileWork::take_plan(const std::vector<LineChange>& rows) {
+  if (file_ < 1 || file_ > plans_.size() || !plans_[file_ - 1]) return std::nullopt;
+  std::optional<FilePlan> plan = std::move(plans_[file_ - 1]);
+  plans_[file_ - 1].reset();
+  // A plan of other rows than those now applied is no plan of theirs.
+  const auto planned_as = [](const PlannedRow& planned, const LineChange& row) {
+    return planned.line == std::max(row.line, 1) && planned.item == row.item;
+  };
+  if (!std::ranges::equal(plan->rows, rows, planned_as)) return std::nullopt;
+  return plan;
 }
 
 void RunFileWork::mark_failed(std::size_t row, const std::exception& error) {
@@ -85,8 +101,13 @@ void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
 void RunFileWork::apply_rows(const FileRows& file) {
   const FileRecord* record = file_in_work();
   BackupFirstWaits waits(waits_, *backup_);
+  const std::vector<LineChange> changes = line_changes(file);
+  const std::optional<FilePlan> plan = take_plan(changes);
   try {
-    file_update_rows(files_, file.fname, line_changes(file), num_chars, waits, CodePage::windows_1252(), options_);
+    if (plan)
+      file_update_planned(files_, file.fname, changes, *plan, num_chars, waits, CodePage::windows_1252(), options_);
+    else
+      file_update_rows(files_, file.fname, changes, num_chars, waits, CodePage::windows_1252(), options_);
   } catch (const MissingItemError& error) {
     // The rows before the failing one are in the file, as row by row.
     row_ = failing_row(file, error);

@@ -8,6 +8,7 @@
 
 #include "edit_errors.h"
 #include "file_errors.h"
+#include "forwarding_files.h"
 #include "run_test_kit.h"
 #include "file_bytes.h"
 #include "params_tables.h"
@@ -84,6 +85,42 @@ TEST(OnePass, FailureWhileWritingAsRowByRow) {
     EXPECT_EQ(statuses(work.record()),
               (std::vector<RowStatus>{RowStatus::kApplied, RowStatus::kFailed, RowStatus::kNotReached}));
     EXPECT_EQ(work.record()[0].rows[1].problem, "line 3 has no item 2");
+  }
+}
+
+// Counts the openings of files for reading.
+struct CountingOpens : ForwardingFiles {
+  CountingOpens() : ForwardingFiles(system_files()) {}
+  int open_for_reading(const std::filesystem::path& path, std::unique_ptr<ReadableFile>& file) override {
+    ++opens;
+    return ForwardingFiles::open_for_reading(path, file);
+  }
+  int opens = 0;
+};
+
+// The check reads the file once for its plan; the turn carries that plan
+// out, reading the file once to copy it. A file changed since is planned
+// again at its turn, and the record has its rows' outcomes.
+TEST(OnePass, TheTurnCarriesOutTheCheckPlan) {
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed since the check" : "as checked");
+    testing::ScratchDir dir;
+    const InFolder in_folder(dir.file(""));
+    dir.write("crop.par", kCrop);
+    const FileRows file{"crop.par", {{2, 1, "9"}, {3, 2, "7"}}, {}};
+    CountingWaits waits;
+    CountingOpens files;
+    RunFileWork work(files, waits);
+    work.check({file});
+    EXPECT_EQ(files.opens, 1);
+    if (changed) dir.write("crop.par", "crop parameters\r\nTBASE 8.0 1\r\nRUE 1.25 0.5\r\n");
+    PendingBackup no_backup;
+    work.file_started(1, no_backup);
+    work.apply_rows(file);
+    EXPECT_EQ(files.opens, changed ? 3 : 2);
+    EXPECT_EQ(testing::read_bytes("crop.par"), changed ? "crop parameters\r\nTBASE 9 1\r\nRUE 1.25 7\r\n"
+                                                       : "crop parameters\r\nTBASE 9\r\nRUE 1.25 7\r\n");
+    EXPECT_EQ(statuses(work.record()), std::vector<RowStatus>(2, RowStatus::kApplied));
   }
 }
 

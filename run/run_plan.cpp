@@ -143,17 +143,25 @@ void check_rows(const FileRows& file, FileRecord& record) {
 // fails; the check goes on past it, planning the rows after it again without
 // it, so that every bad row of a file is listed and not only its first.
 // `line_ends_change`: whether --crlf changes the file's own line ends.
+// `kept`, where given, gets the plan of all the rows where none fails: the
+// one the file's rewrite carries out.
 std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions& options, FileSystem& files,
-                                     bool& line_ends_change) {
+                                     bool& line_ends_change, std::optional<FilePlan>* kept) {
   std::vector<LineChange> changes = line_changes(file);
   std::vector<PlannedRow> rows(changes.size());
   std::vector<std::size_t> taken(changes.size());  // the rows planned, by their index in the file's rows
   for (std::size_t i = 0; i < taken.size(); ++i) taken[i] = i;
   for (std::size_t again = 0;; ++again) {
-    const FilePlan plan = plan_file(files, file.fname, changes, num_chars, CodePage::windows_1252(), options);
-    for (std::size_t i = 0; i < taken.size(); ++i) rows[taken[i]] = plan.rows[i];
+    FilePlan plan = plan_file(files, file.fname, changes, num_chars, CodePage::windows_1252(), options);
     line_ends_change = plan.line_ends_change;
     const std::optional<std::size_t> failed = plan.failed_row();
+    if (!failed && again == 0 && kept) {
+      rows = plan.rows;
+      plan.keep_for_rewrite();
+      *kept = std::move(plan);
+      return rows;
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) rows[taken[i]] = std::move(plan.rows[i]);
     // Each time a read of the file: past the limit the rest stay "not reached".
     if (!failed || again == kReplansPerFile) return rows;
     changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(*failed));
@@ -181,13 +189,18 @@ std::optional<std::string> file_problem(FileSystem& files, std::string_view fnam
   return turn_refusal(files, path, rewritten_file_path(files, fname, true), backup_file_path(fname));
 }
 
-FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const RewriteOptions& options) {
+namespace {
+
+// The file's record; `kept`, where given, gets the plan its rewrite
+// carries out where every row of it would apply.
+FileRecord file_record(FileSystem& file_system, const FileRows& file, const RewriteOptions& options,
+                       std::optional<FilePlan>* kept) {
   if (!file.problem.empty()) return failed_file(file, file.problem);
   if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
   std::vector<PlannedRow> planned;
   bool line_ends_change = false;
   try {
-    planned = planned_rows(file, options, file_system, line_ends_change);
+    planned = planned_rows(file, options, file_system, line_ends_change, kept);
   } catch (const FileIoError& error) {
     return failed_file(file, unreadable(file_system, file.fname, error.code()));
   } catch (const WideTextError& error) {
@@ -201,19 +214,29 @@ FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const R
   return record;
 }
 
+}  // namespace
+
+FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const RewriteOptions& options) {
+  return file_record(file_system, file, options, nullptr);
+}
+
 RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
   RunRecord record;
   record.reserve(files.size());
-  for (const FileRows& file : files) record.push_back(plan_file_rows(file_system, file, options));
+  for (const FileRows& file : files) record.push_back(file_record(file_system, file, options, nullptr));
   return record;
 }
 
-RunRecord check_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
-  RunRecord record = plan_run(file_system, files, options);
-  std::vector<std::string> problems = plan_problems(record);
-  mark_not_run(record);
-  if (!problems.empty()) throw PlanCheckError(std::move(problems), std::move(record));
-  return record;
+RunPlan check_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
+  RunPlan plan;
+  plan.record.reserve(files.size());
+  plan.files.resize(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    plan.record.push_back(file_record(file_system, files[i], options, &plan.files[i]));
+  std::vector<std::string> problems = plan_problems(plan.record);
+  mark_not_run(plan.record);
+  if (!problems.empty()) throw PlanCheckError(std::move(problems), std::move(plan.record));
+  return plan;
 }
 
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_plan.h"
 #include "file_system.h"
 #include "rewrite_options.h"
 #include "run_record.h"
@@ -25,10 +26,17 @@ FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const R
 // Plans every file: each is read once, up to the last line its rows name.
 RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options = {});
 
+// The check's plan of a run: the record, and for each file, in the same
+// order, the plan its rewrite carries out (the texts only the record shows
+// left out, so that it holds no more of the file than the changed items).
+struct RunPlan {
+  RunRecord record;
+  std::vector<std::optional<FilePlan>> files;
+};
+
 // Plans the run and throws PlanCheckError listing every problem when any
 // row or file would fail; otherwise returns the plan, every row not yet
 // reached.
-RunRecord check_run(FileSystem& file_system, const std::vector<FileRows>& files,
-                    const RewriteOptions& options = {});
+RunPlan check_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options = {});
 
 }  // namespace kelvane

@@ -6,6 +6,7 @@
 #include "edit_errors.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
+#include "parameter_path.h"
 
 namespace kelvane {
 
@@ -19,6 +20,13 @@ namespace {
   if (planned.outcome == RowOutcome::kControlText)
     check_row_text(path, planned.line, planned.item, row.text);
   throw MissingItemError(path, planned.line, planned.item);
+}
+
+// Whether the file `fn` is still the one `plan` was read from.
+bool still_as_planned(FileSystem& files, std::string_view fn, const FilePlan& plan) {
+  struct stat status {};
+  return plan.read_from && files.status(parameter_file_path(fn), status) == 0 &&
+         stamp_of(status) == *plan.read_from;
 }
 
 }  // namespace
@@ -39,6 +47,23 @@ FilePlan file_update_rows(FileSystem& files, std::string_view fn, std::span<cons
       },
       options);
   if (failed) throw_row_error(path, plan.rows[*failed], rows[*failed]);
+  return plan;
+}
+
+FilePlan file_update_planned(FileSystem& files, std::string_view fn, std::span<const LineChange> rows,
+                             const FilePlan& plan, charset cset, RewriteWaits& waits, const CodePage& code_page,
+                             const RewriteOptions& options) {
+  // A plan with a failed row never reaches a rewrite; one that changes
+  // nothing needs none.
+  if (!still_as_planned(files, fn, plan) || plan.failed_row() || !plan.changes_file())
+    return file_update_rows(files, fn, rows, cset, waits, code_page, options);
+  rewrite_file(
+      files, fn, waits,
+      [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
+        if (stamp_of(in.status()) != *plan.read_from) throw FileChangedError(path);
+        write_planned_copy(in, out, plan, cset, code_page, path);
+      },
+      options);
   return plan;
 }
 

@@ -26,4 +26,14 @@ FilePlan file_update_rows(FileSystem& files, std::string_view fn, std::span<cons
                           const CodePage& code_page = CodePage::windows_1252(),
                           const RewriteOptions& options = {});
 
+// The same rewrite carrying out `plan`, which plan_file made of the file
+// for these `rows` earlier (the check before changing), without reading
+// the file for a plan again: where the file is no longer the one the plan
+// was read from (another file under its name, another size or time), it is
+// planned again as above. A change between that look and the rewrite's own
+// opening throws FileChangedError, the file left unchanged.
+FilePlan file_update_planned(FileSystem& files, std::string_view fn, std::span<const LineChange> rows,
+                             const FilePlan& plan, charset cset, RewriteWaits& waits, const CodePage& code_page,
+                             const RewriteOptions& options);
+
 }  // namespace kelvane

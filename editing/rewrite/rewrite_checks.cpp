@@ -82,13 +82,15 @@ std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem
                                         const std::filesystem::path& backup) {
   // By the file system, not the path: /dev/shm holds ordinary files, and a
   // link may lead into /proc from anywhere.
+  // A name that is no link is where the new file goes: one look serves both.
   std::optional<std::string_view> kernel = kernel_file_system_of(name);
-  if (!kernel) kernel = kernel_file_system_of(rewritten);
+  if (!kernel && rewritten != name) kernel = kernel_file_system_of(rewritten);
   if (kernel)
     return "names a file of the system (on the kernel's " + std::string(*kernel) +
            " file system), not a parameter file";
   if (auto refusal = folder_refusal(files, folder_of(rewritten), "the new file")) return refusal;
-  if (auto refusal = folder_refusal(files, folder_of(backup), "the backup copy")) return refusal;
+  if (folder_of(backup) != folder_of(rewritten))
+    if (auto refusal = folder_refusal(files, folder_of(backup), "the backup copy")) return refusal;
   if (auto refusal = backup_name_refusal(files, backup)) return refusal;
   struct stat status {};
   if (files.status(backup, status) == 0 && S_ISDIR(status.st_mode))

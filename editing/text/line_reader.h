@@ -37,6 +37,8 @@ class LineReader : private BufferedFile<ReadableFile> {
 
   // The file's name, as given.
   const std::filesystem::path& path() const { return path_; }
+  // The open file's status; FileIoError where it cannot be had.
+  struct stat status() { return status_of(*file_, path_); }
 
   // Hands the file's bytes, from its start, to `take` in chunks until it
   // returns false or the file ends, without moving the read position: one
