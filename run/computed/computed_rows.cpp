@@ -138,12 +138,12 @@ std::string format_within(double value, std::size_t columns, std::string& writte
   };
   const std::string whole = fewest_digits(std::trunc(value));
   for (int decimals = width - static_cast<int>(whole.size()) - 1; decimals >= 0; --decimals) {
-    const std::string format =
+    std::string format =
         "%" + std::string(decimals == 0 ? "#" : "") + std::to_string(width) + "." + std::to_string(decimals) + "f";
     if (fits(format)) return format;
   }
   for (int decimals = width - 6; decimals >= 0; --decimals) {
-    const std::string format = "%" + std::to_string(width) + "." + std::to_string(decimals) + "E";
+    std::string format = "%" + std::to_string(width) + "." + std::to_string(decimals) + "E";
     if (fits(format)) return format;
   }
   return {};
