@@ -322,10 +322,11 @@ FilePlan plan_file(FileSystem& files, std::string_view fn, std::span<const LineC
                    const CodePage& code_page, const RewriteOptions& options) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
-  std::unique_ptr<ReadableFile> file = open_for_reading(files, path, what);
+  struct stat status {};
+  std::unique_ptr<ReadableFile> file = open_for_reading(files, path, what, status);
   // Before the first byte is read: a write while the plan reads moves the
   // file's change time past the stamp.
-  const FileStamp stamp = stamp_of(status_of(*file, path));
+  const FileStamp stamp = stamp_of(status);
   // A small file needs no buffer of a megabyte (a run plans hundreds of them).
   const std::size_t buffer = std::clamp<std::uint64_t>(static_cast<std::uint64_t>(stamp.size) + 1, 4096,
                                                        LineReader::kDefaultBufferSize);
