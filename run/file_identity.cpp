@@ -22,12 +22,24 @@ struct PlaceInFolder {
   auto operator<=>(const PlaceInFolder&) const = default;
 };
 
-std::optional<PlaceInFolder> place_of(FileSystem& files, const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  const auto folder_identity = identity_of_path(files, folder, true);
-  if (!folder_identity || !path.has_filename()) return std::nullopt;
-  return PlaceInFolder{*folder_identity, path.filename().string()};
-}
+// The places of names, each folder looked at once: a run's files mostly
+// share one.
+class Places {
+ public:
+  explicit Places(FileSystem& files) : files_(files) {}
+
+  std::optional<PlaceInFolder> place_of(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) known = folders_.emplace(folder, identity_of_path(files_, folder, true)).first;
+    if (!known->second || !path.has_filename()) return std::nullopt;
+    return PlaceInFolder{*known->second, path.filename().string()};
+  }
+
+ private:
+  FileSystem& files_;
+  std::map<std::filesystem::path, std::optional<FileIdentity>> folders_;
+};
 
 void sort_by_line_and_item(std::vector<ChangeRow>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
@@ -106,11 +118,12 @@ void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesyst
   };
   std::map<PlaceInFolder, Copy> copy_places;
   std::map<FileIdentity, Copy> copies_there;
+  Places places(file_system);
   for (std::size_t j = 0; j < files.size(); ++j) {
     if (files[j].fname.empty()) continue;
     for (const auto& [copy, what] : {std::pair{backup_file_path(files[j].fname), "backup"},
                                      std::pair{pristine_file_path(files[j].fname), "pristine copy"}}) {
-      if (const auto place = place_of(file_system, copy)) copy_places.emplace(*place, Copy{j, what});
+      if (const auto place = places.place_of(copy)) copy_places.emplace(*place, Copy{j, what});
       if (const auto there = identity_of_path(file_system, copy, false)) copies_there.emplace(*there, Copy{j, what});
     }
   }
@@ -125,7 +138,7 @@ void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesyst
       continue;
     }
     std::optional<Copy> owner;
-    if (const auto place = place_of(file_system, path); place && copy_places.contains(*place)) owner = copy_places.at(*place);
+    if (const auto place = places.place_of(path); place && copy_places.contains(*place)) owner = copy_places.at(*place);
     else if (identity && copies_there.contains(*identity)) owner = copies_there.at(*identity);
     if (owner && owner->owner != i)
       files[i].problem = "is the " + std::string(owner->what) + " of \"" + escape_control_bytes(files[owner->owner].fname) +
