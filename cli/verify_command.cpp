@@ -3,10 +3,10 @@
 
 #include <exception>
 
+#include "errors.h"
 #include "exit_status.h"
 #include "manifest.h"
 #include "manifest_verify.h"
-#include "plain_error_report.h"
 
 namespace kelvane {
 
@@ -19,8 +19,8 @@ int verify_command(FileSystem& files, const std::string& manifest_path, std::ost
   } catch (const HashingStopped&) {
     err << "kelvane: --verify stopped before it checked every file of " << manifest << std::endl;
     return signals->exit_status();
-  } catch (const std::exception&) {
-    err << "kelvane: " << error_report_text(std::current_exception()) << std::endl;
+  } catch (const Error& error) {
+    err << "kelvane: " << error.what() << std::endl;
     return kExitRunFailed;
   }
   for (const VerifyMismatch& mismatch : result.mismatches) out << mismatch_line(mismatch) << '\n';
