@@ -48,7 +48,7 @@ class SpreadsheetProvider : public MemoryTablesProvider {
   }
 
   void copy_table(const std::string& stored_name, sqlite3* memory) override {
-    SheetTableLoader loader(memory, path(), stored_name);
+    SheetTableLoader loader(memory, path(), stored_name, workbook().memory());
     workbook().read_sheet(*sheet_index(stored_name), loader);
     loader.finish();
   }

@@ -155,6 +155,14 @@ TEST(ManifestTextTest, NamesAndArgumentsThatAreNotUtf8AreWrittenNotRefused) {
   // The bytes, for --verify to find the file by.
   EXPECT_EQ(json["files"][0]["fname_bytes"], "cr%F6p%25.par");
   EXPECT_FALSE(json["files"][1].contains("fname_bytes"));
+  // Every other name too: the arguments (each, where any is not UTF-8) and the table's file.
+  manifest.table.path = "pl\xe4n.sqlite";
+  const nlohmann::json all = nlohmann::json::parse(manifest_text(manifest));
+  EXPECT_EQ(all["arguments_bytes"].back(), "DB=pl%E4n.sqlite");
+  EXPECT_EQ(all["arguments_bytes"].size(), all["arguments"].size());
+  EXPECT_EQ(names_at(all, "arguments"), manifest.arguments);
+  EXPECT_EQ(name_at(all["table"], "path"), "pl\xe4n.sqlite");
+  EXPECT_FALSE(all["table"].contains("name_bytes"));
 }
 
 // Names of every kind come back as the bytes they were.

@@ -3,6 +3,7 @@
 // only regular files there.
 #include "manifest_verify.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -82,11 +83,15 @@ VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& man
   for (const RecordedFile& file : summary.files) {
     ++result.files;
     std::string problem = problem_of(file, folder, stopped, files);
-    if (!problem.empty()) result.mismatches.push_back({file.fname, std::move(problem)});
+    if (problem.empty()) ++result.matching_files;
+    else result.mismatches.push_back({file.fname, std::move(problem)});
   }
   // A run folder's manifest records its links too: they are checked from
-  // the folder the manifest is in.
-  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest, files), manifest.parent_path(), files))
+  // the folder the manifest is in, and counted apart from the files.
+  TemplateCheck check = check_run_folder_template(read_manifest_json(manifest, files), manifest.parent_path(), files);
+  result.template_entries = check.compared;
+  result.matching_template_entries = check.compared - std::min(check.compared, check.differences.size());
+  for (TemplateDifference& difference : check.differences)
     result.mismatches.push_back({std::move(difference.name), std::move(difference.problem)});
   return result;
 }
