@@ -199,6 +199,16 @@ TEST_F(HostileSheets, DamagedZipFilesAreNamed) {
   flipped[sheet + 40] = static_cast<char>(flipped[sheet + 40] ^ 0x55);
   const std::string damaged = dir_.write("flipped.xlsx", flipped);
   expect_throws_naming<DatabaseError>([&] { open(damaged)->read_table("plan"); }, {"spreadsheet \"" + damaged + "\", part xl/worksheets/sheet1.xml"});
+  // Two parts of one name: one reader shows the first, another the last.
+  Parts twice = workbook(kHeader + data_row(2, "<c r=\"D2\"><v>2</v></c>"));
+  twice.push_back({"xl/worksheets/sheetX.xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + kHeader +
+                                                   data_row(2, "<c r=\"D2\"><v>3</v></c>") + "</sheetData></worksheet>"});
+  std::string same_name = testing::read_bytes(make("twice.xlsx", twice));
+  for (std::size_t at = same_name.find("sheetX.xml"); at != std::string::npos; at = same_name.find("sheetX.xml", at))
+    same_name[at + 5] = '1';
+  const std::string doubled = dir_.write("doubled.xlsx", same_name);
+  expect_throws_naming<DatabaseError>([&] { open(doubled)->read_table("plan"); },
+                                      {"cannot open spreadsheet \"" + doubled + "\"", "two parts named xl/worksheets/sheet1.xml"});
 }
 
 TEST_F(HostileSheets, OpenDocumentRepeatsAreCountedNotCopied) {
@@ -229,6 +239,43 @@ TEST_F(HostileSheets, OpenDocumentRepeatsAreCountedNotCopied) {
   const std::string spaces = make("spaces.ods", ods(header + "<table:table-row>" + cell + number + number +
                                                     "<table:table-cell office:value-type=\"string\"><text:p><text:s text:c=\"999999999\"/>1</text:p></table:table-cell></table:table-row>"));
   EXPECT_EQ(std::get<std::string>(open(spaces)->read_table("plan").rows.at(0).at(3)).size(), 1025u);
+}
+
+// A workbook whose sheets are named `names`; sheet i holds one row whose
+// cntnt is i + 1.
+Parts workbook_of_sheets(const std::vector<std::string>& names) {
+  Parts parts = workbook("");
+  std::string sheets;
+  std::string relations;
+  parts.pop_back();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    sheets += "<sheet name=\"" + names[i] + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    relations += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRelations + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    parts.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + kHeader +
+                                                            data_row(2, "<c r=\"D2\"><v>" + n + "</v></c>") + "</sheetData></worksheet>"});
+  }
+  parts = with_part(parts, "xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelations + "\"><sheets>" + sheets + "</sheets></workbook>");
+  return with_part(parts, "xl/_rels/workbook.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relations + "</Relationships>");
+}
+
+// Sheets that differ in case only: the one spelled as asked, else none
+// without a word.
+TEST_F(HostileSheets, SheetsThatDifferInCaseOnlyAreNeverTakenByGuess) {
+  const std::string path = make("cases.xlsx", workbook_of_sheets({"Plan", "plan", "PLAN", "other"}));
+  const struct {
+    const char* asked;
+    std::int64_t cntnt;
+  } spelled[] = {{"Plan", 1}, {"plan", 2}, {"PLAN", 3}, {"OTHER", 4}};
+  for (const auto& c : spelled) {
+    SCOPED_TRACE(c.asked);
+    const RowSet rows = open(path)->read_table(c.asked);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][3], Value(c.cntnt));
+  }
+  expect_throws_naming<DatabaseError>([&] { open(path)->read_table("pLAN"); },
+                                      {path, "the sheets \"Plan\", \"plan\", \"PLAN\" all match \"pLAN\""});
 }
 
 TEST_F(HostileSheets, DamagedXlsFilesAreNamed) {
