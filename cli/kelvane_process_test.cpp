@@ -301,7 +301,7 @@ TEST_F(KelvaneRun, AStoppedBuildIsNeverPlacedNorTakenAsDone) {
 TEST_F(KelvaneRun, AStoppedBuildSaysTheFolderIsNotPlaced) {
   write_cdypflan_files(scratch_ / "model");
   KelvaneProcess process(KELVANE_EXECUTABLE,
-                         setup({kDatabase, "CL=cdypflan", "T=20000", "--from=model", "-C", "runs/1", "GO", "!"}));
+                         setup({kDatabase, "CL=cdypflan", "T=1000", "--from=model", "-C", "runs/1", "GO", "!"}));
   ASSERT_TRUE(process.wait_for_error("para1.txt: 3 rows applied")) << process.standard_error();
   process.send(SIGTERM);
   EXPECT_EQ(process.wait(), 128 + SIGTERM) << process.standard_error();

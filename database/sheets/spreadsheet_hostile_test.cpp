@@ -266,13 +266,13 @@ TEST_F(HostileSheets, SheetsThatDifferInCaseOnlyAreNeverTakenByGuess) {
   const std::string path = make("cases.xlsx", workbook_of_sheets({"Plan", "plan", "PLAN", "other"}));
   const struct {
     const char* asked;
-    std::int64_t cntnt;
-  } spelled[] = {{"Plan", 1}, {"plan", 2}, {"PLAN", 3}, {"OTHER", 4}};
+    const char* cntnt;
+  } spelled[] = {{"Plan", "1"}, {"plan", "2"}, {"PLAN", "3"}, {"OTHER", "4"}};
   for (const auto& c : spelled) {
     SCOPED_TRACE(c.asked);
     const RowSet rows = open(path)->read_table(c.asked);
     ASSERT_EQ(rows.rows.size(), 1u);
-    EXPECT_EQ(rows.rows[0][3], Value(c.cntnt));
+    EXPECT_EQ(rows.rows[0][3], Value(std::string(c.cntnt)));
   }
   expect_throws_naming<DatabaseError>([&] { open(path)->read_table("pLAN"); },
                                       {path, "the sheets \"Plan\", \"plan\", \"PLAN\" all match \"pLAN\""});
