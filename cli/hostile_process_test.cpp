@@ -109,6 +109,28 @@ TEST_F(Hostile, TwoSignalsWhileTheTableIsReadEndWithAMessage) {
   EXPECT_EQ(read_bytes(scratch_ / "p.par"), "a 1\n");
 }
 
+// Started in a folder removed since the shell entered it: every run ends
+// with one clear error; --version still answers.
+TEST_F(Hostile, AWorkingFolderThatWasRemovedIsNamed) {
+  write_bytes(scratch_ / "plan.csv", "fname,line,item,cntnt\np.par,1,1,9\n");
+  fs::create_directory(scratch_ / "gone");
+  const std::string database = "DB=" + (scratch_ / "plan.csv").string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{database, "T=0", "GO"}, {database, "--dry-run", "GO"}, {"--verify", "--manifest=m.json"}}) {
+    SCOPED_TRACE(arguments.front());
+    ProcessSetup removed = setup({"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"", KELVANE_EXECUTABLE});
+    removed.folder = scratch_ / "gone";
+    removed.arguments.insert(removed.arguments.end(), arguments.begin(), arguments.end());
+    const ProcessOutcome outcome = run_to_end("/bin/sh", removed);
+    EXPECT_EQ(outcome.exit_status, 2) << outcome.err;
+    EXPECT_NE(outcome.err.find("the working folder no longer exists"), std::string::npos) << outcome.err;
+    fs::create_directory(scratch_ / "gone");
+  }
+  ProcessSetup version = setup({"-c", "rmdir \"$PWD\" && exec \"$0\" --version", KELVANE_EXECUTABLE});
+  version.folder = scratch_ / "gone";
+  EXPECT_EQ(run_to_end("/bin/sh", version).exit_status, 0);
+}
+
 // One Ctrl+C stops --verify's hashing at once.
 TEST_F(Hostile, OneSignalStopsTheHashingOfVerify) {
   write_sparse(scratch_ / "big.par", "a 1\n", kBig);
