@@ -250,10 +250,17 @@ Parts workbook_of_sheets(const std::vector<std::string>& names) {
   parts.pop_back();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    sheets += "<sheet name=\"" + names[i] + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-    relations += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRelations + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-    parts.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + kHeader +
-                                                            data_row(2, "<c r=\"D2\"><v>" + n + "</v></c>") + "</sheetData></worksheet>"});
+    for (const std::string& piece : {std::string("<sheet name=\""), names[i], std::string("\" sheetId=\""), n,
+                                     std::string("\" r:id=\"rId"), n, std::string("\"/>")})
+      sheets += piece;
+    for (const std::string& piece : {std::string("<Relationship Id=\"rId"), n, std::string("\" Type=\""), kRelations,
+                                     std::string("/worksheet\" Target=\"worksheets/sheet"), n, std::string(".xml\"/>")})
+      relations += piece;
+    std::string sheet = "<worksheet xmlns=\"" + kMain + "\"><sheetData>";
+    sheet += kHeader;
+    sheet += data_row(2, "<c r=\"D2\"><v>" + n + "</v></c>");
+    sheet += "</sheetData></worksheet>";
+    parts.emplace_back("xl/worksheets/sheet" + n + ".xml", sheet);
   }
   parts = with_part(parts, "xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelations + "\"><sheets>" + sheets + "</sheets></workbook>");
   return with_part(parts, "xl/_rels/workbook.xml.rels",
