@@ -204,6 +204,16 @@ TEST_F(HostileSheets, DamagedZipFilesAreNamed) {
   flipped[sheet + 40] = static_cast<char>(flipped[sheet + 40] ^ 0x55);
   const std::string damaged = dir_.write("flipped.xlsx", flipped);
   expect_throws_naming<DatabaseError>([&] { open(damaged)->read_table("plan"); }, {"spreadsheet \"" + damaged + "\", part xl/worksheets/sheet1.xml"});
+  // Two parts of one name: one reader shows the first, another the last.
+  Parts twice = workbook(kHeader + data_row(2, "<c r=\"D2\"><v>2</v></c>"));
+  twice.push_back({"xl/worksheets/sheetX.xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + kHeader +
+                                                   data_row(2, "<c r=\"D2\"><v>3</v></c>") + "</sheetData></worksheet>"});
+  std::string same_name = testing::read_bytes(make("twice.xlsx", twice));
+  for (std::size_t at = same_name.find("sheetX.xml"); at != std::string::npos; at = same_name.find("sheetX.xml", at))
+    same_name[at + 5] = '1';
+  const std::string doubled = dir_.write("doubled.xlsx", same_name);
+  expect_throws_naming<DatabaseError>([&] { open(doubled)->read_table("plan"); },
+                                      {"cannot open spreadsheet \"" + doubled + "\"", "two parts named xl/worksheets/sheet1.xml"});
 }
 
 TEST_F(HostileSheets, OpenDocumentRepeatsAreCountedNotCopied) {
@@ -303,6 +313,50 @@ TEST_F(HostileSheets, FullSizeCopiesEndWithTheErrorNotOutOfMemory) {
     ASSERT_TRUE(WIFEXITED(status)) << "the reading ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read whole, 2: another error, 3: out of memory, 4: something else";
   }
+}
+
+// A workbook whose sheets are named `names`; sheet i holds one row whose
+// cntnt is i + 1.
+Parts workbook_of_sheets(const std::vector<std::string>& names) {
+  Parts parts = workbook("");
+  std::string sheets;
+  std::string relations;
+  parts.pop_back();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    for (const std::string& piece : {std::string("<sheet name=\""), names[i], std::string("\" sheetId=\""), n,
+                                     std::string("\" r:id=\"rId"), n, std::string("\"/>")})
+      sheets += piece;
+    for (const std::string& piece : {std::string("<Relationship Id=\"rId"), n, std::string("\" Type=\""), kRelations,
+                                     std::string("/worksheet\" Target=\"worksheets/sheet"), n, std::string(".xml\"/>")})
+      relations += piece;
+    std::string sheet = "<worksheet xmlns=\"" + kMain + "\"><sheetData>";
+    sheet += kHeader;
+    sheet += data_row(2, "<c r=\"D2\"><v>" + n + "</v></c>");
+    sheet += "</sheetData></worksheet>";
+    parts.emplace_back("xl/worksheets/sheet" + n + ".xml", sheet);
+  }
+  parts = with_part(parts, "xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelations + "\"><sheets>" + sheets + "</sheets></workbook>");
+  return with_part(parts, "xl/_rels/workbook.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relations + "</Relationships>");
+}
+
+// Sheets that differ in case only: the one spelled as asked, else none
+// without a word.
+TEST_F(HostileSheets, SheetsThatDifferInCaseOnlyAreNeverTakenByGuess) {
+  const std::string path = make("cases.xlsx", workbook_of_sheets({"Plan", "plan", "PLAN", "other"}));
+  const struct {
+    const char* asked;
+    const char* cntnt;
+  } spelled[] = {{"Plan", "1"}, {"plan", "2"}, {"PLAN", "3"}, {"OTHER", "4"}};
+  for (const auto& c : spelled) {
+    SCOPED_TRACE(c.asked);
+    const RowSet rows = open(path)->read_table(c.asked);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][3], Value(std::string(c.cntnt)));
+  }
+  expect_throws_naming<DatabaseError>([&] { open(path)->read_table("pLAN"); },
+                                      {path, "the sheets \"Plan\", \"plan\", \"PLAN\" all match \"pLAN\""});
 }
 
 TEST_F(HostileSheets, DamagedXlsFilesAreNamed) {

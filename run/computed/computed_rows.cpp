@@ -401,6 +401,13 @@ void FileResolver::resolve(std::size_t index, std::string& now_line) {
   if (input.op != ComputeOp::kSet && !input.pristine)
     return fail(row, now_line, *now,
                 "the base \"" + std::string(input.pristine_text) + "\" in " + pristine_label_ + " is not one number");
+  // A value written into half of `0,75` makes another number (`0,150`).
+  if (const std::optional<ByteSpan> pair = decimal_comma_pair(old_line, old_items, row.item))
+    return fail(row, now_line, *now,
+                "the base \"" + std::string(input.pristine_text) + "\" in " + pristine_label_ + " is part of \"" +
+                    std::string(text_of(old_line, *pair)) +
+                    "\", a number with a decimal comma as far as the line tells: write the file with a decimal "
+                    "point, or give this item a literal row");
   const std::optional<double> value = value_of(row, input);
   if (!value) return fail(row, now_line, *now, {});
   input.value = *value;

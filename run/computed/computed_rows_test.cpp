@@ -239,6 +239,41 @@ TEST_F(ComputedRunTest, ABaseThatIsNotOneNumberFailsNamingTheText) {
   EXPECT_EQ(read_bytes("crop.par"), "date 20.5 x\n");
 }
 
+// Two whole numbers joined by one comma are, as far as the bytes tell, a
+// decimal comma: a value written into either half would make another number
+// (0,75 x 2 as 0,150). Longer lists, decimals with a point and a comma with a
+// blank after it are lists, computed as before.
+TEST_F(ComputedRunTest, ADecimalCommaBaseFailsAndListsAreComputed) {
+  const struct {
+    const char* line;
+    int item;
+    const char* written;  // nullptr: the check fails naming the pair
+  } cases[] = {
+      {"x = 0,75", 2, nullptr},
+      {"x = 0,75", 1, nullptr},
+      {"x = -1,5 y", 1, nullptr},
+      {"v 1,65,125", 2, "v 1,130,125"},
+      {"v 1,65,125", 1, "v 2,65,125"},
+      {"v 1.5,2.5", 2, "v 1.5,5.0"},
+      {"v 1, 65", 2, "v 1, 130"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line + std::string(" item ") + std::to_string(c.item));
+    write_bytes("crop.par", std::string(c.line) + "\n");
+    std::filesystem::remove("crop.par.bak");
+    const std::vector<std::string> problems = run("crop.par,1," + std::to_string(c.item) + ",2,mul,,\n");
+    if (c.written) {
+      EXPECT_EQ(problems, std::vector<std::string>{});
+      EXPECT_EQ(read_bytes("crop.par"), std::string(c.written) + "\n");
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("crop.par:1:" + std::to_string(c.item)), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("a number with a decimal comma"), std::string::npos) << problems[0];
+    EXPECT_EQ(read_bytes("crop.par"), std::string(c.line) + "\n");
+  }
+}
+
 TEST_F(ComputedRunTest, EachBackupAskedForIsMadeWithoutCompoundingAndUnusedValuesAreNamed) {
   request.backup = BackupMode::kEachRun;
   request.backup_each_asked = true;

@@ -288,6 +288,9 @@ TEST(VerifyManifestTest, AManifestThatCannotBeReadIsAnErrorNamingIt) {
       {"no files", "{\"table\": {}}"},
       {"a file without its digest", "{\"files\": [{\"fname\": \"crop.par\"}]}"},
       {"a file that is a number", "{\"files\": [7]}"},
+      {"lists no file, though its run applied rows",
+       "{\"table\": {\"run\": null, \"rows_sha256\": \"0a1b\"}, \"files\": []}"},
+      {"lists no file", "{\"files\": []}"},
   };
   for (const auto& [name, text] : cases) {
     try {
@@ -298,6 +301,9 @@ TEST(VerifyManifestTest, AManifestThatCannotBeReadIsAnErrorNamingIt) {
     }
   }
   EXPECT_THROW(verify_manifest(system_files(), dir / "missing"), ManifestError);
+  // A run of no rows records no file: nothing to compare, and no error.
+  const std::string no_rows = "{\"table\": {\"run\": null, \"rows_sha256\": \"" + rows_digest({}) + "\"}, \"files\": []}";
+  EXPECT_EQ(verify_manifest(system_files(), dir.write("no rows", no_rows)).files, 0U);
 }
 
 TEST(VerifyManifestTest, AFileTheRunLeftNoneOfIsAMismatchOnceItIsThere) {

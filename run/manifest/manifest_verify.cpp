@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "errors.h"
+#include "manifest.h"
 #include "manifest_error.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
@@ -75,6 +76,10 @@ VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& man
   const ManifestSummary summary = read_manifest_summary(manifest, files);
   if (!summary.has_files) throw ManifestError(manifest, "lists no files");
   if (!summary.files_whole) throw ManifestError(manifest, "has a file without its fname and after_sha256");
+  // Every row names a file the run records: an empty list passes only for
+  // a run of no rows, else "0 of 0 files match" would pass an edited manifest.
+  if (summary.files.empty() && summary.rows_sha256 != rows_digest({}))
+    throw ManifestError(manifest, "lists no file, though its run applied rows (was it edited?)");
   std::filesystem::path folder;
   if (const int error = files.current_folder(folder))
     throw ManifestError(manifest, "cannot be checked: the working folder cannot be told: " +
