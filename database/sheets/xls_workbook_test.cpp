@@ -152,7 +152,7 @@ TEST_F(XlsCells, DamagedRecordsAreNamed) {
   expect_refused(with([](XlsSheet& s) { s.text(0, 7, "late"); }), {"sheet \"plan\": row 1 is stored after row 2"});
   // A record whose length runs past the stream, and one shorter than a cell.
   expect_refused(with([](XlsSheet& s) { s.raw(testing::le16(0x0203) + testing::le16(60000)); }), {"runs past its end"});
-  expect_refused(with([](XlsSheet& s) { s.raw(testing::biff_record(0x0203, "\1\0")); }), {"is shorter than what it holds"});
+  expect_refused(with([](XlsSheet& s) { s.raw(testing::biff_record(0x0203, std::string("\1\0", 2))); }), {"is shorter than what it holds"});
   // A sheet that ends without its EOF, and one placed past the stream.
   std::string stream;
   {
@@ -199,7 +199,7 @@ TEST_F(XlsCells, DamagedCompoundFilesAreNamed) {
   const std::string good = compound_file(stream, &layout);
   ASSERT_FALSE(layout.mini);
   ASSERT_EQ(read(good).rows.size(), 1u);
-  const std::size_t fat = testing::sector_offset(0);
+  const auto fat = [](std::uint32_t sector) { return testing::sector_offset(0) + 4 * std::size_t{sector}; };
   const std::size_t entry = testing::sector_offset(layout.directory) + 128;
   const struct {
     const char* what;
@@ -207,13 +207,13 @@ TEST_F(XlsCells, DamagedCompoundFilesAreNamed) {
     std::uint32_t value;
     std::string named;
   } cases[] = {
-      {"a loop in the stream's chain", fat + 4 * (layout.first_data + 3), layout.first_data + 1, "runs in a loop at sector"},
-      {"a chain past the end", fat + 4 * (layout.first_data + 1), 100000, "leads to sector 100000, which is not in the file"},
-      {"a chain cut short", fat + 4 * (layout.first_data + 1), 0xFFFFFFFE, "declares 6"},
+      {"a loop in the stream's chain", fat(layout.first_data + 3), layout.first_data + 1, "runs in a loop at sector"},
+      {"a chain past the end", fat(layout.first_data + 1), 100000, "leads to sector 100000, which is not in the file"},
+      {"a chain cut short", fat(layout.first_data + 1), 0xFFFFFFFE, "declares 6"},
       {"a stream past the file", entry + 0x78, 0xFFFFFFF0, "declares 4294967280 bytes"},
       {"a stream starting past the end", entry + 0x74, 0x7FFFFFF0, "which is not in the file"},
       {"a directory past the end", 0x30, 0x00FFFFFF, "leads to sector 16777215"},
-      {"a loop in the directory's chain", fat + 4 * layout.directory, layout.directory, "the chain of the directory runs in a loop"},
+      {"a loop in the directory's chain", fat(layout.directory), layout.directory, "the chain of the directory runs in a loop"},
       {"a loop in the directory tree", entry + 0x44, 1, "its directory runs in a loop at entry 1"},
       {"an entry not there", entry + 0x48, 4000, "names entry 4000"},
       {"a huge allocation count", 0x2C, 0xFFFFFFFF, "declares 4294967295 allocation sectors"},
@@ -229,6 +229,35 @@ TEST_F(XlsCells, DamagedCompoundFilesAreNamed) {
     } else {
       put(bytes, c.at, c.value);
     }
+    expect_refused(bytes, {c.named});
+  }
+}
+
+TEST_F(XlsCells, DamagedMiniStreamsAreNamed) {
+  XlsBook book;
+  plan_sheet(book).number(1, 3, 7);
+  CompoundLayout layout;
+  const std::string good = compound_file(book.stream(), &layout);
+  ASSERT_TRUE(layout.mini);
+  ASSERT_EQ(read(good).rows.size(), 1u);
+  const std::size_t mini_fat = testing::sector_offset(layout.directory + 1);
+  const std::size_t root = testing::sector_offset(layout.directory);
+  const struct {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+    std::string named;
+  } cases[] = {
+      {"a loop in a mini chain", mini_fat + 8, 1, "the chain of a stream in the mini stream runs in a loop at sector 1"},
+      {"a mini chain past the mini stream", mini_fat + 4, 5000, "leads to sector 5000, which is not in the file"},
+      {"a mini stream larger than its chain", root + 0x78, 0xFFFFFF00, "the mini stream declares 4294967040 bytes"},
+      {"a mini allocation table past the end", 0x3C, 0x00FFFFFF, "the chain of the mini allocation table leads to sector 16777215"},
+      {"no mini allocation table", 0x40, 0, "the chain of a stream in the mini stream leads to sector 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good;
+    put(bytes, c.at, c.value);
     expect_refused(bytes, {c.named});
   }
 }

@@ -148,11 +148,11 @@ inline std::string compound_file(const std::string& stream, CompoundLayout* layo
   const bool mini = stream.size() < 4096;
   const std::uint32_t pieces = static_cast<std::uint32_t>((stream.size() + 63) / 64);
   const std::uint32_t mini_fat = mini ? (pieces + 127) / 128 : 0;
-  const std::uint32_t data = static_cast<std::uint32_t>(((mini ? pieces * 64u : stream.size()) + 511) / 512);
+  const std::uint32_t data = static_cast<std::uint32_t>(((mini ? std::size_t{pieces} * 64 : stream.size()) + 511) / 512);
   std::uint32_t fat = 1;
   while (fat * 128 < fat + 1 + mini_fat + data) ++fat;
   const std::uint32_t directory = fat, first_mini_fat = fat + 1, first_data = fat + 1 + mini_fat;
-  std::vector<std::uint32_t> table(fat * 128, kFree);
+  std::vector<std::uint32_t> table(std::size_t{fat} * 128, kFree);
   for (std::uint32_t i = 0; i < fat; ++i) table[i] = 0xFFFFFFFD;
   table[directory] = kEnd;
   const auto chain = [&](std::uint32_t first, std::uint32_t count) {
@@ -177,7 +177,7 @@ inline std::string compound_file(const std::string& stream, CompoundLayout* layo
   const std::uint32_t size = static_cast<std::uint32_t>(stream.size());
   file += entry(u"Root Entry", 5, 1, mini ? first_data : kEnd, mini ? pieces * 64 : 0) +
           entry(name, 2, 0xFFFFFFFF, mini ? 0 : first_data, size) + entry(u"", 0, 0xFFFFFFFF, 0, 0) + entry(u"", 0, 0xFFFFFFFF, 0, 0);
-  std::vector<std::uint32_t> small(mini_fat * 128, kFree);
+  std::vector<std::uint32_t> small(std::size_t{mini_fat} * 128, kFree);
   for (std::uint32_t i = 0; mini && i < pieces; ++i) small[i] = i + 1 == pieces ? kEnd : i + 1;
   for (const std::uint32_t piece : small) file += le32(piece);
   file += stream;
