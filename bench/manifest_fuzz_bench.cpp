@@ -1,49 +1,38 @@
 // Thousands of damaged and hostile manifests in a finished run folder, each
-// met by `kelvane --verify` and by the resume of the same run: counts the
-// crashes, the runs past the hang limit, the files changed (the run folder
-// and the template must stay byte for byte as they were, links included),
-// and the peak memory of any run.
+// met by `kelvane --verify` and by the resume of the same run: no run may
+// crash, take longer than the hang limit, take 100 MiB or more, or change a
+// file (the run folder and the template stay byte for byte as they were,
+// links included). Exit status 1 when a bound failed, each breach printed
+// with its bound, limit, figure and manifest.
 //   manifest_fuzz_bench KELVANE [cases] [seed]
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <tuple>
 #include <vector>
 
-extern char** environ;
+#include "fuzz_bounds.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using kelvane::bench::FuzzBounds;
+using kelvane::bench::FuzzOutcome;
+using kelvane::bench::run_fuzz_case;
 
-constexpr auto kHangLimit = std::chrono::seconds(30);
+constexpr long kMemoryLimitMib = 100;
 
 struct CaseManifest {
   std::string kind;
   std::string bytes;
   std::string special;  // "fifo", "zero", "folder", "huge", "big file named": not plain bytes
-};
-
-struct Outcome {
-  int exit_status = -1;
-  int signal = 0;
-  bool hung = false;
-  double seconds = 0;
-  long max_rss_kib = 0;
 };
 
 std::string read_file(const fs::path& path) {
@@ -74,44 +63,6 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     }
   }
   return entries;
-}
-
-Outcome run(const std::vector<std::string>& arguments, const fs::path& folder) {
-  std::vector<std::string> args = arguments;
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  // fork, not posix_spawn: the child's peak memory must be its own.
-  const pid_t pid = ::fork();
-  if (pid < 0) std::exit(1);
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    const int null_in = ::open("/dev/null", O_RDONLY);
-    const int null_out = ::open("/dev/null", O_WRONLY);
-    ::dup2(null_in, 0);
-    ::dup2(null_out, 1);
-    ::dup2(null_out, 2);
-    ::execve(argv[0], argv.data(), environ);
-    ::_exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  struct rusage usage {};
-  for (;;) {
-    if (::wait4(pid, &status, WNOHANG, &usage) == pid) break;
-    if (Clock::now() - start > kHangLimit && !outcome.hung) {
-      outcome.hung = true;
-      ::kill(pid, SIGKILL);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  outcome.max_rss_kib = usage.ru_maxrss;
-  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  return outcome;
 }
 
 class Generator {
@@ -231,6 +182,79 @@ void clean_extras(const fs::path& run_folder) {
   for (const char* extra : {"big.dat", "fifo-in", "link-out", "zero-link"}) fs::remove(run_folder / extra);
 }
 
+// The entries of `after` that are not as in `before`, or are gone: "crop.par,
+// weather.dat in the template"; empty when all are as they were.
+std::string changed_entries(const std::map<std::string, std::string>& before,
+                            const std::map<std::string, std::string>& after, const std::string& where) {
+  std::string changed;
+  const auto note = [&](const std::string& name) { changed += (changed.empty() ? "" : ", ") + name; };
+  for (const auto& [name, entry] : before) {
+    const auto now = after.find(name);
+    if (now == after.end() || now->second != entry) note(name);
+  }
+  for (const auto& [name, entry] : after) {
+    if (!before.contains(name)) note(name + " (new)");
+  }
+  return changed.empty() ? changed : changed + " in " + where;
+}
+
+// The finished run folder the manifests are put into, and what --verify and
+// the resume are run with.
+struct Scene {
+  fs::path root;
+  fs::path run_folder;
+  std::vector<std::string> resume;
+  std::vector<std::string> verify;
+  std::map<std::string, std::string> template_before;
+};
+
+// Meets the manifest of case `index` with --verify and the resume, each
+// against the bounds.
+void try_case(const Scene& scene, std::size_t index, CaseManifest manifest, FuzzBounds& bounds,
+              std::map<std::string, std::map<int, std::size_t>>& by_exit) {
+  place_manifest(scene.run_folder, manifest, scene.root / "outside");
+  const auto placed = snapshot(scene.run_folder);
+  std::string().swap(manifest.bytes);  // the child starts counting this process's memory
+  for (const auto& [what, arguments, folder] :
+       {std::tuple{"verify", scene.verify, scene.run_folder}, std::tuple{"resume", scene.resume, scene.root}}) {
+    const FuzzOutcome outcome = run_fuzz_case(arguments, folder);
+    const std::string input = "case " + std::to_string(index) + " (" + manifest.kind + "), " + what;
+    by_exit[what][outcome.signal ? -outcome.signal : outcome.exit_status]++;
+    if (outcome.signal != 0 && !outcome.hung) {
+      fs::copy_file(scene.run_folder / "kelvane-run.json", "manifest-fuzz-crash-" + std::to_string(index) + ".json",
+                    fs::copy_options::overwrite_existing);
+    }
+    bounds.check_run(input, outcome);
+    std::string changed = changed_entries(placed, snapshot(scene.run_folder), "the run folder");
+    const std::string in_template = changed_entries(scene.template_before, snapshot(scene.root / "template"), "the template");
+    changed += (changed.empty() || in_template.empty() ? "" : "; ") + in_template;
+    bounds.check_files(input, changed);
+  }
+  clean_extras(scene.run_folder);
+}
+
+// A template, and the run folder built from it by the run the manifests
+// claim to record.
+Scene build_scene(const std::string& kelvane) {
+  Scene scene;
+  scene.root = fs::temp_directory_path() / ("manifest-fuzz-" + std::to_string(::getpid()));
+  fs::remove_all(scene.root);
+  write_file(scene.root / "template" / "crop.par", "TBASE 8.0\r\nRUE 1.25\r\n");
+  write_file(scene.root / "template" / "params" / "soil.par", "k 0.5\nd 2\n");
+  write_file(scene.root / "template" / "weather.dat", "w 9\n");
+  write_file(scene.root / "outside" / "secret.par", "s 1\n");
+  write_file(scene.root / "plan.csv", "fname,line,item,cntnt,run\ncrop.par,2,1,9.5,1\nparams/soil.par,1,1,0.7,1\n");
+  scene.resume = {kelvane, "--no-window", "--run=1", "--from=template", "-C", "runs/1", "DB=plan.csv", "T=0", "GO"};
+  scene.verify = {kelvane, "--no-window", "--verify"};
+  if (run_fuzz_case(scene.resume, scene.root).exit_status != 0) {
+    std::fprintf(stderr, "cannot build the run folder\n");
+    std::exit(1);
+  }
+  scene.run_folder = scene.root / "runs" / "1";
+  scene.template_before = snapshot(scene.root / "template");
+  return scene;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,82 +262,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s KELVANE [cases] [seed]\n", argv[0]);
     return 2;
   }
-  const std::string kelvane = fs::absolute(argv[1]).string();
   const std::size_t cases = argc > 2 ? std::stoul(argv[2]) : 3000;
   const unsigned seed = argc > 3 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
-  const fs::path root = fs::temp_directory_path() / ("manifest-fuzz-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  write_file(root / "template" / "crop.par", "TBASE 8.0\r\nRUE 1.25\r\n");
-  write_file(root / "template" / "params" / "soil.par", "k 0.5\nd 2\n");
-  write_file(root / "template" / "weather.dat", "w 9\n");
-  write_file(root / "outside" / "secret.par", "s 1\n");
-  write_file(root / "plan.csv", "fname,line,item,cntnt,run\ncrop.par,2,1,9.5,1\nparams/soil.par,1,1,0.7,1\n");
-  const std::vector<std::string> resume = {kelvane, "--no-window", "--run=1", "--from=template", "-C", "runs/1",
-                                           "DB=plan.csv", "T=0", "GO"};
-  if (run(resume, root).exit_status != 0) {
-    std::fprintf(stderr, "cannot build the run folder\n");
-    return 1;
-  }
-  const fs::path run_folder = root / "runs" / "1";
-  const std::string valid = read_file(run_folder / "kelvane-run.json");
-  const auto run_folder_before = snapshot(run_folder);
-  const auto template_before = snapshot(root / "template");
-  const std::vector<std::string> verify = {kelvane, "--no-window", "--verify"};
-
+  const Scene scene = build_scene(fs::absolute(argv[1]).string());
+  const std::string valid = read_file(scene.run_folder / "kelvane-run.json");
+  const auto run_folder_before = snapshot(scene.run_folder);
   Generator generator(seed, valid);
+  FuzzBounds bounds(kMemoryLimitMib);
   std::map<std::string, std::map<int, std::size_t>> by_exit;
-  std::size_t crashes = 0, hangs = 0, changed = 0;
-  long peak_kib = 0;
-  double slowest = 0;
-  std::string peak_kind, slowest_kind;
-  for (std::size_t i = 0; i < cases; ++i) {
-    CaseManifest manifest = generator.make(i);
-    place_manifest(run_folder, manifest, root / "outside");
-    const auto placed = snapshot(run_folder);
-    std::string().swap(manifest.bytes);  // the child starts counting this process's memory
-    for (const auto& [what, arguments, folder] :
-         {std::tuple{"verify", verify, run_folder}, std::tuple{"resume", resume, root}}) {
-      const Outcome outcome = run(arguments, folder);
-      by_exit[what][outcome.signal ? -outcome.signal : outcome.exit_status]++;
-      if (outcome.signal != 0 && !outcome.hung) {
-        ++crashes;
-        fs::copy_file(run_folder / "kelvane-run.json", "manifest-fuzz-crash-" + std::to_string(i) + ".json",
-                      fs::copy_options::overwrite_existing);
-        std::printf("case %zu (%s), %s: signal %d\n", i, manifest.kind.c_str(), what, outcome.signal);
-      }
-      if (outcome.hung) {
-        ++hangs;
-        std::printf("case %zu (%s), %s: still running after %lld s\n", i, manifest.kind.c_str(), what,
-                    static_cast<long long>(kHangLimit.count()));
-      }
-      if (snapshot(run_folder) != placed || snapshot(root / "template") != template_before) {
-        ++changed;
-        std::printf("case %zu (%s), %s: files changed\n", i, manifest.kind.c_str(), what);
-      }
-      if (outcome.max_rss_kib > peak_kib) {
-        peak_kib = outcome.max_rss_kib;
-        peak_kind = manifest.kind + ", " + what;
-      }
-      if (outcome.seconds > slowest) {
-        slowest = outcome.seconds;
-        slowest_kind = manifest.kind + ", " + what;
-      }
-    }
-    clean_extras(run_folder);
-  }
-  place_manifest(run_folder, {"the valid one", valid, ""}, root / "outside");
-  clean_extras(run_folder);
-  const bool folder_kept = snapshot(run_folder) == run_folder_before;
-  fs::remove_all(root);
-  std::printf("%zu manifests (seed %u): %zu crashes, %zu hangs over %lld s, %zu runs that changed files%s\n", cases,
-              seed, crashes, hangs, static_cast<long long>(kHangLimit.count()), changed,
-              folder_kept ? "" : ", the run folder not as built");
-  std::printf("peak memory of one run: %.1f MiB (%s); slowest run: %.2f s (%s)\n",
-              static_cast<double>(peak_kib) / 1024, peak_kind.c_str(), slowest, slowest_kind.c_str());
+  for (std::size_t i = 0; i < cases; ++i) try_case(scene, i, generator.make(i), bounds, by_exit);
+  // The valid manifest back in its place: the folder must be as built.
+  place_manifest(scene.run_folder, {"the valid one", valid, ""}, scene.root / "outside");
+  clean_extras(scene.run_folder);
+  bounds.check_files("the run folder after every case",
+                     changed_entries(run_folder_before, snapshot(scene.run_folder), "the run folder"));
+  fs::remove_all(scene.root);
+  std::printf("%zu manifests (seed %u)\n", cases, seed);
   for (const auto& [what, statuses] : by_exit) {
     std::printf("%s exit statuses:", what.c_str());
     for (const auto& [status, count] : statuses) std::printf(" %d: %zu", status, count);
     std::printf("\n");
   }
-  return crashes + hangs + changed == 0 && folder_kept && peak_kib < 100L * 1024 ? 0 : 1;
+  return bounds.finish();
 }

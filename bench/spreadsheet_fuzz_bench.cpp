@@ -1,43 +1,37 @@
 // Thousands of damaged and hostile spreadsheets (.xlsx, .ods, .xls), each
-// run by the tool itself without a window in a folder of its own: counts the
-// crashes, the runs that take longer than the hang limit, the parameter
-// files changed by a run that failed, and the peak memory of any run.
+// run by the tool itself without a window in a folder of its own: no run may
+// crash, take longer than the hang limit, take 600 MiB or more, or change a
+// parameter file and fail. Exit status 1 when a bound failed, each breach
+// printed with its bound, limit, figure and workbook.
 //   spreadsheet_fuzz_bench KELVANE [cases] [seed] [sample.xls] [xls]
 // With "xls" last, every case is a mutated .xls file: the sample, and
 // workbooks built here with number formats, formulas' stored results, truth
 // values and errors, each in the compound file's mini stream and out of it.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "fuzz_bounds.h"
 #include "testing/xls_maker.h"
 #include "workbook_maker.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using kelvane::bench::FuzzBounds;
+using kelvane::bench::FuzzOutcome;
 using kelvane::bench::ods_parts;
 using kelvane::bench::xlsx_parts;
 using kelvane::bench::ZipParts;
 
-constexpr auto kHangLimit = std::chrono::seconds(30);
+constexpr long kMemoryLimitMib = 600;
 const char* const kParameterText = "a 1 2 3\r\nb 4.5 -6 7e3\r\n";
 const char* const kParameterFiles[] = {"p0.par", "p1.par", "sub/p2.par"};
 
@@ -49,14 +43,6 @@ struct CaseBook {
   ZipParts parts;       // when not empty: zipped
   std::string bytes;
   std::string special;  // "fifo", "zero"
-};
-
-struct Outcome {
-  int exit_status = -1;
-  int signal = 0;
-  bool hung = false;
-  double seconds = 0;
-  long max_rss_kib = 0;
 };
 
 const std::string kHeader =
@@ -318,41 +304,10 @@ CaseBook Generator::hostile(std::size_t which) {
   return book;
 }
 
-Outcome run_case(const std::string& kelvane, const fs::path& folder, const CaseBook& book) {
+FuzzOutcome run_case(const std::string& kelvane, const fs::path& folder, const CaseBook& book) {
   const std::string table = book.name.ends_with(".xls") ? "CL=cdypflan" : "CL=plan";
-  std::vector<std::string> args = {kelvane, "--no-window", "-C", folder.string(), "DB=" + book.name, table, "T=0", "GO"};
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  // fork, not posix_spawn: the child's peak memory is then its own.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null_in = ::open("/dev/null", O_RDONLY);
-    const int null_out = ::open("/dev/null", O_WRONLY);
-    ::dup2(null_in, 0);
-    ::dup2(null_out, 1);
-    ::dup2(null_out, 2);
-    ::execve(argv[0], argv.data(), environ);
-    ::_exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  struct rusage usage {};
-  for (;;) {
-    if (::wait4(pid, &status, WNOHANG, &usage) == pid) break;
-    if (Clock::now() - start > kHangLimit && !outcome.hung) {
-      outcome.hung = true;
-      ::kill(pid, SIGKILL);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  outcome.max_rss_kib = usage.ru_maxrss;
-  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  return outcome;
+  return kelvane::bench::run_fuzz_case(
+      {kelvane, "--no-window", "-C", folder.string(), "DB=" + book.name, table, "T=0", "GO"}, folder);
 }
 
 void prepare_folder(const fs::path& folder, const CaseBook& book) {
@@ -371,6 +326,18 @@ void prepare_folder(const fs::path& folder, const CaseBook& book) {
   }
 }
 
+// What a failing run changed of the parameter files; empty when it passed
+// or left them all as they were.
+std::string changed_on_failure(const fs::path& folder, const FuzzOutcome& outcome) {
+  if (outcome.exit_status == 0) return {};
+  std::string changed;
+  for (const char* name : kParameterFiles) {
+    if (kelvane::bench::read_whole(folder / name) != kParameterText)
+      changed += (changed.empty() ? "" : ", ") + std::string(name);
+  }
+  return changed.empty() ? changed : changed + " changed by a run that exited " + std::to_string(outcome.exit_status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,51 +352,26 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / ("sheet-fuzz-" + std::to_string(::getpid()));
   const bool xls_only = argc > 5 && std::string(argv[5]) == "xls";
   Generator generator(seed, xls_sample, xls_only);
+  FuzzBounds bounds(kMemoryLimitMib);
   std::map<int, std::size_t> by_exit;
-  std::size_t crashes = 0, hangs = 0, changed_on_failure = 0;
-  long peak_kib = 0;
-  double slowest = 0;
-  std::string slowest_kind, peak_kind;
   for (std::size_t i = 0; i < cases; ++i) {
     const CaseBook book = generator.make(i);
     if (book.name.ends_with(".xls") && xls_sample.empty() && !xls_only) continue;
     prepare_folder(folder, book);
-    const Outcome outcome = run_case(kelvane, folder, book);
+    const FuzzOutcome outcome = run_case(kelvane, folder, book);
+    const std::string input = "case " + std::to_string(i) + " (" + book.kind + ")";
     by_exit[outcome.exit_status]++;
     if (outcome.signal != 0 && !outcome.hung) {
-      ++crashes;
       fs::copy_file(folder / book.name, "sheet-fuzz-crash-" + std::to_string(i) + "-" + book.name,
                     fs::copy_options::overwrite_existing);
-      std::printf("case %zu (%s): signal %d\n", i, book.kind.c_str(), outcome.signal);
     }
-    if (outcome.hung) {
-      ++hangs;
-      std::printf("case %zu (%s): still running after %lld s\n", i, book.kind.c_str(),
-                  static_cast<long long>(kHangLimit.count()));
-    }
-    if (outcome.exit_status != 0) {
-      for (const char* name : kParameterFiles) {
-        if (kelvane::bench::read_whole(folder / name) == kParameterText) continue;
-        ++changed_on_failure;
-        std::printf("case %zu (%s): exit %d and %s changed\n", i, book.kind.c_str(), outcome.exit_status, name);
-      }
-    }
-    if (outcome.max_rss_kib > peak_kib) {
-      peak_kib = outcome.max_rss_kib;
-      peak_kind = book.kind;
-    }
-    if (outcome.seconds > slowest) {
-      slowest = outcome.seconds;
-      slowest_kind = book.kind;
-    }
+    bounds.check_run(input, outcome);
+    bounds.check_files(input, changed_on_failure(folder, outcome));
   }
   fs::remove_all(folder);
-  std::printf("%zu workbooks (seed %u): %zu crashes, %zu hangs over %lld s, %zu parameter files changed by failing runs\n",
-              cases, seed, crashes, hangs, static_cast<long long>(kHangLimit.count()), changed_on_failure);
-  std::printf("peak memory of one run: %.1f MiB (%s); slowest run: %.2f s (%s)\n", static_cast<double>(peak_kib) / 1024,
-              peak_kind.c_str(), slowest, slowest_kind.c_str());
+  std::printf("%zu workbooks (seed %u)\n", cases, seed);
   std::printf("exit statuses:");
   for (const auto& [status, count] : by_exit) std::printf(" %d: %zu", status, count);
   std::printf("\n");
-  return crashes + hangs + changed_on_failure == 0 && peak_kib < 600L * 1024 ? 0 : 1;
+  return bounds.finish();
 }

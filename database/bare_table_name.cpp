@@ -3,6 +3,7 @@
 #include "bare_table_name.h"
 
 #include "double_quoted.h"
+#include "trimmed_text.h"
 
 namespace kelvane {
 
@@ -12,11 +13,7 @@ std::string bare_table_name(std::string_view name) {
 }
 
 std::string quoted_table_name(std::string_view typed_name) {
-  const std::size_t first = typed_name.find_first_not_of(' ');
-  const std::size_t last = typed_name.find_last_not_of(' ');
-  const std::string_view trimmed =
-      first == std::string_view::npos ? std::string_view() : typed_name.substr(first, last - first + 1);
-  return double_quoted(bare_table_name(trimmed));
+  return double_quoted(bare_table_name(trimmed(typed_name)));
 }
 
 }  // namespace kelvane

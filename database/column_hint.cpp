@@ -3,15 +3,14 @@
 #include "column_hint.h"
 
 #include <algorithm>
-#include <array>
 
+#include "change_columns.h"
 #include "name_compare.h"
 
 namespace kelvane {
 namespace {
 
 constexpr std::size_t kFarthest = 2;
-constexpr std::array<std::string_view, 4> kNeeded{"fname", "line", "item", "cntnt"};
 
 std::size_t edit_distance(std::string_view a, std::string_view b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -29,10 +28,6 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
-bool is_needed(std::string_view name) {
-  return std::any_of(kNeeded.begin(), kNeeded.end(), [name](std::string_view needed) { return same_name(name, needed); });
-}
-
 }  // namespace
 
 std::optional<std::string> closest_column(std::string_view needed, const std::vector<std::string>& present) {
@@ -40,7 +35,7 @@ std::optional<std::string> closest_column(std::string_view needed, const std::ve
   std::size_t best = kFarthest + 1;
   for (const std::string& name : present) {
     // A name that is itself needed is taken as what it says.
-    if (name.empty() || is_needed(name)) continue;
+    if (name.empty() || is_change_column(name)) continue;
     // Names far longer than the needed one cannot be a typo of it.
     if (name.size() > needed.size() + kFarthest) continue;
     const std::size_t distance = edit_distance(needed, name);

@@ -59,4 +59,6 @@ std::string escape_control_bytes(std::string_view text) {
   return out;
 }
 
+std::string quoted(const std::string& text) { return "\"" + escape_control_bytes(text) + "\""; }
+
 }  // namespace kelvane

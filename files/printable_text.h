@@ -14,4 +14,11 @@ namespace kelvane {
 // non-ASCII letters included, stays as it is.
 std::string escape_control_bytes(std::string_view text);
 
+// `text` between double quotes as a message names a value or a name, with
+// its control characters written out as escape_control_bytes does: a value
+// that holds a line end or a terminal command still shows on one line.
+// A string, not a view: for a std::string argument, lookup also finds
+// std::quoted, and only an exact match keeps this one chosen over it.
+std::string quoted(const std::string& text);
+
 }  // namespace kelvane

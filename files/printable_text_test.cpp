@@ -31,5 +31,13 @@ TEST(EscapeControlBytes, WritesOutEveryControlAndNothingElse) {
   }
 }
 
+// A value in a message, as the capture's and the duplicate rows' warnings
+// name it: a line end in it must not start a line of the message.
+TEST(Quoted, PutsTheTextInQuotesWithItsControlsWrittenOut) {
+  EXPECT_EQ(quoted("7.5"), "\"7.5\"");
+  EXPECT_EQ(quoted("a\nkelvane: forged\r"), "\"a\\nkelvane: forged\\r\"");
+  EXPECT_EQ(quoted(""), "\"\"");
+}
+
 }  // namespace
 }  // namespace kelvane

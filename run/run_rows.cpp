@@ -78,7 +78,8 @@ void check_no_nul_bytes(const RowSet& table, const std::string& table_name) {
       if (nul == std::string::npos) continue;
       throw DatabaseError("table \"" + table_name + "\" row " + std::to_string(r + 1) + ": " + table.columns.at(c) +
                           " holds a NUL byte (after \"" + text->substr(0, nul) +
-                          "\"); a change table holds text without NUL bytes");
+                          "\"); a change table holds text without NUL bytes",
+                          {}, table_name);
     }
   }
 }
@@ -139,14 +140,14 @@ std::string only_the_run(const std::string& run_column) {
          " as text) in ('', ?)";
 }
 
-RunRows rows_of(Provider& provider, const std::string& table_name, const OptionalColumns& extra,
-                const std::optional<std::string>& run_id, bool only_the_run_read) {
+// The run's rows of `table`, as read. Throws DatabaseError for a row that
+// cannot be a change row or the run asked for (RunSelectionError),
+// ConversionError for a line or item that is no number.
+RunRows rows_of(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
+                const std::optional<std::string>& run_id) {
   RunSelection selection(table_name, extra.run.has_value(), run_id);
   RunRows run;
   run.names.columns = {"fname"};
-  const RowSet table = only_the_run_read
-                           ? provider.select(run_rows_query(table_name, extra) + only_the_run(*extra.run), {*run_id})
-                           : provider.select(run_rows_query(table_name, extra), {});
   check_no_nul_bytes(table, table_name);
   group_rows(table, table_name, extra, selection, run);
   selection.finish();
@@ -166,14 +167,18 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
   if (extra.run && run_id) {
     // One run of a table of many reads its own rows, not the whole table:
     // a batch of N runs would read N tables' worth.
+    const RowSet own = provider.select(run_rows_query(table_name, extra) + only_the_run(*extra.run), {*run_id});
     try {
-      return rows_of(provider, table_name, extra, run_id, true);
-    } catch (const std::exception&) {
-      // Said as a read of the whole table says it: the rows numbered and
-      // the runs listed are the table's.
+      return rows_of(own, table_name, extra, run_id);
+    } catch (const DatabaseError&) {
+      // A row that is no change row, or no row of the run's own: said as a
+      // read of the whole table says it, the rows numbered and the runs
+      // listed being the table's.
+    } catch (const ConversionError&) {
+      // A line or item that is no number: the same.
     }
   }
-  return rows_of(provider, table_name, extra, run_id, false);
+  return rows_of(provider.select(run_rows_query(table_name, extra), {}), table_name, extra, run_id);
 }
 
 RowSet change_row_set(const FileRows& file) {

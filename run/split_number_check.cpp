@@ -10,6 +10,7 @@
 #include "charset.h"
 #include "line_state.h"
 #include "number_text.h"
+#include "trimmed_text.h"
 #include "utf.h"
 
 namespace kelvane {
@@ -19,12 +20,6 @@ namespace {
 constexpr std::size_t kLongestPlain = 40;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
 
 // Reads a run of digits from `text` at `pos`.
 std::string digits_at(std::string_view text, std::size_t& pos) {

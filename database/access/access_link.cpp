@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "name_compare.h"
+#include "trimmed_text.h"
 
 namespace kelvane {
 namespace {
@@ -70,12 +71,6 @@ Piece piece_at(std::string_view connect, std::size_t start) {
   piece.value = connect.substr(equals + 1, end - equals - 1);
   piece.end = end;
   return piece;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::string value_of(std::string_view connect, std::string_view wanted) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "change_columns.h"
 #include "column_hint.h"
 #include "csv_reader.h"
 #include "database_errors.h"
@@ -16,20 +17,12 @@
 #include "name_compare.h"
 #include "query_limits.h"
 #include "database_file.h"
+#include "trimmed_text.h"
 
 namespace kelvane {
 namespace {
 
-constexpr const char* kNeededColumns[] = {"fname", "line", "item", "cntnt"};
-constexpr const char* kNeededColumnsText = "a change table needs the columns fname, line, item and cntnt";
-
 bool is_integer_column(std::string_view name) { return same_name(name, "line") || same_name(name, "item"); }
-
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
 
 std::string lower_case(std::string text) {
   for (char& c : text) c = ascii_lower(c);
@@ -60,7 +53,7 @@ class CsvTableReader {
     // Names in lower case: one look-up per name keeps a wide header cheap.
     std::unordered_set<std::string> seen;
     for (const auto& field : header.fields) {
-      const std::string name = trimmed(field.value_or(""));
+      const std::string name(trimmed(field.value_or("")));
       if (name.empty()) fail(header.line, "a column has no name; give every column of the header line a name");
       check_no_nul(header.line, "a column name", name);
       if (!seen.insert(lower_case(name)).second) fail(header.line, "column \"" + name + "\" appears twice");
@@ -109,19 +102,14 @@ class CsvTableReader {
   }
 
   void check_needed_columns(std::size_t line, const std::vector<TableColumn>& columns) const {
-    std::vector<std::string> missing;
-    for (const char* needed : kNeededColumns) {
-      const bool present = std::any_of(columns.begin(), columns.end(),
-                                       [&](const TableColumn& column) { return same_name(column.name, needed); });
-      if (!present) missing.push_back(needed);
-    }
-    if (missing.empty()) return;
     std::vector<std::string> present;
     present.reserve(columns.size());
     for (const TableColumn& column : columns) present.push_back(column.name);
+    const std::vector<std::string> missing = missing_change_columns(present);
+    if (missing.empty()) return;
     fail(line, std::string("the header line has no column ") + quoted_list(missing) +
-                   closest_column_hint(missing, present) + "; " + kNeededColumnsText + " (in any order)" +
-                   separator_hint(columns));
+                   closest_column_hint(missing, present) + "; " + std::string(kChangeColumnsNeeded) +
+                   " (in any order)" + separator_hint(columns));
   }
 
   // Spreadsheets set to a decimal comma save CSV files with ";" between
@@ -140,7 +128,7 @@ class CsvTableReader {
   // Blanks around the digits are allowed; a quoted empty value reads as
   // NULL, as an unquoted one does.
   Value integer_value(std::size_t line, const std::string& column, const std::string& text) const {
-    const std::string digits = trimmed(text);
+    const std::string digits(trimmed(text));
     if (digits.empty()) return std::monostate{};
     // from_chars takes a "-" but no "+".
     const std::string_view unsigned_part = std::string_view(digits).substr(digits.starts_with('+') ? 1 : 0);
@@ -182,7 +170,7 @@ void load_csv_table(FileSystem& files, const std::string& path, char delimiter, 
                   [&](std::string_view piece) { records.feed(piece); });
   records.finish();
   if (!header_read) {
-    throw DatabaseError(path + ": the file is empty; " + kNeededColumnsText + ", named in a header line");
+    throw DatabaseError(path + ": the file is empty; " + std::string(kChangeColumnsNeeded) + ", named in a header line");
   }
   loader.finish();
 }

@@ -10,26 +10,21 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "change_columns.h"
 #include "column_hint.h"
 #include "database_errors.h"
 #include "name_compare.h"
+#include "trimmed_text.h"
 
 namespace kelvane {
 namespace {
 
-constexpr const char* kNeededColumns[] = {"fname", "line", "item", "cntnt"};
 constexpr const char* kRunColumns[] = {"fname", "line", "item", "cntnt", "expect", "run", "op", "param", "format"};
 constexpr const char* kPlainFormats = "General, 0, 0.00, #,##0.00 or 0.00E+00";
 const NumberFormat kGeneral;
 
 bool is_one_of(std::string_view name, const auto& names) {
   return std::any_of(std::begin(names), std::end(names), [&](const char* known) { return same_name(name, known); });
-}
-
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
 std::string lower_case(std::string text) {
@@ -61,7 +56,7 @@ void SheetTableLoader::read_header(std::uint64_t row, const std::vector<SheetCel
   std::vector<TableColumn> infos;
   for (const SheetCell& cell : cells) {
     // A column without a name holds nothing the run reads.
-    const std::string name = trimmed(lenient_text(cell));
+    const std::string name(trimmed(lenient_text(cell)));
     if (name.empty()) continue;
     if (name.find('\0') != std::string::npos) fail(row, cell.column, "holds a NUL byte in a column name");
     if (!seen.insert(lower_case(name)).second) fail(row, cell.column, "names column \"" + name + "\" a second time");
@@ -69,20 +64,16 @@ void SheetTableLoader::read_header(std::uint64_t row, const std::vector<SheetCel
     columns_.push_back({cell.column, name, is_one_of(name, kRunColumns), whole});
     infos.push_back({name, whole ? ColumnType::kInteger : ColumnType::kText});
   }
-  std::string missing;
-  std::vector<std::string> absent;
-  for (const char* needed : kNeededColumns) {
-    if (seen.contains(needed)) continue;
-    missing += (missing.empty() ? "\"" : ", \"") + std::string(needed) + "\"";
-    absent.emplace_back(needed);
-  }
-  if (!missing.empty()) {
-    std::vector<std::string> present;
-    present.reserve(infos.size());
-    for (const TableColumn& info : infos) present.push_back(info.name);
+  std::vector<std::string> present;
+  present.reserve(infos.size());
+  for (const TableColumn& info : infos) present.push_back(info.name);
+  if (const std::vector<std::string> absent = missing_change_columns(present); !absent.empty()) {
+    std::string missing;
+    for (const std::string& name : absent) missing += (missing.empty() ? "\"" : ", \"") + name + "\"";
     throw DatabaseError(file_ + ": sheet \"" + sheet_ + "\" row " + std::to_string(row) +
                         ", the first that holds anything, names the columns, and has no column " + missing +
-                        closest_column_hint(absent, present) + "; a change table needs the columns fname, line, item and cntnt (in any order)");
+                        closest_column_hint(absent, present) + "; " + std::string(kChangeColumnsNeeded) +
+                        " (in any order)");
   }
   loader_.begin(infos);
   values_.resize(columns_.size());
@@ -159,7 +150,7 @@ Value SheetTableLoader::whole_number(const Column& column, std::uint64_t row, co
     }
     return static_cast<std::int64_t>(cell.number);
   }
-  const std::string digits = trimmed(shown_text(column, row, cell));
+  const std::string digits(trimmed(shown_text(column, row, cell)));
   if (digits.empty()) return std::monostate{};
   const std::string_view unsigned_part = std::string_view(digits).substr(digits.starts_with('+') ? 1 : 0);
   std::int32_t number = 0;
@@ -175,8 +166,8 @@ Value SheetTableLoader::whole_number(const Column& column, std::uint64_t row, co
 void SheetTableLoader::finish() {
   if (!header_read_) {
     throw DatabaseError(file_ + ": sheet \"" + sheet_ +
-                        "\" is empty; a change table needs the columns fname, line, item and cntnt, named in its first "
-                        "row that holds anything");
+                        "\" is empty; " + std::string(kChangeColumnsNeeded) +
+                        ", named in its first row that holds anything");
   }
   loader_.finish();
 }

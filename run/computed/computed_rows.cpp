@@ -21,18 +21,13 @@
 #include "number_in_line.h"
 #include "parameter_path.h"
 #include "printable_text.h"
+#include "trimmed_text.h"
 
 namespace kelvane {
 namespace {
 
 // Longer lines are cut in messages.
 constexpr std::size_t kShownLine = 80;
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::int64_t line_of(const ChangeRow& row) { return std::max<std::int32_t>(row.line, 1); }
 

@@ -1,16 +1,11 @@
 // Computing one row's value and text.
 #include "computed_value.h"
+#include "trimmed_text.h"
 
 #include <cmath>
 
 namespace kelvane {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool same_letters(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;

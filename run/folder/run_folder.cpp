@@ -22,8 +22,6 @@
 namespace kelvane {
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + escape_control_bytes(path.string()) + "\""; }
-
 std::filesystem::path template_of(FileSystem& files, const std::filesystem::path& given) {
   std::filesystem::path found;
   if (const int error = files.resolve(given, found))
@@ -91,8 +89,9 @@ RunFolderBuild::RunFolderBuild(const std::filesystem::path& template_folder, con
       run_folder_(run_folder_of(files, run_folder)) {
   if (inside(parent_of(files_, run_folder_) / run_folder_.filename(), template_folder_) ||
       run_folder_ == template_folder_)
-    throw RunFolderError("run folder " + quoted(run_folder_) + " is inside the template " +
-                         quoted(template_folder_) + ": each run's folder goes beside the template");
+    throw RunFolderError("run folder " + quoted(run_folder_.string()) + " is inside the template " +
+                         quoted(template_folder_.string()) + ": each run's folder goes beside the template",
+                         run_folder_);
   if (const int error = files_.current_folder(start_folder_))
     throw_file_error(error, ".", "cannot find the starting folder");
 }
@@ -125,13 +124,13 @@ void RunFolderBuild::require_in_template(const std::vector<std::filesystem::path
   for (const std::filesystem::path& name : names) {
     struct stat status {};
     if (files_.link_status(template_folder_ / name, status) != ENOENT) continue;
-    missing += (missing.empty() ? "" : ", ") + quoted(name);
+    missing += (missing.empty() ? "" : ", ") + quoted(name.string());
     ++count;
   }
   if (count == 0) return;
-  throw RunFolderError("the template " + quoted(template_folder_) + " has no " + missing +
+  throw RunFolderError("the template " + quoted(template_folder_.string()) + " has no " + missing +
                        ", which the table names" + ": run folder " +
-                       quoted(given_) + " was not built (add " + (count == 1 ? "the file" : "the files") +
+                       quoted(given_.string()) + " was not built (add " + (count == 1 ? "the file" : "the files") +
                        " to the template, or take " + (count == 1 ? "its" : "their") + " rows out of the table)");
 }
 
@@ -179,8 +178,9 @@ bool RunFolderBuild::place() {
         run_folder_done(files_, {given_, run_folder_, rows_sha256_, run_id_}))
       return false;
     if (error == EEXIST || error == ENOTEMPTY)
-      throw RunFolderError(quoted(run_folder_) + " appeared while this run went on (another run of the same "
-                           "folder?); it is left as it is, and this run's folder is removed");
+      throw RunFolderError(quoted(run_folder_.string()) + " appeared while this run went on (another run of the same "
+                           "folder?); it is left as it is, and this run's folder is removed",
+                           run_folder_);
     throw_file_error(error, run_folder_, "cannot rename the finished run into place as");
   }
   placed_ = true;

@@ -188,8 +188,8 @@ class SummaryReader : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-ManifestError::ManifestError(std::filesystem::path path, const std::string& reason)
-    : std::runtime_error("manifest " + path_text(path) + " " + reason), path_(std::move(path)) {}
+ManifestError::ManifestError(const std::filesystem::path& path, const std::string& reason)
+    : FileError("manifest " + path_text(path) + " " + reason, path) {}
 
 ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, FileSystem& files) {
   const std::string text = read_bounded(manifest, files);
@@ -204,20 +204,21 @@ ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, Fil
 
 nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSystem& files) {
   const std::string text = read_bounded(manifest, files);
-  // The parser recurses once for each level: a manifest nests a few, and
-  // one that nests deeper is refused before it can exhaust the stack.
-  bool too_deep = false;
-  const Json::parser_callback_t depth_check = [&too_deep](int depth, Json::parse_event_t, Json&) {
-    if (depth > static_cast<int>(kDeepest)) too_deep = true;
-    return !too_deep;
+  // The parser recurses once for each level, and keeps a frame for each even
+  // where the callback discards the value: a manifest nests a few levels, and
+  // one that nests deeper is refused at the first level too deep, before the
+  // stack or the parser's own frames can grow with the file.
+  const Json::parser_callback_t depth_check = [&manifest](int depth, Json::parse_event_t, Json&) {
+    if (depth > static_cast<int>(kDeepest))
+      throw ManifestError(manifest, "is not a manifest (it nests deeper than a manifest does)");
+    return true;
   };
   Json json;
   try {
-    json = Json::parse(text, too_deep ? nullptr : depth_check, false);
-  } catch (const std::exception&) {
+    json = Json::parse(text, depth_check, false);
+  } catch (const Json::exception&) {
     json = Json(Json::value_t::discarded);
   }
-  if (too_deep) throw ManifestError(manifest, "is not a manifest (it nests deeper than a manifest does)");
   if (json.is_discarded() || !json.is_object()) throw ManifestError(manifest, "is not a manifest (no JSON object)");
   return json;
 }

@@ -317,6 +317,9 @@ TEST(ManifestFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
   ASSERT_EQ(::truncate(dir.write("huge", "").c_str(), static_cast<off_t>(kManifestSizeLimit) + 1), 0);
   dir.write("deep", std::string(100000, '[') + std::string(100000, ']'));
   dir.write("deep object", "{\"table\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
+  // As deep as the size allows: the parser must stop at the first level too
+  // deep, or it keeps a frame for each of the 16 million.
+  dir.write("16 MiB of [", std::string(kManifestSizeLimit, '['));
   const struct {
     const char* name;
     const char* said;
@@ -327,10 +330,14 @@ TEST(ManifestFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
       {"huge", "more than the 16 MiB a manifest may have"},
       {"deep", "is not a manifest"},
       {"deep object", "nests deeper than a manifest does"},
+      {"16 MiB of [", "is not a manifest (it nests deeper than a manifest does)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(read_manifest_run(dir / c.name, system_files()), std::nullopt);
+    // The whole JSON, as the resume reads it.
+    testing::expect_throws_naming<ManifestError>([&] { read_manifest_json(dir / c.name, system_files()); },
+                                                 {c.name, c.said});
     try {
       verify_manifest(system_files(), dir / c.name);
       ADD_FAILURE() << "no error";

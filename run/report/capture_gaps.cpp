@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "printable_text.h"
 #include "utf.h"
 
 namespace kelvane {
@@ -20,8 +21,6 @@ struct Shifter {
   std::int32_t item;
   std::string text;
 };
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string gap_of(const ChangeRow& row, const RowRecord& record, const std::optional<Shifter>& earlier,
                    const RewriteOptions& options, bool line_ends_change) {

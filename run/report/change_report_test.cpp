@@ -36,6 +36,10 @@ TEST(ChangeReport, FieldsQuotedAsRfc4180Asks) {
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"two\r\nlines", "\"two\r\nlines\""},
       {"lf\nonly", "\"lf\nonly\""},
+      // A lone CR ends a record for many readers, as a LF does.
+      {"cr\ronly", "\"cr\ronly\""},
+      {"ends in cr\r", "\"ends in cr\r\""},
+      {"\r", "\"'\r\""},
       {"o'brien; x", "o'brien; x"},
       {"\xCF\x80\xE2\x89\x88", "\xCF\x80\xE2\x89\x88"},  // UTF-8 as it is
       // What a spreadsheet would run as a formula is shown as text there...
@@ -57,6 +61,9 @@ TEST(ChangeReport, FieldsQuotedAsRfc4180Asks) {
       {"12-3", "12-3"},
   };
   for (const auto& c : cases) EXPECT_EQ(csv_field(c.text), c.field) << c.text;
+  // The capture's fields, which keep a leading sign or tab as the file had it.
+  EXPECT_EQ(rfc4180_field("cr\ronly"), "\"cr\ronly\"");
+  EXPECT_EQ(rfc4180_field("\r-1"), "\"\r-1\"");
 }
 
 RunRecord sample_record() {

@@ -11,8 +11,6 @@ namespace {
 
 bool same_item(const ChangeRow& a, const ChangeRow& b) { return a.line == b.line && a.item == b.item; }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // A group longer than this is shown by its first texts and its last.
 constexpr std::size_t kShownTexts = 4;
 

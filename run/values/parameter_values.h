@@ -6,18 +6,21 @@
 
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "errors.h"
+
 namespace kelvane {
 
 // A values file or a --value that cannot be used; the message names the
-// file and its line, or the option.
-class ValuesError : public std::runtime_error {
+// file and its line, or the option. Found when the run reads its values,
+// after the command line was taken.
+class ValuesError : public OptionError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ValuesError(const std::string& message, std::string option = "--values")
+      : OptionError(message, std::move(option)) {}
 };
 
 struct ParameterValue {

@@ -17,6 +17,7 @@
 #include "number_text.h"
 #include "posix_file.h"
 #include "printable_text.h"
+#include "trimmed_text.h"
 
 namespace kelvane {
 namespace {
@@ -33,12 +34,6 @@ std::vector<CsvRecord> read_csv_records(std::string_view bytes, const std::strin
   reader.feed(bytes);
   reader.finish();
   return records;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 std::vector<std::string_view> words_of(std::string_view line) {
