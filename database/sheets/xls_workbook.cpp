@@ -133,8 +133,12 @@ class XlsWorkbook : public Workbook {
     std::vector<std::uint16_t> xf_formats;
     while (records.next(record) && record.type != biff::kEof) read_global(record, codes, xf_formats);
     for (const std::uint16_t id : xf_formats) {
+      // Writers also store codes for built-in formats, localised ("Standard"
+      // for General); a built-in plain format shows as it always does.
+      NumberFormat builtin = excel_builtin_format(id);
       const auto code = codes.find(id);
-      formats_.push_back(code != codes.end() ? excel_number_format(code->second) : excel_builtin_format(id));
+      const bool plain = id < 164 && builtin.kind != NumberFormat::Kind::kOther;
+      formats_.push_back(code == codes.end() || plain ? std::move(builtin) : excel_number_format(code->second));
     }
   }
 

@@ -64,6 +64,10 @@ TEST_F(XlsCells, CellsReadAsTheSheetShowsThem) {
   const int fixed = book.add_format("0.00");
   const int grouped = book.add_builtin_format(4);
   const int scientific = book.add_format("0.00E+00");
+  // General and 0.00 as a German writer stores their codes.
+  book.store_code(0, "Standard");
+  book.store_code(2, "0,00");
+  const int builtin_fixed = book.add_builtin_format(2);
   const struct {
     const char* what;
     std::function<void(XlsSheet&, int)> cell;
@@ -75,6 +79,7 @@ TEST_F(XlsCells, CellsReadAsTheSheetShowsThem) {
       {"number in 0.00", [&](XlsSheet& s, int r) { s.number(r, 3, 7, fixed); }, "7.00"},
       {"number in #,##0.00", [&](XlsSheet& s, int r) { s.number(r, 3, 1234.5, grouped); }, "1234.50"},
       {"number in 0.00E+00", [&](XlsSheet& s, int r) { s.number(r, 3, 0.00015, scientific); }, "1.50E-04"},
+      {"number in built-in 0.00", [&](XlsSheet& s, int r) { s.number(r, 3, 7, builtin_fixed); }, "7.00"},
       {"RK integer in 0.00", [&](XlsSheet& s, int r) { s.rk(r, 3, 7u << 2 | 2, fixed); }, "7.00"},
       {"RK hundredths", [](XlsSheet& s, int r) { s.rk(r, 3, 125u << 2 | 3); }, "1.25"},
       {"formula =0.1+0.2", [](XlsSheet& s, int r) { s.formula_number(r, 3, 0.1 + 0.2); }, "0.3"},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvane::testing {
@@ -90,9 +91,12 @@ class XlsBook {
   // A cell format showing numbers in `code`; its index, for the cells.
   int add_format(const std::string& code) {
     const int id = 164 + static_cast<int>(codes_.size());
-    codes_.push_back(code);
+    store_code(id, code);
     return add_builtin_format(id);
   }
+  // A FORMAT record for format `id`, as writers store localised codes of
+  // built-in formats too.
+  void store_code(int id, const std::string& code) { codes_.emplace_back(id, code); }
   int add_builtin_format(int id) {
     xf_formats_.push_back(id);
     return static_cast<int>(xf_formats_.size() - 1);
@@ -105,7 +109,7 @@ class XlsBook {
   // The workbook stream: globals, then each sheet.
   std::string stream() const {
     std::string head = bof(0x0005);
-    for (std::size_t i = 0; i < codes_.size(); ++i) head += biff_record(0x041E, le16(164 + static_cast<int>(i)) + biff_text(codes_[i]));
+    for (const auto& [id, code] : codes_) head += biff_record(0x041E, le16(id) + biff_text(code));
     for (const int id : xf_formats_) head += biff_record(0x00E0, le16(0) + le16(id) + std::string(16, '\0'));
     std::string strings = le32(static_cast<std::uint32_t>(strings_.size())) + le32(static_cast<std::uint32_t>(strings_.size()));
     for (const std::string& text : strings_) strings += biff_text(text);
@@ -123,7 +127,7 @@ class XlsBook {
  private:
   static std::string bof(int kind) { return biff_record(0x0809, le16(0x0600) + le16(kind) + std::string(12, '\0')); }
 
-  std::vector<std::string> codes_;
+  std::vector<std::pair<int, std::string>> codes_;
   std::vector<int> xf_formats_;
   std::vector<std::string> strings_;
   std::vector<XlsSheet> sheets_;
