@@ -6,18 +6,24 @@
 
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "problem_list_error.h"
+
 namespace kelvane {
 
 // A values file or a --value that cannot be used; the message names the
-// file and its line, or the option.
-class ValuesError : public std::runtime_error {
+// file and its line, or the option. A file with several problems lists
+// them all, one a line, as the check before changing does, so that one
+// round of mending gets a file right.
+class ValuesError : public ProblemListError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ValuesError(const std::string& problem) : ProblemListError("", "", {problem}) {}
+  // The problems of the file `label`; at least one.
+  ValuesError(const std::string& label, std::vector<std::string> problems)
+      : ProblemListError("", "problems in " + label + "; nothing was changed:", std::move(problems)) {}
 };
 
 struct ParameterValue {
