@@ -1,6 +1,7 @@
 // The in-memory file system of the crash and failure tests.
 #include "fault_injecting_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -513,6 +514,8 @@ int FaultInjectingFiles::list_folder(const std::filesystem::path& folder,
   if (const int error = step("list " + folder.string())) return error;
   NodePtr node;
   if (const int error = tree_.find_folder(folder, node)) return error;
+  // As for the owner, who is not root: a folder without the read bit is not listed.
+  if ((node->mode & S_IRUSR) == 0) return EACCES;
   for (const auto& [name, entry] : tree_.entries_of(*node)) names.push_back(name);
   return 0;
 }
