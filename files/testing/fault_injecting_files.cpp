@@ -493,6 +493,15 @@ int FaultInjectingFiles::resolve(const std::filesystem::path& path, std::filesys
   return 0;
 }
 
+int FaultInjectingFiles::read_link(const std::filesystem::path& path, std::filesystem::path& out) {
+  if (const int error = step("readlink " + path.string())) return error;
+  Place place;
+  if (const int error = tree_.find_existing(path, false, place)) return error;
+  if (place.node->kind != Kind::kLink) return EINVAL;
+  out = place.node->target;
+  return 0;
+}
+
 int FaultInjectingFiles::current_folder(std::filesystem::path& out) {
   if (const int error = step("current folder")) return error;
   const std::optional<std::filesystem::path> path = tree_.path_of(tree_.current());
