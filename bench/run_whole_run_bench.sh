@@ -9,4 +9,5 @@ set -euo pipefail
 source "$(dirname "$0")/bench_setup.sh"
 bench_setup whole_run_bench run-bench "$@"
 cmake --build "$build" -j2 --target kelvane >/dev/null
-"$build/bench/whole_run_bench" --dir "$work" --kelvane "$build/kelvane" "${bench_args[@]}"
+# Absolute: the dry run is started from inside the scratch folder.
+"$build/bench/whole_run_bench" --dir "$work" --kelvane "$repo/$build/kelvane" "${bench_args[@]}"

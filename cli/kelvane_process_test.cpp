@@ -124,6 +124,36 @@ TEST_F(KelvaneRun, MissingDatabaseOrTableIsNamed) {
   }
 }
 
+// One failure of each kind, as the user meets it: a bad option ends with
+// status 2 before anything runs; the database, a row, a file, each ends the
+// run with status 1, its message naming what was wrong, and nothing changed.
+TEST_F(KelvaneRun, AFailureOfEachKindEndsWithItsStatus) {
+  const struct {
+    const char* kind;
+    std::string table;  // plan.csv's rows after its header, if any
+    std::vector<std::string> arguments;
+    int exit_status;
+    std::string said;
+  } cases[] = {
+      {"option", "", {"T=abc", kDatabase, "CL=cdypflan", "GO"}, 2, "kelvane: \"abc\" is not a valid pause"},
+      {"option", "", {"--from=model", kDatabase, "CL=cdypflan", "GO"}, 2, "kelvane: --from needs -C DIR"},
+      {"database", "", {kDatabase, "CL=nosuch", "GO"}, 1, "table \"nosuch\" not found"},
+      {"row", "para1.txt,1,9,5\n", {"DB=plan.csv", "GO"}, 1, "para1.txt:1:9"},
+      // A CSV table types its own columns: a line that is no number is its reader's to refuse.
+      {"database", "para1.txt,x,1,5\n", {"DB=plan.csv", "GO"}, 1, "plan.csv line 2: line \"x\" is not an integer"},
+      {"file", "gone.txt,1,1,5\n", {"DB=plan.csv", "GO"}, 1, "gone.txt"},
+      {"file", "para1.txt,1,1,5\n", {"DB=plan.csv", "--report=sub", "GO"}, 1, "sub\" is there and is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + ": " + c.said);
+    write_bytes(scratch_ / "plan.csv", "fname,line,item,cntnt\n" + c.table);
+    const Outcome outcome = run(setup(c.arguments));
+    EXPECT_EQ(outcome.exit_status, c.exit_status) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    EXPECT_TRUE(untouched());
+  }
+}
+
 TEST_F(KelvaneRun, SpreadsheetsAndLinkedTablesRunAsOtherTablesDo) {
   const std::string crop = "TBASE 8.0\r\nRUE 1.25\r\nK 0.5\r\nLAI 1 2 3.5\r\n";
   write_bytes(scratch_ / "crop.par", crop);

@@ -2,13 +2,13 @@
 // report. The run's work may be done, but its account is lost: exit status 1.
 #pragma once
 
-#include <stdexcept>
+#include "errors.h"
 
 namespace kelvane {
 
-class OutputError : public std::runtime_error {
+class OutputError : public FileError {
  public:
-  using std::runtime_error::runtime_error;
+  using FileError::FileError;
 };
 
 }  // namespace kelvane

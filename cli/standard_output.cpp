@@ -47,7 +47,8 @@ void check_standard_output() {
   const int code = errno;
   std::cout.clear();
   throw OutputError(code == 0 ? std::string("cannot write to standard output")
-                              : "cannot write to standard output: " + std::system_category().message(code));
+                              : "cannot write to standard output: " + std::system_category().message(code),
+                    "-", code);
 }
 
 }  // namespace kelvane

@@ -7,15 +7,16 @@
 
 #include <chrono>
 #include <csignal>
-#include <stdexcept>
+
+#include "errors.h"
 
 namespace kelvane {
 
 // Thrown from a wait after the second signal: the rewrite in work is given
 // up (its temporary file removed, the file as before).
-class RunInterrupted : public std::runtime_error {
+class RunInterrupted : public StopError {
  public:
-  RunInterrupted() : std::runtime_error("run interrupted") {}
+  RunInterrupted() : StopError("run interrupted") {}
 };
 
 // Installed for its lifetime; one at a time.

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "errors.h"
 #include "exit_status.h"
 #include "manifest.h"
 #include "manifest_verify.h"
@@ -18,7 +19,7 @@ int verify_command(FileSystem& files, const std::string& manifest_path, std::ost
   } catch (const HashingStopped&) {
     err << "kelvane: --verify stopped before it checked every file of " << manifest << std::endl;
     return signals->exit_status();
-  } catch (const std::exception& error) {
+  } catch (const Error& error) {
     err << "kelvane: " << error.what() << std::endl;
     return kExitRunFailed;
   }

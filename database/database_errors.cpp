@@ -32,16 +32,13 @@ std::string table_not_found_text(const std::string& table, const std::string& da
 
 }  // namespace
 
-TableNotFoundError::TableNotFoundError(std::string table, std::string database,
+TableNotFoundError::TableNotFoundError(const std::string& table, const std::string& database,
                                        const std::optional<std::vector<TableListing>>& tables)
-    : DatabaseError(table_not_found_text(table, database, tables)),
-      table_(std::move(table)),
-      database_(std::move(database)),
+    : DatabaseError(table_not_found_text(table, database, tables), database, table),
       lists_tables_(tables.has_value()) {}
 
-ColumnNotFoundError::ColumnNotFoundError(std::string column, std::string database)
-    : DatabaseError("column \"" + column + "\" not found in \"" + database + "\""),
-      column_(std::move(column)),
-      database_(std::move(database)) {}
+ColumnNotFoundError::ColumnNotFoundError(std::string column, const std::string& database)
+    : DatabaseError("column \"" + column + "\" not found in \"" + database + "\"", database),
+      column_(std::move(column)) {}
 
 }  // namespace kelvane

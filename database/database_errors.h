@@ -1,23 +1,16 @@
-// The two kinds of database failure: the database or a statement
-// (DatabaseError), and a value that is not the type asked for
-// (ConversionError).
+// The database's failures: the database or a statement (DatabaseError, the
+// kind, with its closer cases), and a value that is not the type asked for
+// (ConversionError, a failure of the row that holds it).
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "table_listing.h"
 
 namespace kelvane {
-
-// The database cannot be opened or read, or a statement is refused or fails.
-// The message names the file, the table or the column concerned.
-class DatabaseError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Another program holds a lock on a SQLite database longer than the run
 // waits; the message names the program where the system tells it.
@@ -38,37 +31,37 @@ class LinkError : public DatabaseError {
 // With `tables`, the message lists the database's tables (up to ten).
 class TableNotFoundError : public DatabaseError {
  public:
-  TableNotFoundError(std::string table, std::string database,
+  TableNotFoundError(const std::string& table, const std::string& database,
                      const std::optional<std::vector<TableListing>>& tables = std::nullopt);
 
-  const std::string& table() const { return table_; }
-  const std::string& database() const { return database_; }
   bool lists_tables() const { return lists_tables_; }
 
  private:
-  std::string table_;
-  std::string database_;
   bool lists_tables_;
 };
 
 // A statement names a column its table does not have.
 class ColumnNotFoundError : public DatabaseError {
  public:
-  ColumnNotFoundError(std::string column, std::string database);
+  ColumnNotFoundError(std::string column, const std::string& database);
 
   const std::string& column() const { return column_; }
-  const std::string& database() const { return database_; }
 
  private:
   std::string column_;
-  std::string database_;
 };
 
 // A value cannot be read as the type asked for; the message names the value
 // (and the column, where there is one).
-class ConversionError : public std::runtime_error {
+class ConversionError : public RowError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ConversionError(const std::string& message, std::string column = {})
+      : RowError(message), column_(std::move(column)) {}
+
+  const std::string& column() const { return column_; }
+
+ private:
+  std::string column_;
 };
 
 }  // namespace kelvane

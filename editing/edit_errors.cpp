@@ -2,8 +2,6 @@
 // the item and says the file is unchanged.
 #include "edit_errors.h"
 
-#include <utility>
-
 #include "printable_text.h"
 #include "utf.h"
 
@@ -19,12 +17,9 @@ std::string missing_item_message(const std::filesystem::path& path, std::int32_t
 
 }  // namespace
 
-MissingItemError::MissingItemError(std::filesystem::path path, std::int32_t line,
+MissingItemError::MissingItemError(const std::filesystem::path& path, std::int32_t line,
                                    std::int32_t item)
-    : std::runtime_error(missing_item_message(path, line, item)),
-      path_(std::move(path)),
-      line_(line),
-      item_(item) {}
+    : RowError(missing_item_message(path, line, item), {path, line, item}) {}
 
 std::string no_room_words(std::int64_t width, std::int64_t room) {
   if (width >= room)
@@ -46,12 +41,8 @@ std::string no_room_message(const std::filesystem::path& path, std::int32_t line
 
 }  // namespace
 
-NoRoomError::NoRoomError(std::filesystem::path path, std::int32_t line, std::int32_t item,
+NoRoomError::NoRoomError(const std::filesystem::path& path, std::int32_t line, std::int32_t item,
                          std::u16string_view text, std::int64_t room)
-    : std::runtime_error(no_room_message(path, line, item, text, room)),
-      path_(std::move(path)),
-      line_(line),
-      item_(item),
-      room_(room) {}
+    : RowError(no_room_message(path, line, item, text, room), {path, line, item}), room_(room) {}
 
 }  // namespace kelvane

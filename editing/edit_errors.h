@@ -4,25 +4,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "errors.h"
 
 namespace kelvane {
 
 // The change row names an item that its line does not have.
-class MissingItemError : public std::runtime_error {
+class MissingItemError : public RowError {
  public:
-  MissingItemError(std::filesystem::path path, std::int32_t line, std::int32_t item);
+  MissingItemError(const std::filesystem::path& path, std::int32_t line, std::int32_t item);
 
-  const std::filesystem::path& path() const { return path_; }
-  std::int32_t line() const { return line_; }
-  std::int32_t item() const { return item_; }
-
- private:
-  std::filesystem::path path_;
-  std::int32_t line_;
-  std::int32_t item_;
+  const std::filesystem::path& path() const { return file(); }
 };
 
 // Why a new text of `width` columns does not fit a field of `room`
@@ -32,20 +26,15 @@ std::string no_room_words(std::int64_t width, std::int64_t room);
 
 // With --keep-columns: the new text does not fit in the columns the item and
 // the blanks beside it can give.
-class NoRoomError : public std::runtime_error {
+class NoRoomError : public RowError {
  public:
-  NoRoomError(std::filesystem::path path, std::int32_t line, std::int32_t item,
+  NoRoomError(const std::filesystem::path& path, std::int32_t line, std::int32_t item,
               std::u16string_view text, std::int64_t room);
 
-  const std::filesystem::path& path() const { return path_; }
-  std::int32_t line() const { return line_; }
-  std::int32_t item() const { return item_; }
+  const std::filesystem::path& path() const { return file(); }
   std::int64_t room() const { return room_; }
 
  private:
-  std::filesystem::path path_;
-  std::int32_t line_;
-  std::int32_t item_;
   std::int64_t room_;
 };
 

@@ -82,6 +82,20 @@ bool covered_by_number(const NumberReaches& reaches, std::int64_t item) {
 
 std::int32_t line_of(const LineChange& row) { return std::max<std::int32_t>(row.line, 1); }
 
+// Whether a later row names the same line as each row: only then does what
+// a row leaves on its line matter to the rows after it.
+std::vector<bool> lines_named_again(std::span<const LineChange> rows) {
+  std::vector<bool> again(rows.size(), false);
+  const auto by_line = [](const LineChange& a, const LineChange& b) { return line_of(a) < line_of(b); };
+  if (std::is_sorted(rows.begin(), rows.end(), by_line)) {
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) again[i] = line_of(rows[i + 1]) == line_of(rows[i]);
+    return again;
+  }
+  std::set<std::int32_t> seen;
+  for (std::size_t i = rows.size(); i-- > 0;) again[i] = !seen.insert(line_of(rows[i])).second;
+  return again;
+}
+
 // The items as read that rows may replace, by line. Assumes every row
 // applies, as they do up to the first that fails; that row's item number
 // is not needed, since the run stops there. A row whose text holds a
@@ -89,19 +103,23 @@ std::int32_t line_of(const LineChange& row) { return std::max<std::int32_t>(row.
 std::map<std::int64_t, std::set<std::int64_t>> wanted_items(std::span<const LineChange> rows,
                                                              const charset& set) {
   std::map<std::int64_t, std::set<std::int64_t>> wanted;
-  std::map<std::int64_t, LineState> states;
-  for (const LineChange& row : rows) {
+  std::map<std::int64_t, LineState> states;  // of the lines that later rows name again
+  const std::vector<bool> again = lines_named_again(rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const LineChange& row = rows[i];
     if (row.item < 1 || control_character(row.text)) break;
     std::set<std::int64_t>& items = wanted[line_of(row)];
-    const Target target = locate(states[line_of(row)], row.item);
+    const auto state = states.find(line_of(row));
+    const Target target = state == states.end() ? Target{row.item, 0} : locate(state->second, row.item);
     if (target.inner == 0) items.insert(target.item);
-    if (!row.reach.any()) {
-      apply(states[line_of(row)], target, row.text, set);
-      continue;
+    if (row.reach.any()) {
+      if (target.inner != 0) break;  // the row fails: a number is replaced as read
+      if (row.reach.exponent_gap > 0) items.insert(target.item + 1);
     }
-    if (target.inner != 0) break;  // the row fails: a number is replaced as read
-    if (row.reach.exponent_gap > 0) items.insert(target.item + 1);
-    apply_number(states[line_of(row)], target.item, row.text, row.reach, set);
+    if (!again[i]) continue;
+    LineState& line_state = states[line_of(row)];
+    if (row.reach.any()) apply_number(line_state, target.item, row.text, row.reach, set);
+    else apply(line_state, target, row.text, set);
   }
   return wanted;
 }
@@ -161,6 +179,7 @@ class Simulation {
   FilePlan run(std::span<const LineChange> rows) {
     FilePlan plan;
     plan.encoding = encoding_;
+    plan.rows.reserve(rows.size());
     for (const LineChange& row : rows) {
       PlannedRow& planned = plan.rows.emplace_back();
       planned.line = line_of(row);
@@ -169,9 +188,12 @@ class Simulation {
       plan_row(row, planned);
       if (planned.outcome == RowOutcome::kApplied && plan.first_line == 0) plan.first_line = planned.line;
     }
-    for (auto& [line, state] : states_)
+    for (auto& [line, state] : states_) {
+      const auto reaches = reaches_.find(line);
       for (auto& [item, replacement] : state)
-        if (!covered_by_number(reaches_[line], item)) plan.edits[line][item] = replacement.text;
+        if (reaches == reaches_.end() || !covered_by_number(reaches->second, item))
+          plan.edits[line][item] = std::move(replacement.text);
+    }
     for (auto& [line, reaches] : reaches_)
       if (!reaches.empty()) plan.reaches[line] = reaches;
     for (const auto& [line, columns] : columns_)
@@ -322,10 +344,11 @@ FilePlan plan_file(FileSystem& files, std::string_view fn, std::span<const LineC
                    const CodePage& code_page, const RewriteOptions& options) {
   const std::filesystem::path path = parameter_file_path(fn);
   const std::string what = "parameter file";
-  std::unique_ptr<ReadableFile> file = open_for_reading(files, path, what);
+  struct stat status {};
+  std::unique_ptr<ReadableFile> file = open_for_reading(files, path, what, status);
   // Before the first byte is read: a write while the plan reads moves the
   // file's change time past the stamp.
-  const FileStamp stamp = stamp_of(status_of(*file, path));
+  const FileStamp stamp = stamp_of(status);
   // A small file needs no buffer of a megabyte (a run plans hundreds of them).
   const std::size_t buffer = std::clamp<std::uint64_t>(static_cast<std::uint64_t>(stamp.size) + 1, 4096,
                                                        LineReader::kDefaultBufferSize);

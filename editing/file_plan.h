@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "charset.h"
 #include "code_page.h"
 #include "column_copy.h"
+#include "errors.h"
 #include "file_system.h"
 #include "item_stream.h"
 #include "line_reader.h"
@@ -126,7 +126,7 @@ FilePlan plan_file(FileSystem& files, std::string_view fn, std::span<const LineC
                    const RewriteOptions& options = {});
 
 // The file no longer has the lines or items its plan was made from.
-class FileChangedError : public std::runtime_error {
+class FileChangedError : public FileError {
  public:
   explicit FileChangedError(const std::filesystem::path& path);
 };

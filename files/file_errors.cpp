@@ -7,11 +7,9 @@
 namespace kelvane {
 
 FileIoError::FileIoError(int code, std::filesystem::path path, const std::string& message)
-    : std::runtime_error(message), code_(code), path_(std::move(path)) {}
+    : FileError(message, std::move(path), code) {}
 
-RefusedFileError::RefusedFileError(std::filesystem::path path, const std::string& reason)
-    : std::runtime_error("parameter file \"" + path.string() + "\" " + reason +
-                         "; the file is left unchanged"),
-      path_(std::move(path)) {}
+RefusedFileError::RefusedFileError(const std::filesystem::path& path, const std::string& reason)
+    : FileError("parameter file \"" + path.string() + "\" " + reason + "; the file is left unchanged", path) {}
 
 }  // namespace kelvane

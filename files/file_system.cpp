@@ -11,12 +11,18 @@ namespace kelvane {
 
 std::unique_ptr<ReadableFile> open_for_reading(FileSystem& files, const std::filesystem::path& path,
                                                std::string_view what) {
+  struct stat status {};
+  return open_for_reading(files, path, what, status);
+}
+
+std::unique_ptr<ReadableFile> open_for_reading(FileSystem& files, const std::filesystem::path& path,
+                                               std::string_view what, struct stat& status) {
   std::unique_ptr<ReadableFile> file;
   if (const int error = files.open_for_reading(path, file))
     throw_file_error(error, path, "cannot open " + std::string(what));
+  status = status_of(*file, path);
   // open(2) accepts a folder for reading; say so now rather than at the first read.
-  if (S_ISDIR(status_of(*file, path).st_mode))
-    throw_file_error(EISDIR, path, "cannot open " + std::string(what));
+  if (S_ISDIR(status.st_mode)) throw_file_error(EISDIR, path, "cannot open " + std::string(what));
   return file;
 }
 

@@ -167,6 +167,9 @@ FileSystem& system_files();
 // `what` ("parameter file") and the path.
 std::unique_ptr<ReadableFile> open_for_reading(FileSystem& files, const std::filesystem::path& path,
                                                std::string_view what);
+// The same, giving the open file's status as well (it is asked anyway).
+std::unique_ptr<ReadableFile> open_for_reading(FileSystem& files, const std::filesystem::path& path,
+                                               std::string_view what, struct stat& status);
 struct stat status_of(ReadableFile& file, const std::filesystem::path& path);
 
 // `path` taken from the current folder where it is relative, without "."

@@ -20,4 +20,7 @@ std::optional<std::string_view> kernel_file_system_name(long type);
 // ordinary ones or cannot be asked.
 std::optional<std::string_view> kernel_file_system_of(const std::filesystem::path& path);
 
+// The same for `path` alone, links followed, its folder not asked.
+std::optional<std::string_view> kernel_file_system_at(const std::filesystem::path& path);
+
 }  // namespace kelvane

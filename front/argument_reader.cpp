@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "option_error.h"
+#include "errors.h"
 #include "option_hints.h"
 
 namespace kelvane {
@@ -15,8 +15,8 @@ constexpr std::string_view kEndMark = "--";
 [[noreturn]] void refuse_unknown(const std::string& argument) {
   const std::optional<std::string> meant = option_meant_by(argument);
   // In brackets: the report puts a full stop after a closing "?".
-  if (meant) throw OptionError("unknown option \"" + argument + "\" (did you mean " + *meant + "?)");
-  throw OptionError("unknown option \"" + argument + "\" (see kelvane --help)");
+  if (meant) throw OptionError("unknown option \"" + argument + "\" (did you mean " + *meant + "?)", argument);
+  throw OptionError("unknown option \"" + argument + "\" (see kelvane --help)", argument);
 }
 
 // One "-" argument, with the next one as its value where it needs one;
@@ -28,7 +28,7 @@ std::size_t read_option(const std::vector<std::string>& arguments, std::size_t a
   const OptionSpec* option = find_dash_option(name);
   if (!option) refuse_unknown(argument);
   if (equals != std::string::npos) {
-    if (!option->takes_value) throw OptionError(name + " takes no value: \"" + argument + "\"");
+    if (!option->takes_value) throw OptionError(name + " takes no value: \"" + argument + "\"", name);
     read.push_back({argument, option, argument.substr(equals + 1)});
     return 1;
   }
@@ -36,7 +36,7 @@ std::size_t read_option(const std::vector<std::string>& arguments, std::size_t a
     read.push_back({argument, option, {}});
     return 1;
   }
-  if (at + 1 == arguments.size()) throw OptionError(name + " needs a value: " + name + "=VALUE or " + name + " VALUE");
+  if (at + 1 == arguments.size()) throw OptionError(name + " needs a value: " + name + "=VALUE or " + name + " VALUE", name);
   read.push_back({argument, option, arguments[at + 1]});
   return 2;
 }

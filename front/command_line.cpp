@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "argument_reader.h"
-#include "database_errors.h"
+#include "errors.h"
 #include "option_hints.h"
 #include "working_folder.h"
 
@@ -88,7 +88,7 @@ bool take_folders(const std::vector<std::string>& arguments, CommandLine& line) 
     line.folders = std::move(taken.folders);
     line.arguments = std::move(taken.arguments);
     return true;
-  } catch (...) {
+  } catch (const OptionError&) {
     refuse(line, Refusal::kFolders);
     return false;
   }
@@ -108,19 +108,20 @@ void apply(const std::vector<Argument>& read, bool run_options, CommandLine& lin
 std::int32_t parse_pause_milliseconds(std::string_view text) {
   const std::optional<std::int64_t> value = parse_integer(text);
   if (!value && has_integer_form(text) && text.find('-') == std::string_view::npos) {
-    throw ConversionError("\"" + std::string(text) +
-                          "\" is not a valid pause: it is too large (T= takes at most 2147483647 milliseconds)");
+    throw OptionError(
+        "\"" + std::string(text) + "\" is not a valid pause: it is too large (T= takes at most 2147483647 milliseconds)",
+        "T=");
   }
   if (!value && has_integer_form(text)) {
-    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause: it is negative (T=0 means no pause)");
+    throw OptionError("\"" + std::string(text) + "\" is not a valid pause: it is negative (T=0 means no pause)", "T=");
   }
   if (!value) {
-    throw ConversionError("\"" + std::string(text) +
-                          "\" is not a valid pause: T= takes whole milliseconds, decimal (T=250) or "
-                          "hexadecimal (T=$FA)");
+    throw OptionError("\"" + std::string(text) +
+                          "\" is not a valid pause: T= takes whole milliseconds, decimal (T=250) or hexadecimal (T=$FA)",
+                      "T=");
   }
   if (*value < 0) {
-    throw ConversionError("\"" + std::string(text) + "\" is not a valid pause: it is negative (T=0 means no pause)");
+    throw OptionError("\"" + std::string(text) + "\" is not a valid pause: it is negative (T=0 means no pause)", "T=");
   }
   return static_cast<std::int32_t>(*value);
 }
@@ -132,7 +133,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   std::vector<Argument> read;
   try {
     read = read_arguments(line.arguments);
-  } catch (...) {
+  } catch (const OptionError&) {
     refuse(line, Refusal::kOptions);
     return line;
   }
@@ -141,7 +142,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   apply(read, false, line);
   try {
     apply(read, true, line);
-  } catch (...) {
+  } catch (const OptionError&) {
     refuse(line, Refusal::kValue);
   }
   // The pause lets a person watch the window; without one nobody watches,

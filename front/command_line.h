@@ -64,12 +64,12 @@ struct CommandLine {
 // later option overrides an earlier one. An argument that is no option but
 // names an existing file is the database, as DB= would give it, and so is
 // every argument after "--"; any other unknown or empty word is ignored.
-// Throws nothing: what cannot be taken is the refusal.
+// An option that cannot be taken is not thrown but kept as the refusal.
 CommandLine read_command_line(const std::vector<std::string>& arguments);
 
 // The "T=" value: decimal or hexadecimal ("$", "x", "0x") within 32 bits,
 // optional leading blanks and sign, nothing after the digits. Negative
-// values are refused: a pause cannot be negative. Throws ConversionError
+// values are refused: a pause cannot be negative. Throws OptionError (T=)
 // naming the text.
 std::int32_t parse_pause_milliseconds(std::string_view text);
 

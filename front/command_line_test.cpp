@@ -8,7 +8,7 @@
 
 #include "database_errors.h"
 #include "file_bytes.h"
-#include "option_error.h"
+#include "errors.h"
 #include "params_tables.h"
 #include "scratch_dir.h"
 
@@ -56,7 +56,7 @@ TEST(PauseConversion, RefusesAnythingElseNamingTheText) {
     try {
       parse_pause_milliseconds(text);
       ADD_FAILURE() << "accepted: \"" << text << "\"";
-    } catch (const ConversionError& error) {
+    } catch (const OptionError& error) {
       EXPECT_NE(std::string(error.what()).find("\"" + std::string(text) + "\""), std::string::npos)
           << error.what();
     }
@@ -104,7 +104,7 @@ TEST(PauseConversion, SaysWhenAValueIsTooLarge) {
     try {
       parse_pause_milliseconds(text);
       ADD_FAILURE() << "accepted: \"" << text << "\"";
-    } catch (const ConversionError& error) {
+    } catch (const OptionError& error) {
       EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
     }
   }
@@ -174,7 +174,7 @@ TEST(Options, ValuesMayFollowAsTheNextArgumentAndDashDashEndsTheOptions) {
 
 TEST(Options, BadPauseStopsAtItsArgumentWithEarlierOptionsInForce) {
   RecordedOptions target;
-  EXPECT_THROW(target.read({"DB=first.mdb", "T=12", "T=1.5", "DB=later.mdb", "CL=later"}), ConversionError);
+  EXPECT_THROW(target.read({"DB=first.mdb", "T=12", "T=1.5", "DB=later.mdb", "CL=later"}), OptionError);
   EXPECT_EQ(target.db_name, "first.mdb");
   EXPECT_EQ(target.t_lag, 12);
   EXPECT_EQ(target.table_name, "Edit6");
@@ -243,7 +243,7 @@ TEST(RunOptionArguments, SetTheRunsOptionsAndRefuseBadValues) {
     try {
       target.read({bad});
       ADD_FAILURE() << "accepted " << bad;
-    } catch (const ConversionError& error) {
+    } catch (const OptionError& error) {
       const std::string text(bad);
       EXPECT_NE(std::string(error.what()).find(text.substr(0, text.find('='))), std::string::npos)
           << error.what();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "errors.h"
 #include "table_box_default.h"
 #include "working_folder.h"
 
@@ -50,7 +51,7 @@ TEST(WorkingFolders, AreTakenOutOfTheArgumentsInOrder) {
   EXPECT_EQ(taken.arguments, (std::vector<std::string>{"DB=plan.sqlite", "GO", "!"}));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"GO", "-C"}, {"--directory"}, {"--directory="}, {"-C", ""}}) {
-    EXPECT_THROW(take_working_folders(arguments), std::invalid_argument) << arguments.back();
+    EXPECT_THROW(take_working_folders(arguments), OptionError) << arguments.back();
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "ascii_case.h"
 #include "command_line.h"
-#include "database_errors.h"
+#include "errors.h"
 
 namespace kelvane {
 namespace {
@@ -17,7 +17,8 @@ namespace {
 using Line = CommandLine;
 
 [[noreturn]] void refuse(std::string_view name, std::string_view value, std::string_view allowed) {
-  throw ConversionError(std::string(name) + ": \"" + std::string(value) + "\" is not " + std::string(allowed));
+  throw OptionError(std::string(name) + ": \"" + std::string(value) + "\" is not " + std::string(allowed),
+                    std::string(name));
 }
 
 std::string required(std::string_view name, std::string_view value, std::string_view allowed) {

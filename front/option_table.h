@@ -40,7 +40,7 @@ struct OptionSpec {
   // and the value the hint shows where the word has none.
   std::array<std::string_view, 3> also_written;
   std::string_view hint_value;
-  // Sets what the option asks for; a bad value throws ConversionError
+  // Sets what the option asks for; a bad value throws OptionError
   // naming the option. None for -C, which is taken out before.
   void (*set)(std::string_view value, CommandLine& line) = nullptr;
 };

@@ -40,7 +40,7 @@ std::string message_of(const std::exception_ptr& error) {
 std::string printable_report_text(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const ProblemListError& list) {
+  } catch (const ProblemList& list) {
     std::string text;
     for (const std::string& line : list.lines()) text += (text.empty() ? "" : "\n") + escape_control_bytes(line);
     return text;

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "errors.h"
 #include "file_errors.h"
 #include "path_text.h"
-#include "run_folder.h"
 
 namespace kelvane {
 namespace {
@@ -36,12 +35,12 @@ WorkingFolders take_working_folders(const std::vector<std::string>& arguments) {
         message += " needs a folder: ";
         message += argument;
         message += " DIR";
-        throw std::invalid_argument(message);
+        throw OptionError(message, argument);
       }
       taken.folders.push_back(arguments[++i]);
     } else if (argument.starts_with(std::string(kLongOption) + "=")) {
       const std::string folder = argument.substr(kLongOption.size() + 1);
-      if (folder.empty()) throw std::invalid_argument("--directory= needs a folder: --directory=DIR");
+      if (folder.empty()) throw OptionError("--directory= needs a folder: --directory=DIR", "--directory=");
       taken.folders.push_back(folder);
     } else {
       taken.arguments.push_back(argument);
@@ -57,7 +56,7 @@ std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::str
   });
   if (!from) return std::nullopt;
   if (folders.empty())
-    throw RunFolderError("--from needs -C DIR: the run folder to build from the template (it must not exist yet)");
+    throw OptionError("--from needs -C DIR: the run folder to build from the template (it must not exist yet)", "--from");
   std::filesystem::path folder;
   for (const std::string& each : folders) folder /= each;
   return folder;

@@ -17,12 +17,12 @@ struct WorkingFolders {
 
 // Takes "-C DIR", "--directory=DIR" and "--directory DIR" out of the
 // arguments, up to a "--" (kept, with all that follows it). Throws
-// std::invalid_argument when a folder is missing.
+// OptionError when a folder is missing.
 WorkingFolders take_working_folders(const std::vector<std::string>& arguments);
 
 // With --from, -C names the run folder to build rather than a folder to
 // enter: that folder (the -C folders joined, each relative to the one
-// before); nothing without --from. Throws RunFolderError for --from without
+// before); nothing without --from. Throws OptionError for --from without
 // -C.
 std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::string>& folders,
                                                       const std::vector<std::string>& arguments);

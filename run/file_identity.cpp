@@ -22,12 +22,24 @@ struct PlaceInFolder {
   auto operator<=>(const PlaceInFolder&) const = default;
 };
 
-std::optional<PlaceInFolder> place_of(FileSystem& files, const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  const auto folder_identity = identity_of_path(files, folder, true);
-  if (!folder_identity || !path.has_filename()) return std::nullopt;
-  return PlaceInFolder{*folder_identity, path.filename().string()};
-}
+// The places of names, each folder looked at once: a run's files mostly
+// share one.
+class Places {
+ public:
+  explicit Places(FileSystem& files) : files_(files) {}
+
+  std::optional<PlaceInFolder> place_of(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) known = folders_.emplace(folder, identity_of_path(files_, folder, true)).first;
+    if (!known->second || !path.has_filename()) return std::nullopt;
+    return PlaceInFolder{*known->second, path.filename().string()};
+  }
+
+ private:
+  FileSystem& files_;
+  std::map<std::filesystem::path, std::optional<FileIdentity>> folders_;
+};
 
 void sort_by_line_and_item(std::vector<ChangeRow>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
@@ -102,10 +114,11 @@ void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesyst
   // backup exists) and by the file already there.
   std::map<PlaceInFolder, std::size_t> backup_places;
   std::map<FileIdentity, std::size_t> backups_there;
+  Places places(file_system);
   for (std::size_t j = 0; j < files.size(); ++j) {
     if (files[j].fname.empty()) continue;
     const std::filesystem::path backup = backup_file_path(files[j].fname);
-    if (const auto place = place_of(file_system, backup)) backup_places.emplace(*place, j);
+    if (const auto place = places.place_of(backup)) backup_places.emplace(*place, j);
     if (const auto there = identity_of_path(file_system, backup, false)) backups_there.emplace(*there, j);
   }
   const std::optional<FileIdentity> table =
@@ -119,7 +132,7 @@ void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesyst
       continue;
     }
     std::optional<std::size_t> owner;
-    if (const auto place = place_of(file_system, path); place && backup_places.contains(*place)) owner = backup_places[*place];
+    if (const auto place = places.place_of(path); place && backup_places.contains(*place)) owner = backup_places[*place];
     else if (identity && backups_there.contains(*identity)) owner = backups_there[*identity];
     if (owner && *owner != i)
       files[i].problem = "is the backup of \"" + escape_control_bytes(files[*owner].fname) +

@@ -23,9 +23,9 @@ const std::string kBackup = "backup copy";
 
 [[noreturn]] void refuse(const std::filesystem::path& backup, std::string_view fname,
                          const std::string& reason) {
-  throw BackupRefusedError("backup copy \"" + backup.string() + "\" " + reason +
-                           "; it is not read, and \"" + std::string(fname) +
-                           "\" is left unchanged");
+  throw BackupRefusedError("backup copy \"" + backup.string() + "\" " + reason + "; it is not read, and \"" +
+                               std::string(fname) + "\" is left unchanged",
+                           backup);
 }
 
 // The backup as it is at its own name: a link is not followed (it could
@@ -46,8 +46,6 @@ std::unique_ptr<ReadableFile> open_backup(std::string_view fname, FileSystem& fi
 }
 
 }  // namespace
-
-BackupRefusedError::BackupRefusedError(const std::string& message) : std::runtime_error(message) {}
 
 void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files) {
   // No other run may change the file between the backup's read and the rename.
@@ -101,7 +99,8 @@ std::string restore_heading(std::size_t problem_count, std::size_t file_count, b
 }  // namespace
 
 RestoreError::RestoreError(const std::vector<std::string>& problems, std::size_t file_count, bool list_only)
-    : ProblemListError("", restore_heading(problems.size(), file_count, list_only), problems) {}
+    : ProblemList("", restore_heading(problems.size(), file_count, list_only), problems),
+      FileError(ProblemList::message()) {}
 
 void check_restored(const std::vector<RestoreOutcome>& outcomes, bool list_only) {
   std::vector<std::string> problems;

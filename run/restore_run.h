@@ -1,11 +1,11 @@
 // Putting parameter files back from their ".bak" copies: the undo of a run.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 #include "problem_list_error.h"
 #include "rewrite_waits.h"
@@ -19,9 +19,9 @@ struct RestoreOutcome {
 
 // A ".bak" that is a symbolic link or not a regular file: a restore does
 // not read it.
-class BackupRefusedError : public std::runtime_error {
+class BackupRefusedError : public FileError {
  public:
-  explicit BackupRefusedError(const std::string& message);
+  using FileError::FileError;
 };
 
 // Replaces the file `fname` by the bytes of its ".bak" copy, in the file's
@@ -43,7 +43,7 @@ std::string restore_line(const RestoreOutcome& outcome, bool list_only);
 
 // Files that could not be restored (or, listed only, could not be), and
 // whether the others were.
-class RestoreError : public ProblemListError {
+class RestoreError : public ProblemList, public FileError {
  public:
   RestoreError(const std::vector<std::string>& problems, std::size_t file_count, bool list_only);
 };

@@ -180,23 +180,33 @@ FileRecord failed_file(const FileRows& file, const std::string& problem) {
 }  // namespace
 
 std::optional<std::string> file_problem(FileSystem& files, std::string_view fname) {
+  FolderFacts folders(files);
+  return file_problem(folders, fname);
+}
+
+std::optional<std::string> file_problem(FolderFacts& folders, std::string_view fname) {
+  FileSystem& files = folders.files();
   const std::filesystem::path path = parameter_file_path(fname);
   struct stat status {};
   if (fname.empty()) return unreadable(files, fname, ENOENT);
-  if (const int error = files.status(path, status)) return unreadable(files, fname, error);
+  // A name that is no link is the file itself: one look serves both.
+  const bool link = files.link_status(path, status) != 0 || S_ISLNK(status.st_mode);
+  if (link)
+    if (const int error = files.status(path, status)) return unreadable(files, fname, error);
   if (auto refusal = attribute_refusal(files, path, status)) return refusal;
   if (auto refusal = rewrite_refusal(status, files.access(path, W_OK))) return refusal;
-  return turn_refusal(files, path, rewritten_file_path(files, fname, true), backup_file_path(fname));
+  return turn_refusal(folders, path, link ? rewritten_file_path(files, fname, true) : path, backup_file_path(fname));
 }
 
 namespace {
 
 // The file's record; `kept`, where given, gets the plan its rewrite
 // carries out where every row of it would apply.
-FileRecord file_record(FileSystem& file_system, const FileRows& file, const RewriteOptions& options,
+FileRecord file_record(FolderFacts& folders, const FileRows& file, const RewriteOptions& options,
                        std::optional<FilePlan>* kept) {
+  FileSystem& file_system = folders.files();
   if (!file.problem.empty()) return failed_file(file, file.problem);
-  if (const auto problem = file_problem(file_system, file.fname)) return failed_file(file, *problem);
+  if (const auto problem = file_problem(folders, file.fname)) return failed_file(file, *problem);
   std::vector<PlannedRow> planned;
   bool line_ends_change = false;
   try {
@@ -217,13 +227,15 @@ FileRecord file_record(FileSystem& file_system, const FileRows& file, const Rewr
 }  // namespace
 
 FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const RewriteOptions& options) {
-  return file_record(file_system, file, options, nullptr);
+  FolderFacts folders(file_system);
+  return file_record(folders, file, options, nullptr);
 }
 
 RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
   RunRecord record;
   record.reserve(files.size());
-  for (const FileRows& file : files) record.push_back(file_record(file_system, file, options, nullptr));
+  FolderFacts folders(file_system);
+  for (const FileRows& file : files) record.push_back(file_record(folders, file, options, nullptr));
   return record;
 }
 
@@ -231,8 +243,9 @@ RunPlan check_run(FileSystem& file_system, const std::vector<FileRows>& files, c
   RunPlan plan;
   plan.record.reserve(files.size());
   plan.files.resize(files.size());
+  FolderFacts folders(file_system);
   for (std::size_t i = 0; i < files.size(); ++i)
-    plan.record.push_back(file_record(file_system, files[i], options, &plan.files[i]));
+    plan.record.push_back(file_record(folders, files[i], options, &plan.files[i]));
   std::vector<std::string> problems = plan_problems(plan.record);
   mark_not_run(plan.record);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), std::move(plan.record));

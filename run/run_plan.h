@@ -9,6 +9,7 @@
 
 #include "file_plan.h"
 #include "file_system.h"
+#include "rewrite_checks.h"
 #include "rewrite_options.h"
 #include "run_record.h"
 #include "run_rows.h"
@@ -19,6 +20,8 @@ namespace kelvane {
 // its name ("cannot be read: No such file or directory", "is not a regular
 // file (a FIFO)"); nothing when it can.
 std::optional<std::string> file_problem(FileSystem& files, std::string_view fname);
+// The same, with what was learnt of the folders of the check's earlier files.
+std::optional<std::string> file_problem(FolderFacts& folders, std::string_view fname);
 
 // Plans one file's rows against the file as it is now.
 FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const RewriteOptions& options = {});

@@ -29,42 +29,74 @@ void read_computed_columns(const std::vector<Value>& values, std::size_t at, con
   if (extra.format) row.format = Field("format", values.at(at)).AsString();
 }
 
-// The rows of each name; a NULL name lists no rows, an empty one those of
-// the empty text, as "where fname = ?" would find them.
-void group_rows(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
-                RunSelection& selection, RunRows& run) {
+constexpr std::size_t kNoFile = SIZE_MAX;
+
+// Where a row of the table goes: its file, by its index in the run's files
+// (kNoFile for a row of no file or of another run), and its line and item.
+struct RowPlace {
+  std::size_t file = kNoFile;
+  std::int32_t line = 0;
+  std::int32_t item = 0;
+};
+
+// Every row's place, the files made in the order of their first rows, and
+// every error in the order of the rows; `counts` gets each file's rows.
+std::vector<RowPlace> places_of_rows(const RowSet& table, const std::string& table_name,
+                                       const OptionalColumns& extra, RunSelection& selection, RunRows& run,
+                                       std::size_t& null_name, std::vector<std::size_t>& counts) {
   std::unordered_map<std::string, std::size_t> text_names;  // name text -> first file
-  std::size_t null_name = SIZE_MAX;
   const std::size_t run_at = extra.expect ? 5 : 4;
-  const std::size_t op_at = run_at + (extra.run ? 1 : 0);
+  std::vector<RowPlace> places(table.rows.size());
   for (std::size_t row = 0; row < table.rows.size(); ++row) {
     const std::vector<Value>& values = table.rows[row];
     if (extra.run && !selection.selects(values.at(run_at))) continue;
     const bool is_null = std::holds_alternative<std::monostate>(values.at(0));
-    const std::string fname = Field("fname", values[0]).AsString();
+    std::string fname = Field("fname", values[0]).AsString();
     // A name no longer than one part may be needs no closer look.
     if (fname.size() > kLongestName)
       check_fname_length(fname, "table \"" + table_name + "\" row " + std::to_string(row + 1));
     // Each distinct value (NULL and '' are two) is one name.
-    std::size_t& known = is_null ? null_name : text_names.try_emplace(fname, SIZE_MAX).first->second;
-    if (known == SIZE_MAX) {
+    std::size_t& known = is_null ? null_name : text_names.try_emplace(fname, kNoFile).first->second;
+    if (known == kNoFile) {
       known = run.files.size();
       run.names.rows.push_back({values[0]});
-      run.files.push_back({fname, {}, {}});
+      run.files.push_back({std::move(fname), {}, {}});
+      counts.push_back(0);
     }
     if (is_null) continue;
+    places[row] = {known, Field("line", values.at(1)).AsInteger(), Field("item", values.at(2)).AsInteger()};
+    ++counts[known];
+  }
+  return places;
+}
+
+// The rows of each name; a NULL name lists no rows, an empty one those of
+// the empty text, as "where fname = ?" would find them.
+void group_rows(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
+                RunSelection& selection, RunRows& run) {
+  std::size_t null_name = kNoFile;
+  std::vector<std::size_t> counts;
+  const std::vector<RowPlace> places =
+      places_of_rows(table, table_name, extra, selection, run, null_name, counts);
+  // Each file's rows in one allocation: a row is large, and growing moves them all.
+  for (std::size_t i = 0; i < run.files.size(); ++i) run.files[i].rows.reserve(counts[i]);
+  const std::size_t op_at = (extra.expect ? 5 : 4) + (extra.run ? 1 : 0);
+  for (std::size_t row = 0; row < table.rows.size(); ++row) {
+    const RowPlace& place = places[row];
+    if (place.file == kNoFile) continue;
+    const std::vector<Value>& values = table.rows[row];
     // A REAL goes into the file with the digits a double holds, never an exponent.
-    ChangeRow& added = run.files[known].rows.emplace_back(Field("line", values.at(1)).AsInteger(),
-                                                        Field("item", values.at(2)).AsInteger(),
-                                                        cell_text(values.at(3)),
-                                                        extra.expect ? cell_text(values.at(4)) : "");
+    ChangeRow& added = run.files[place.file].rows.emplace_back(place.line, place.item, cell_text(values.at(3)),
+                                                               extra.expect ? cell_text(values.at(4)) : "");
     added.expect_number = extra.expect && is_real(values.at(4));
     read_computed_columns(values, op_at, extra, added.computed);
   }
   // The empty name lists the rows of '' as well when a NULL came first.
-  if (null_name != SIZE_MAX) {
-    const auto empty = text_names.find("");
-    if (empty != text_names.end()) run.files[null_name].rows = run.files[empty->second].rows;
+  if (null_name != kNoFile) {
+    const auto empty = std::find_if(run.files.begin(), run.files.end(), [&](const FileRows& file) {
+      return &file != &run.files[null_name] && file.fname.empty();
+    });
+    if (empty != run.files.end()) run.files[null_name].rows = empty->rows;
   }
 }
 
@@ -78,7 +110,8 @@ void check_no_nul_bytes(const RowSet& table, const std::string& table_name) {
       if (nul == std::string::npos) continue;
       throw DatabaseError("table \"" + table_name + "\" row " + std::to_string(r + 1) + ": " + table.columns.at(c) +
                           " holds a NUL byte (after \"" + text->substr(0, nul) +
-                          "\"); a change table holds text without NUL bytes");
+                          "\"); a change table holds text without NUL bytes",
+                          {}, table_name);
     }
   }
 }
@@ -139,22 +172,24 @@ std::string only_the_run(const std::string& run_column) {
          " as text) in ('', ?)";
 }
 
-RunRows rows_of(Provider& provider, const std::string& table_name, const OptionalColumns& extra,
-                const std::optional<std::string>& run_id, bool only_the_run_read) {
+// The run's rows of `table`, as read. Throws DatabaseError for a row that
+// cannot be a change row or the run asked for (RunSelectionError),
+// ConversionError for a line or item that is no number.
+RunRows rows_of(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
+                const std::optional<std::string>& run_id) {
   RunSelection selection(table_name, extra.run.has_value(), run_id);
   RunRows run;
   run.names.columns = {"fname"};
-  const RowSet table = only_the_run_read
-                           ? provider.select(run_rows_query(table_name, extra) + only_the_run(*extra.run), {*run_id})
-                           : provider.select(run_rows_query(table_name, extra), {});
   check_no_nul_bytes(table, table_name);
   group_rows(table, table_name, extra, selection, run);
   selection.finish();
-  for (FileRows& file : run.files) {
-    std::stable_sort(file.rows.begin(), file.rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
-      return a.line != b.line ? a.line < b.line : a.item < b.item;
-    });
-  }
+  const auto by_place = [](const ChangeRow& a, const ChangeRow& b) {
+    return a.line != b.line ? a.line < b.line : a.item < b.item;
+  };
+  // Tables are mostly written in file order: a row is large, and a sort moves it.
+  for (FileRows& file : run.files)
+    if (!std::is_sorted(file.rows.begin(), file.rows.end(), by_place))
+      std::stable_sort(file.rows.begin(), file.rows.end(), by_place);
   return run;
 }
 
@@ -166,14 +201,18 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
   if (extra.run && run_id) {
     // One run of a table of many reads its own rows, not the whole table:
     // a batch of N runs would read N tables' worth.
+    const RowSet own = provider.select(run_rows_query(table_name, extra) + only_the_run(*extra.run), {*run_id});
     try {
-      return rows_of(provider, table_name, extra, run_id, true);
-    } catch (const std::exception&) {
-      // Said as a read of the whole table says it: the rows numbered and
-      // the runs listed are the table's.
+      return rows_of(own, table_name, extra, run_id);
+    } catch (const DatabaseError&) {
+      // A row that is no change row, or no row of the run's own: said as a
+      // read of the whole table says it, the rows numbered and the runs
+      // listed being the table's.
+    } catch (const ConversionError&) {
+      // A line or item that is no number: the same.
     }
   }
-  return rows_of(provider, table_name, extra, run_id, false);
+  return rows_of(provider.select(run_rows_query(table_name, extra), {}), table_name, extra, run_id);
 }
 
 RowSet change_row_set(const FileRows& file) {

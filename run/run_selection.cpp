@@ -22,7 +22,8 @@ RunSelection::RunSelection(std::string table_name, bool table_has_run_column,
     : table_name_(std::move(table_name)), has_column_(table_has_run_column), run_id_(std::move(run_id)) {
   if (run_id_ && !has_column_)
     throw RunSelectionError("--run=" + *run_id_ + ": table \"" + table_name_ +
-                            "\" has no run column, so it holds one run only; leave --run out");
+                            "\" has no run column, so it holds one run only; leave --run out",
+                            table_name_);
 }
 
 bool RunSelection::selects(const Value& run) {
@@ -48,12 +49,14 @@ void RunSelection::finish() const {
   if (!has_column_) return;
   if (!run_id_)
     throw RunSelectionError("table \"" + table_name_ + "\" has a run column: choose the run with --run=ID (" +
-                            runs_listed() + ")");
+                            runs_listed() + ")",
+                            table_name_);
   // A mistyped id would otherwise give a run of the shared rows alone, and
   // exit 0 as if it were the run meant.
   if (!run_found_)
     throw RunSelectionError("--run=" + *run_id_ + ": table \"" + table_name_ + "\" has no rows for run " +
-                            *run_id_ + " (" + runs_listed() + ")");
+                            *run_id_ + " (" + runs_listed() + ")",
+                            table_name_);
 }
 
 }  // namespace kelvane

@@ -5,19 +5,19 @@
 
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "value.h"
 
 namespace kelvane {
 
 // The table and the run asked for do not fit together: a run column without
 // --run, --run without a run column, or a run the table has no rows for.
-class RunSelectionError : public std::runtime_error {
+class RunSelectionError : public DatabaseError {
  public:
-  using std::runtime_error::runtime_error;
+  RunSelectionError(const std::string& message, std::string table) : DatabaseError(message, {}, std::move(table)) {}
 };
 
 // The table's run column as the table spells it ("run" in any case), if it

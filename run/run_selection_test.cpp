@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "connection_string.h"
+#include "database_errors.h"
 #include "expect_error.h"
 #include "run_rows.h"
 #include "run_test_kit.h"
@@ -113,6 +114,24 @@ TEST(RunSelection, ADamagedRowOfAnotherRunStopsOnlyThatRun) {
   } catch (const std::exception& error) {
     EXPECT_NE(std::string(error.what()).find("column \"line\": \"x\" is not an integer"), std::string::npos)
         << error.what();
+  }
+}
+
+// A bad row of the run's own is said as the whole table's read says it:
+// numbered among all the table's rows, with the table named as a field.
+TEST(RunSelection, ABadRowOfTheRunIsNumberedAsTheTableNumbersIt) {
+  Opened table(
+      "create table plan (fname text, line integer, item integer, cntnt text, run);"
+      "insert into plan values ('a.par', 1, 1, 'x', 1);"
+      "insert into plan values ('b.par', 1, 1, 'y', 2);"
+      "insert into plan values ('c.par', 1, 1, 'z' || char(0) || 'q', 2);");
+  try {
+    read_run_rows(table.connection.provider(), "plan", "2");
+    ADD_FAILURE() << "no error";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("table \"plan\" row 3: cntnt holds a NUL byte"), std::string::npos)
+        << error.what();
+    EXPECT_EQ(error.table(), "plan");
   }
 }
 

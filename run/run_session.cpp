@@ -7,6 +7,7 @@
 #include "capture.h"
 #include "change_report.h"
 #include "computed_step.h"
+#include "errors.h"
 #include "manifest_run.h"
 #include "output_path_error.h"
 #include "plan_check_error.h"
@@ -16,18 +17,6 @@
 
 namespace kelvane {
 namespace {
-
-// The check refused where an output goes: none is written, a manifest
-// neither, since its place may be one of them.
-bool refused_output(const std::exception_ptr& failure) {
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const OutputPathError&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
 
 template <typename Files>
 std::vector<std::string> fnames_of(const Files& files) {
@@ -58,28 +47,32 @@ void RunSession::run() {
   ManifestRecorder manifest(request_.origin.version, request_.origin.arguments, files);
   // Taken before a run folder is entered: relative names are the starting folder's.
   const std::vector<std::filesystem::path> manifests = manifest_targets(request_);
+  // Whatever the run throws is kept, not handled: the report (and the
+  // manifests) are written, then it is thrown again.
   std::exception_ptr failure;
   try {
     RunFolderRun folder(request_, files_, run_folder_files_);  // with --from, the run goes inside its run folder
+    FolderOutcome outcome = FolderOutcome::kGoOn;
     try {
       // Hashing every file costs a read of each: only a run that keeps a manifest pays it.
-      run_in_place(work, folder, manifests.empty() ? nullptr : &manifest);
-    } catch (const RunFolderDone&) {
-      throw;
+      outcome = run_in_place(work, folder, manifests.empty() ? nullptr : &manifest);
     } catch (...) {
       failure = std::current_exception();
     }
-    // Still inside the run folder, which is placed only with its manifest.
-    keep_manifests(manifest, work.record(), manifests, start_folder_, failure);
-    // A stopped run is not finished: its folder is removed, never placed.
-    if (!failure && !observer_.stop_requested()) {
-      folder.place();
-      finished_ = true;
+    if (outcome == FolderOutcome::kGoOn) {
+      // Still inside the run folder, which is placed only with its manifest.
+      keep_manifests(manifest, work.record(), manifests, start_folder_, failure);
+      // A stopped run is not finished: its folder is removed, never placed.
+      if (!failure && !observer_.stop_requested()) {
+        outcome = folder.place();
+        finished_ = outcome == FolderOutcome::kGoOn;
+      }
     }
-  } catch (const RunFolderDone& done) {
-    // Nothing ran: no report replaces the one the finished run wrote.
-    standard_output_ << done.what() << std::endl;
-    return;
+    if (outcome == FolderOutcome::kAlreadyDone) {
+      // Nothing ran: no report replaces the one the finished run wrote.
+      standard_output_ << folder.done_text() << std::endl;
+      return;
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -87,17 +80,18 @@ void RunSession::run() {
   finish(failure);
 }
 
-void RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest) {
+FolderOutcome RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest) {
   ComputedRowsStep computed(request_, files_);  // a values file that cannot be used stops the run here
   std::vector<FileRows> files = read_rows(computed);
   // Before the run folder is entered: under --from the template's files are
   // the base, and the folder's manifest records the texts the run writes.
   computed.resolve(files, observer_);
-  folder.enter(files);
+  if (folder.enter(files) == FolderOutcome::kAlreadyDone) return FolderOutcome::kAlreadyDone;
   check_before_changing(files, work, manifest);
   observer_.rows_read(files);
   walk_files(files, observer_, work,
              {computed.backup_mode(folder.backup_mode(request_.backup)), request_.pause_milliseconds <= 0});
+  return FolderOutcome::kGoOn;
 }
 
 std::vector<FileRows> RunSession::read_rows(const ComputedRowsStep& computed) {
@@ -187,7 +181,9 @@ void RunSession::write_capture_if_asked(const RunRecord& record) {
 void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecord& record,
                                 const std::vector<std::filesystem::path>& targets,
                                 const std::filesystem::path& start_folder, const std::exception_ptr& failure) {
-  if (targets.empty() || refused_output(failure)) return;
+  // The check refused where an output goes: none is written, a manifest
+  // neither, since its place may be one of them.
+  if (targets.empty() || holds_error<OutputPathError>(failure)) return;
   ManifestTable table;
   table.path = database_path(table_.connection.connection_string(), start_folder);
   table.name = table_name_;
@@ -203,12 +199,8 @@ void RunSession::keep_manifests(const ManifestRecorder& manifest, const RunRecor
 }
 
 void RunSession::finish(const std::exception_ptr& failure) {
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const ReportPathError&) {
-    throw;  // no report where it was refused
-  } catch (...) {
-  }
+  // No report where it was refused.
+  if (holds_error<ReportPathError>(failure)) std::rethrow_exception(failure);
   try {
     write_report();
   } catch (...) {

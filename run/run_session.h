@@ -72,7 +72,7 @@ class RunSession {
   std::vector<FileRows> read_rows(const ComputedRowsStep& computed);
   // Where a run reads its rows and changes its files: the rows read, the
   // steps before the first change, then the walk. `work` keeps the record.
-  void run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest);
+  FolderOutcome run_in_place(RunFileWork& work, RunFolderRun& folder, ManifestRecorder* manifest);
   // The steps of the check before changing, in order; throws with nothing changed.
   // With a manifest to keep, the files are hashed there, after the check
   // of the outputs (and whichever way the rest of the check ends).

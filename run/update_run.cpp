@@ -23,7 +23,7 @@ namespace {
 std::vector<std::string> column_names(Provider& provider, const std::string& table_name) {
   try {
     return provider.read_table(table_name).columns;
-  } catch (const std::exception&) {
+  } catch (const DatabaseError&) {
     return {};
   }
 }
@@ -37,7 +37,8 @@ auto naming_missing_columns(Provider& provider, const std::string& table_name, R
   } catch (const ColumnNotFoundError& error) {
     const std::string hint = closest_column_hint({error.column()}, column_names(provider, table_name));
     throw DatabaseError("table \"" + table_name + "\" in \"" + error.database() + "\" has no column \"" +
-                        error.column() + "\"" + hint + "; " + std::string(kChangeColumnsNeeded));
+                        error.column() + "\"" + hint + "; " + std::string(kChangeColumnsNeeded),
+                        error.database(), table_name);
   }
 }
 

@@ -217,7 +217,7 @@ std::string Tfrm_kv1::table_for_run() {
   run_chooser_->offer(runs);
   const std::optional<std::string> chosen = run_chooser_->chosen();
   if (runs && (!chosen || chosen != run_->request().run_id)) {
-    throw kelvane::RunSelectionError(kelvane::no_run_chosen_message(table, *runs, command_line_.request.run_id));
+    throw kelvane::RunSelectionError(kelvane::no_run_chosen_message(table, *runs, command_line_.request.run_id), table);
   }
   return table;
 }

@@ -62,7 +62,7 @@ std::int32_t Field::AsInteger() const {
         }
       }, value_);
   if (!number) {
-    throw ConversionError("column \"" + column_ + "\": \"" + value_text(value_) + "\" is not an integer");
+    throw ConversionError("column \"" + column_ + "\": \"" + value_text(value_) + "\" is not an integer", column_);
   }
   return *number;
 }

@@ -6,8 +6,8 @@
 namespace kelvane {
 
 FileChangedError::FileChangedError(const std::filesystem::path& path)
-    : std::runtime_error("parameter file \"" + path.string() +
-                         "\" changed while it was being rewritten; it is left unchanged") {}
+    : FileError("parameter file \"" + path.string() + "\" changed while it was being rewritten; it is left unchanged",
+                path) {}
 
 void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
                         const charset& set, const CodePage& code_page,

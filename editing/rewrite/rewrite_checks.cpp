@@ -48,9 +48,9 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
 
 
 // The new file and the rename need write and search permission on the folder.
-std::optional<std::string> folder_refusal(FileSystem& files, const std::filesystem::path& folder,
+std::optional<std::string> folder_refusal(FolderFacts& folders, const std::filesystem::path& folder,
                                           std::string_view what) {
-  const int error = files.access(folder, W_OK | X_OK);
+  const int error = folders.entry_access(folder);
   if (error == 0 || error == ENOENT) return std::nullopt;
   return "cannot be changed: the running user may not make " + std::string(what) + " in the folder \"" +
          folder.string() + "\" (" + std::system_category().message(error) + ")";
@@ -64,9 +64,9 @@ std::string too_long(std::string_view what, const std::string& text, std::size_t
 
 // The backup's name and path within the file system's limits. Limits that
 // cannot be learnt are left to the backup to meet.
-std::optional<std::string> backup_name_refusal(FileSystem& files, const std::filesystem::path& backup) {
+std::optional<std::string> backup_name_refusal(FolderFacts& folders, const std::filesystem::path& backup) {
   NameLimits limits;
-  if (files.name_limits(folder_of(backup), limits) != 0) return std::nullopt;
+  if (folders.name_limits(folder_of(backup), limits) != 0) return std::nullopt;
   const std::string name = backup.filename().string();
   if (limits.name > 0 && name.size() > limits.name) return too_long("name", name, limits.name);
   // The limit on paths counts the terminating NUL.
@@ -75,25 +75,58 @@ std::optional<std::string> backup_name_refusal(FileSystem& files, const std::fil
   return std::nullopt;
 }
 
+// The kernel's file system the entry `path` lives in or leads to, as
+// kernel_file_system_of tells it.
+std::optional<std::string_view> kernel_file_system_of(FolderFacts& folders, const std::filesystem::path& path) {
+  if (auto name = folders.kernel_file_system(folder_of(path))) return name;
+  return kernel_file_system_at(path);
+}
+
 }  // namespace
 
+std::optional<std::string_view> FolderFacts::kernel_file_system(const std::filesystem::path& folder) {
+  Facts& facts = folders_[folder];
+  if (!facts.kernel) facts.kernel = kernel_file_system_at(folder);
+  return *facts.kernel;
+}
+
+int FolderFacts::entry_access(const std::filesystem::path& folder) {
+  Facts& facts = folders_[folder];
+  if (!facts.access) facts.access = files_.access(folder, W_OK | X_OK);
+  return *facts.access;
+}
+
+int FolderFacts::name_limits(const std::filesystem::path& folder, NameLimits& limits) {
+  Facts& facts = folders_[folder];
+  if (!facts.limits_error) facts.limits_error = files_.name_limits(folder, facts.limits);
+  limits = facts.limits;
+  return *facts.limits_error;
+}
+
 std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem::path& name,
+                                        const std::filesystem::path& rewritten,
+                                        const std::filesystem::path& backup) {
+  FolderFacts folders(files);
+  return turn_refusal(folders, name, rewritten, backup);
+}
+
+std::optional<std::string> turn_refusal(FolderFacts& folders, const std::filesystem::path& name,
                                         const std::filesystem::path& rewritten,
                                         const std::filesystem::path& backup) {
   // By the file system, not the path: /dev/shm holds ordinary files, and a
   // link may lead into /proc from anywhere.
   // A name that is no link is where the new file goes: one look serves both.
-  std::optional<std::string_view> kernel = kernel_file_system_of(name);
-  if (!kernel && rewritten != name) kernel = kernel_file_system_of(rewritten);
+  std::optional<std::string_view> kernel = kernel_file_system_of(folders, name);
+  if (!kernel && rewritten != name) kernel = kernel_file_system_of(folders, rewritten);
   if (kernel)
     return "names a file of the system (on the kernel's " + std::string(*kernel) +
            " file system), not a parameter file";
-  if (auto refusal = folder_refusal(files, folder_of(rewritten), "the new file")) return refusal;
+  if (auto refusal = folder_refusal(folders, folder_of(rewritten), "the new file")) return refusal;
   if (folder_of(backup) != folder_of(rewritten))
-    if (auto refusal = folder_refusal(files, folder_of(backup), "the backup copy")) return refusal;
-  if (auto refusal = backup_name_refusal(files, backup)) return refusal;
+    if (auto refusal = folder_refusal(folders, folder_of(backup), "the backup copy")) return refusal;
+  if (auto refusal = backup_name_refusal(folders, backup)) return refusal;
   struct stat status {};
-  if (files.status(backup, status) == 0 && S_ISDIR(status.st_mode))
+  if (folders.files().status(backup, status) == 0 && S_ISDIR(status.st_mode))
     return "cannot have its backup copy: a folder has the name \"" + backup.string() + "\"";
   return std::nullopt;
 }

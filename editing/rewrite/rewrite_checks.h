@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "file_system.h"
 
@@ -26,6 +28,38 @@ std::optional<std::string> rewrite_refusal(const struct stat& status, int write_
 // name and path that fit the file system, and no folder under that name.
 // Worded to follow the file's name; nothing when all is there.
 std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem::path& name,
+                                        const std::filesystem::path& rewritten,
+                                        const std::filesystem::path& backup);
+
+// What turn_refusal asks of a folder, asked once per folder for the files
+// of one check: a run's files mostly share one, and nothing the check does
+// changes a folder.
+class FolderFacts {
+ public:
+  explicit FolderFacts(FileSystem& files) : files_(files) {}
+
+  FileSystem& files() { return files_; }
+
+  std::optional<std::string_view> kernel_file_system(const std::filesystem::path& folder);
+  // FileSystem::access for making and renaming entries in the folder.
+  int entry_access(const std::filesystem::path& folder);
+  // FileSystem::name_limits of the folder; nonzero where they cannot be learnt.
+  int name_limits(const std::filesystem::path& folder, NameLimits& limits);
+
+ private:
+  struct Facts {
+    std::optional<std::optional<std::string_view>> kernel;
+    std::optional<int> access;
+    std::optional<int> limits_error;
+    NameLimits limits;
+  };
+
+  FileSystem& files_;
+  std::map<std::filesystem::path, Facts> folders_;
+};
+
+// The same, with the facts of the folders of earlier files of the check.
+std::optional<std::string> turn_refusal(FolderFacts& folders, const std::filesystem::path& name,
                                         const std::filesystem::path& rewritten,
                                         const std::filesystem::path& backup);
 

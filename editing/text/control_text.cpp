@@ -2,7 +2,6 @@
 #include "control_text.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "printable_text.h"
 #include "utf.h"
@@ -35,14 +34,11 @@ std::string control_text_problem(std::u16string_view text, char16_t c) {
          "other than TAB";
 }
 
-ControlTextError::ControlTextError(std::filesystem::path path, std::int32_t line,
+ControlTextError::ControlTextError(const std::filesystem::path& path, std::int32_t line,
                                    std::int32_t item, std::u16string_view text, char16_t c)
-    : std::runtime_error("parameter file \"" + path.string() + "\" line " + std::to_string(line) +
-                         " item " + std::to_string(item) + ": " + control_text_problem(text, c) +
-                         "; the file is left unchanged"),
-      path_(std::move(path)),
-      line_(line),
-      item_(item) {}
+    : RowError("parameter file \"" + path.string() + "\" line " + std::to_string(line) + " item " +
+                   std::to_string(item) + ": " + control_text_problem(text, c) + "; the file is left unchanged",
+               {path, line, item}) {}
 
 void check_row_text(const std::filesystem::path& path, std::int32_t line, std::int32_t item,
                     std::u16string_view text) {

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "errors.h"
 
 namespace kelvane {
 
@@ -27,19 +28,12 @@ std::string control_text_problem(std::u16string_view text, char16_t c);
 
 // A change row whose new text holds a control character; thrown before the
 // file is touched by that row.
-class ControlTextError : public std::runtime_error {
+class ControlTextError : public RowError {
  public:
-  ControlTextError(std::filesystem::path path, std::int32_t line, std::int32_t item,
+  ControlTextError(const std::filesystem::path& path, std::int32_t line, std::int32_t item,
                    std::u16string_view text, char16_t c);
 
-  const std::filesystem::path& path() const { return path_; }
-  std::int32_t line() const { return line_; }
-  std::int32_t item() const { return item_; }
-
- private:
-  std::filesystem::path path_;
-  std::int32_t line_;
-  std::int32_t item_;
+  const std::filesystem::path& path() const { return file(); }
 };
 
 // Throws ControlTextError when `text` holds a control character.

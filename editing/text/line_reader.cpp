@@ -80,20 +80,25 @@ bool LineReader::cr_ends_lines() {
 }
 
 bool LineReader::file_has_lf() {
-  // The first buffer is read anyway, and mostly holds an LF.
-  if (end_ == 0 && !drained_ && buffer_offset_ == 0) fill();
-  std::uint64_t offset = 0;
-  if (buffer_offset_ == 0) {
-    if (std::memchr(buffer_.get(), kLf, end_) != nullptr) return true;
-    if (drained_) return false;
-    offset = end_;
-  }
   bool found = false;
-  read_ahead(offset, [&](std::string_view chunk) {
+  scan_file([&](std::string_view chunk) {
     found = chunk.find(kLf) != std::string_view::npos;
     return !found;
   });
   return found;
+}
+
+void LineReader::scan_file(const std::function<bool(std::string_view)>& take) {
+  // The first buffer is read anyway: a scan from the start begins with it,
+  // and a small file needs no second read.
+  if (end_ == 0 && !drained_ && buffer_offset_ == 0) fill();
+  std::uint64_t offset = 0;
+  if (buffer_offset_ == 0) {
+    if (end_ > 0 && !take(std::string_view(buffer_.get(), end_))) return;
+    if (drained_) return;
+    offset = end_;
+  }
+  read_ahead(offset, take);
 }
 
 void LineReader::read_ahead(std::uint64_t offset,

@@ -42,8 +42,8 @@ class LineReader : private BufferedFile<ReadableFile> {
 
   // Hands the file's bytes, from its start, to `take` in chunks until it
   // returns false or the file ends, without moving the read position: one
-  // more read of the file.
-  void scan_file(const std::function<bool(std::string_view)>& take) { read_ahead(0, take); }
+  // more read of the file, but for what the buffer already holds.
+  void scan_file(const std::function<bool(std::string_view)>& take);
 
   // True when no byte is left.
   bool at_end() { return !fill(); }

@@ -200,6 +200,36 @@ TEST(LineReaderTest, CrEndsLinesOnlyInAFileWithoutLf) {
   }
 }
 
+// A scan of the whole file, before or after a line is read, hands over
+// every byte in order, from what the buffer holds (a CR at its end held
+// back) and what lies beyond it, and leaves the lines alone.
+TEST(LineReaderTest, ScanHandsOverTheWholeFile) {
+  const std::string texts[] = {"", "a\r", "a 1\r\nb 2\r\n", "ab\rcd\ref\r", "x\r\ny\rz" + std::string(50, 'q')};
+  const ScratchDir dir;
+  for (const std::string& text : texts) {
+    write_bytes(dir / "in", text);
+    for (const std::size_t buffer_size : {2u, 3u, 4u, 7u, 4096u}) {
+      for (const bool read_first : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "\"" << text << "\", buffer " << buffer_size
+                                          << (read_first ? ", after a line" : ""));
+        std::unique_ptr<ReadableFile> input;
+        ASSERT_EQ(system_files().open_for_reading(dir / "in", input), 0);
+        LineReader in(std::move(input), dir / "in", "input", buffer_size);
+        ModelReader model(text);
+        if (read_first) ASSERT_EQ(in.read_line(), model.read_line());
+        std::string scanned;
+        in.scan_file([&](std::string_view chunk) {
+          scanned += chunk;
+          return true;
+        });
+        EXPECT_EQ(scanned, text);
+        while (!model.at_end()) ASSERT_EQ(in.read_line(), model.read_line());
+        EXPECT_TRUE(in.at_end());
+      }
+    }
+  }
+}
+
 // Lines read in pieces, joined, must be the lines the rules read, with the
 // same line ends, whatever the buffer splits.
 TEST(LineReaderTest, LinesReadInPiecesAreTheLinesOfTheRules) {

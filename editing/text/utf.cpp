@@ -85,12 +85,30 @@ char32_t decode_one(std::string_view utf8, std::size_t& pos) {
   return code;
 }
 
+// The ASCII that `text` starts with, which both forms spell alike: most
+// texts of a run are nothing else.
+template <typename Char>
+std::size_t ascii_prefix(std::basic_string_view<Char> text) {
+  std::size_t count = 0;
+  while (count < text.size() && static_cast<std::uint32_t>(text[count]) < 0x80) ++count;
+  return count;
+}
+
+template <typename To, typename From>
+To widened_or_narrowed(std::basic_string_view<From> ascii, std::size_t capacity) {
+  To out;
+  out.reserve(capacity);
+  out.resize(ascii.size());
+  for (std::size_t i = 0; i < ascii.size(); ++i) out[i] = static_cast<typename To::value_type>(ascii[i]);
+  return out;
+}
+
 }  // namespace
 
 std::u16string utf8_to_utf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) append_utf16(out, decode_one(utf8, pos));
+  std::size_t pos = ascii_prefix(utf8);
+  std::u16string out = widened_or_narrowed<std::u16string>(utf8.substr(0, pos), utf8.size());
+  while (pos < utf8.size()) append_utf16(out, decode_one(utf8, pos));
   return out;
 }
 
@@ -98,9 +116,9 @@ namespace {
 
 // UTF-16 to UTF-8 with an unpaired surrogate written as `replacement`.
 std::string to_utf8(std::u16string_view utf16, char32_t replacement, bool& replaced) {
-  std::string out;
-  out.reserve(utf16.size());
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
+  const std::size_t ascii = ascii_prefix(utf16);
+  std::string out = widened_or_narrowed<std::string>(utf16.substr(0, ascii), utf16.size());
+  for (std::size_t i = ascii; i < utf16.size(); ++i) {
     const char16_t unit = utf16[i];
     char32_t code = unit;
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&

@@ -63,8 +63,9 @@ std::optional<WideText> wide_text_of(std::string_view first_bytes) {
 }
 
 WideTextError::WideTextError(const std::filesystem::path& path, const WideText& text)
-    : std::runtime_error("parameter file \"" + escape_control_bytes(path.string()) + "\" " + problem_of(path, text) +
-                         "; the file is left unchanged"),
+    : FileError("parameter file \"" + escape_control_bytes(path.string()) + "\" " + problem_of(path, text) +
+                    "; the file is left unchanged",
+                path),
       problem_(problem_of(path, text)) {}
 
 void refuse_wide_text(LineReader& in) {

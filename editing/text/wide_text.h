@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "errors.h"
 #include "line_reader.h"
 
 namespace kelvane {
@@ -29,7 +29,7 @@ struct WideText {
 std::optional<WideText> wide_text_of(std::string_view first_bytes);
 
 // A parameter file in UTF-16 or UTF-32.
-class WideTextError : public std::runtime_error {
+class WideTextError : public FileError {
  public:
   WideTextError(const std::filesystem::path& path, const WideText& text);
 

@@ -5,10 +5,10 @@
 // the run writes; and the backup such a table keeps.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 #include "parameter_values.h"
 #include "provider.h"
@@ -19,9 +19,9 @@
 namespace kelvane {
 
 // A run that computed rows cannot go with (--backup=each).
-class ComputedRowsError : public std::runtime_error {
+class ComputedRowsError : public OptionError {
  public:
-  using std::runtime_error::runtime_error;
+  using OptionError::OptionError;
 };
 
 class ComputedRowsStep {

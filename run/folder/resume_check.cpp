@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "build_lock.h"
+#include "errors.h"
 #include "file_errors.h"
 #include "folder_tree.h"
 #include "posix_file.h"
@@ -25,7 +26,7 @@ constexpr std::string_view kIncomplete = "the manifest is incomplete";
 std::optional<nlohmann::json> manifest_of(FileSystem& files, const std::filesystem::path& folder) {
   try {
     return read_manifest_json(folder / kManifestFileName, files);
-  } catch (const std::exception&) {
+  } catch (const FileError&) {
     return std::nullopt;
   }
 }
@@ -70,7 +71,7 @@ std::string written_file_difference(FileSystem& files, const nlohmann::json& jso
     std::optional<std::string> now;
     try {
       now = file_sha256(files, path, "run folder file", {});
-    } catch (const std::exception&) {
+    } catch (const FileError&) {
       return escape_control_bytes(fname) + " cannot be read";
     }
     if (!now) return escape_control_bytes(fname) + " is missing";
@@ -119,24 +120,28 @@ bool run_folder_done(FileSystem& files, const ResumeQuestion& question) {
     throw_file_error(error, question.folder, "cannot examine run folder");
   }
   if (!S_ISDIR(status.st_mode))
-    throw RunFolderError(quoted(question.folder.string()) + " exists and is not a folder; it is left as it is");
+    throw RunFolderError(quoted(question.folder.string()) + " exists and is not a folder; it is left as it is",
+                         question.folder);
   const std::string name = escape_control_bytes(question.given.string());
   const std::optional<nlohmann::json> json = manifest_of(files, question.folder);
   if (!json) {
     if (entry_there(files, question.folder / kManifestFileName))
-      throw ResumeMismatch(name + ": " + std::string(kIncomplete) + how_to_go_on(question.given));
+      throw ResumeMismatch(name + ": " + std::string(kIncomplete) + how_to_go_on(question.given), question.folder);
     throw RunFolderError(quoted(question.folder.string()) + " exists and holds no manifest of a finished run; it is left as "
                          "it is (remove it to run " + (question.run_id ? "run " + *question.run_id : "again") +
-                         " there)");
+                         " there)",
+                         question.folder);
   }
   const std::optional<ManifestRun> done = manifest_run_of(*json);
-  if (!done) throw ResumeMismatch(name + ": " + std::string(kIncomplete) + how_to_go_on(question.given));
+  if (!done)
+    throw ResumeMismatch(name + ": " + std::string(kIncomplete) + how_to_go_on(question.given), question.folder);
   if (done->run_id != question.run_id || done->rows_sha256 != question.rows_sha256)
     throw RunFolderError(quoted(question.folder.string()) + " holds a finished run with other rows than " +
                          (question.run_id ? "run " + *question.run_id : "this run") +
-                         "; it is left as it is (remove it, or choose another folder)");
+                         "; it is left as it is (remove it, or choose another folder)",
+                         question.folder);
   if (std::string difference = first_difference(*json, question.folder, files); !difference.empty())
-    throw ResumeMismatch(name + ": " + difference + how_to_go_on(question.given));
+    throw ResumeMismatch(name + ": " + difference + how_to_go_on(question.given), question.folder);
   return true;
 }
 
@@ -172,7 +177,8 @@ bool remove_built_folder(FileSystem& files, const std::filesystem::path& folder,
   if (!S_ISDIR(status.st_mode) || !built_from_template(files, folder, template_folder))
     throw RunFolderError(quoted(given.string()) + " was not built from " + quoted(template_folder.string()) +
                          " (no manifest of such a build is there); --rebuild removes only such a folder, and this "
-                         "one is left as it is");
+                         "one is left as it is",
+                         folder);
   // Out of the way in one step; a removal cut short leaves a temporary
   // folder that the next build removes, never a half run folder.
   std::filesystem::path doomed;

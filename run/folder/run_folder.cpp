@@ -90,7 +90,8 @@ RunFolderBuild::RunFolderBuild(const std::filesystem::path& template_folder, con
   if (inside(parent_of(files_, run_folder_) / run_folder_.filename(), template_folder_) ||
       run_folder_ == template_folder_)
     throw RunFolderError("run folder " + quoted(run_folder_.string()) + " is inside the template " +
-                         quoted(template_folder_.string()) + ": each run's folder goes beside the template");
+                         quoted(template_folder_.string()) + ": each run's folder goes beside the template",
+                         run_folder_);
   if (const int error = files_.current_folder(start_folder_))
     throw_file_error(error, ".", "cannot find the starting folder");
 }
@@ -178,7 +179,8 @@ bool RunFolderBuild::place() {
       return false;
     if (error == EEXIST || error == ENOTEMPTY)
       throw RunFolderError(quoted(run_folder_.string()) + " appeared while this run went on (another run of the same "
-                           "folder?); it is left as it is, and this run's folder is removed");
+                           "folder?); it is left as it is, and this run's folder is removed",
+                           run_folder_);
     throw_file_error(error, run_folder_, "cannot rename the finished run into place as");
   }
   placed_ = true;

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 #include "run_rows.h"
 #include "written_once_files.h"
@@ -20,9 +20,9 @@ namespace kelvane {
 
 // The run folder cannot be made or is in the way; the message names the
 // folder, the template or the file.
-class RunFolderError : public std::runtime_error {
+class RunFolderError : public FileError {
  public:
-  using std::runtime_error::runtime_error;
+  using FileError::FileError;
 };
 
 class RunFolderBuild {

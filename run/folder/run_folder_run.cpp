@@ -12,16 +12,19 @@ RunFolderRun::RunFolderRun(const RunRequest& request, FileSystem& files, Written
   if (request.rebuild) build_->rebuild_when_built();
 }
 
-void RunFolderRun::enter(const std::vector<FileRows>& files) {
-  if (!build_) return;
-  if (build_->already_done(files, run_id_))
-    throw RunFolderDone(escape_control_bytes(build_->run_folder().string()) + ": already done");
+FolderOutcome RunFolderRun::enter(const std::vector<FileRows>& files) {
+  if (!build_) return FolderOutcome::kGoOn;
+  if (build_->already_done(files, run_id_)) return FolderOutcome::kAlreadyDone;
   build_->build(files);
+  return FolderOutcome::kGoOn;
 }
 
-void RunFolderRun::place() {
-  if (build_ && !build_->place())
-    throw RunFolderDone(escape_control_bytes(build_->run_folder().string()) + ": already done");
+FolderOutcome RunFolderRun::place() {
+  return !build_ || build_->place() ? FolderOutcome::kGoOn : FolderOutcome::kAlreadyDone;
+}
+
+std::string RunFolderRun::done_text() const {
+  return build_ ? escape_control_bytes(build_->run_folder().string()) + ": already done" : std::string();
 }
 
 }  // namespace kelvane

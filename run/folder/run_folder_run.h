@@ -5,7 +5,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,11 @@
 
 namespace kelvane {
 
-// The run folder is there with its manifest recording these rows of this
-// run: nothing was touched. Not a failure; the message is "DIR: already done".
-class RunFolderDone : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// What a step of the run folder found: the run goes on, or the run folder
+// is there with its manifest recording these rows of this run, so nothing
+// is to be done. Not a failure, so not an error: the session says
+// done_text() and ends.
+enum class FolderOutcome { kGoOn, kAlreadyDone };
 
 class RunFolderRun {
  public:
@@ -31,15 +29,19 @@ class RunFolderRun {
   // No .bak in a run folder: the template is the original.
   BackupMode backup_mode(BackupMode asked) const { return build_ ? BackupMode::kNone : asked; }
 
-  // Throws RunFolderDone when the folder is done already, RunFolderError
-  // when another folder is in the way; else builds it and enters it, so
-  // that the check and the run work there.
-  void enter(const std::vector<FileRows>& files);
+  // kAlreadyDone when the folder is done already, touching nothing; throws
+  // RunFolderError when another folder is in the way; else builds it and
+  // enters it, so that the check and the run work there: kGoOn.
+  FolderOutcome enter(const std::vector<FileRows>& files);
 
   // After the run has succeeded and its manifest is written: the folder
   // renamed into place, so that a folder in place is always a finished run.
-  // Nothing without --from.
-  void place();
+  // kAlreadyDone where another build of the same run placed its folder
+  // first. Nothing without --from.
+  FolderOutcome place();
+
+  // "DIR: already done", as the session tells it.
+  std::string done_text() const;
 
  private:
   std::optional<std::string> run_id_;

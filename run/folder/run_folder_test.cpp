@@ -24,6 +24,7 @@
 #include "manifest.h"
 #include "plan_check_error.h"
 #include "resume_check.h"
+#include "run_folder_run.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
 #include "sha256.h"
@@ -170,6 +171,46 @@ TEST(RunFolder, FinishedFolderIsLeftAloneAnyOtherIsAnError) {
       [&] { FolderRun(dir.file("other.sqlite"), "model", "runs/1").go(); }, {"runs/1", "other rows", "left as it is"});
   EXPECT_EQ(contents(done), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "runs"), fs::directory_iterator()), 1);
+}
+
+// A folder done already is an outcome, not an error: entering it says so
+// and touches nothing; a folder not yet there is entered; without --from
+// there is no folder to find done.
+TEST(RunFolder, EnteringAFolderDoneAlreadyIsAnOutcome) {
+  Model dir;
+  InFolder in(dir.path().string());
+  write_change_table(dir.file("plan.sqlite"), {{"top.par", 1, 1, "4"}});
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  const fs::path done = dir / "runs" / "1";
+  const auto before = contents(done);
+  const std::vector<FileRows> rows = {{"top.par", {{1, 1, "4"}}, {}}};
+  RunRequest request;
+  request.template_folder = "model";
+  request.run_folder = "runs/1";
+  WrittenOnceFiles run_files(system_files());
+  {
+    RunFolderRun again(request, system_files(), run_files);
+    EXPECT_EQ(again.enter(rows), FolderOutcome::kAlreadyDone);
+    EXPECT_EQ(again.done_text(), "runs/1: already done");
+  }
+  EXPECT_EQ(fs::current_path(), dir.path());
+  EXPECT_EQ(contents(done), before);
+
+  request.run_folder = "runs/2";
+  {
+    RunFolderRun fresh(request, system_files(), run_files);
+    EXPECT_EQ(fresh.enter(rows), FolderOutcome::kGoOn);
+    // Inside the folder under its temporary name.
+    EXPECT_EQ(fs::current_path().filename().string().rfind(".2.kelvane-", 0), 0u) << fs::current_path();
+  }
+  // Never placed: nothing of it stays.
+  EXPECT_EQ(fs::current_path(), dir.path());
+  EXPECT_FALSE(fs::exists(dir / "runs" / "2"));
+
+  RunFolderRun none(RunRequest{}, system_files(), run_files);
+  EXPECT_EQ(none.enter(rows), FolderOutcome::kGoOn);
+  EXPECT_EQ(none.place(), FolderOutcome::kGoOn);
+  EXPECT_EQ(none.done_text(), "");
 }
 
 TEST(RunFolder, RefusesNamesOutsideAndFoldersInTheWay) {

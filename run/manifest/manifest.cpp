@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "change_report.h"
+#include "errors.h"
 #include "line_writer.h"
 #include "manifest_json.h"
 #include "name_bytes.h"
@@ -107,7 +108,7 @@ std::optional<ManifestRun> read_manifest_run(const std::filesystem::path& manife
     const ManifestSummary summary = read_manifest_summary(manifest, files);
     if (!summary.has_run || !summary.rows_sha256) return std::nullopt;
     return ManifestRun{summary.run_id, *summary.rows_sha256};
-  } catch (const std::exception&) {
+  } catch (const FileError&) {
     // Whatever is there, unreadable or not a manifest, records no run.
     return std::nullopt;
   }

@@ -2,20 +2,16 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "errors.h"
 
 namespace kelvane {
 
 // The message names the manifest and says what is wrong with it.
-class ManifestError : public std::runtime_error {
+class ManifestError : public FileError {
  public:
-  ManifestError(std::filesystem::path path, const std::string& reason);
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  ManifestError(const std::filesystem::path& path, const std::string& reason);
 };
 
 }  // namespace kelvane

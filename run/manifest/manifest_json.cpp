@@ -188,8 +188,8 @@ class SummaryReader : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-ManifestError::ManifestError(std::filesystem::path path, const std::string& reason)
-    : std::runtime_error("manifest " + path_text(path) + " " + reason), path_(std::move(path)) {}
+ManifestError::ManifestError(const std::filesystem::path& path, const std::string& reason)
+    : FileError("manifest " + path_text(path) + " " + reason, path) {}
 
 ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, FileSystem& files) {
   const std::string text = read_bounded(manifest, files);

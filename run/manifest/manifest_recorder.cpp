@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "errors.h"
 #include "parameter_path.h"
 #include "sha256.h"
 
@@ -14,9 +15,7 @@ namespace {
 std::optional<std::string> digest_of(FileSystem& files, const std::string& fname, const HashStop& stopped) {
   try {
     return file_sha256(files, parameter_file_path(fname), "parameter file", stopped);
-  } catch (const HashingStopped&) {
-    throw;
-  } catch (const std::exception&) {
+  } catch (const FileError&) {
     return std::nullopt;
   }
 }

@@ -1,6 +1,7 @@
 // Keeping a run's manifest.
 #include "manifest_run.h"
 
+#include "errors.h"
 #include "report_path_check.h"
 
 namespace kelvane {
@@ -18,7 +19,7 @@ std::string database_path(const std::string& connection_string, const std::files
     // Made whole, so that the manifest names the file wherever it is read.
     const std::string path = database_file_of(connection_string);
     return path.empty() ? path : (start_folder / path).lexically_normal().string();
-  } catch (const std::exception&) {
+  } catch (const DatabaseError&) {
     // A string the connect refused names no file the run read.
   }
   return {};

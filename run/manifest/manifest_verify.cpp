@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "errors.h"
 #include "manifest_error.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
@@ -58,9 +59,7 @@ std::string problem_of(const RecordedFile& file, const std::filesystem::path& fo
     now = file_sha256(files, *path, "parameter file", stopped);
   } catch (const NotRegularFileError& error) {
     return "not read: it is " + error.kind() + ", not a regular file";
-  } catch (const HashingStopped&) {
-    throw;
-  } catch (const std::exception& error) {
+  } catch (const FileError& error) {
     return error.what();
   }
   if (now == file.after_sha256) return {};

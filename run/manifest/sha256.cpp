@@ -54,8 +54,8 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 NotRegularFileError::NotRegularFileError(const std::filesystem::path& path, std::string kind)
-    : std::runtime_error("\"" + escape_control_bytes(path.string()) + "\" is not a regular file (it is " + kind +
-                         "): not read"),
+    : FileError("\"" + escape_control_bytes(path.string()) + "\" is not a regular file (it is " + kind + "): not read",
+                path),
       kind_(std::move(kind)) {}
 
 std::optional<std::string> file_sha256(FileSystem& files, const std::filesystem::path& path, std::string_view what,

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "errors.h"
 #include "file_system.h"
 
 namespace kelvane {
@@ -34,7 +34,7 @@ std::string sha256_hex(std::string_view bytes);
 using HashStop = std::function<bool()>;
 
 // The name leads to something that is not a regular file: not read.
-class NotRegularFileError : public std::runtime_error {
+class NotRegularFileError : public FileError {
  public:
   NotRegularFileError(const std::filesystem::path& path, std::string kind);
   // "a character device", "a FIFO", "a folder"...
@@ -45,9 +45,9 @@ class NotRegularFileError : public std::runtime_error {
 };
 
 // A stop came while a file was hashed.
-class HashingStopped : public std::runtime_error {
+class HashingStopped : public StopError {
  public:
-  HashingStopped() : std::runtime_error("stopped while hashing") {}
+  HashingStopped() : StopError("stopped while hashing") {}
 };
 
 // The digest of the content of the regular file `path` leads to; nothing

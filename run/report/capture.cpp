@@ -32,9 +32,10 @@ std::string capture_csv(const RunRecord& record) {
     for (const RowRecord& row : file.rows) {
       if (!captured(row)) continue;
       if (row.text_before_run_cut)
-        throw CaptureError("cannot capture " + escape_control_bytes(file.fname) + " line " +
-                           std::to_string(row.line) + " item " + std::to_string(row.item) +
-                           ": the item is too long to be held whole; nothing was changed");
+        throw CaptureError("cannot capture " + escape_control_bytes(file.fname) + " line " + std::to_string(row.line) +
+                               " item " + std::to_string(row.item) +
+                               ": the item is too long to be held whole; nothing was changed",
+                           {file.fname, row.line, row.item});
       // A computed number is captured as the item rule reads it: a mantissa
       // and its exponent are rows of their own, so the capture applies again.
       if (!row.items_before_run.empty()) {

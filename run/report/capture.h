@@ -5,11 +5,11 @@
 #pragma once
 
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 #include "run_record.h"
 
@@ -18,9 +18,9 @@ namespace kelvane {
 inline constexpr std::string_view kCaptureHeader = "fname,line,item,cntnt";
 
 // An item the capture cannot hold exactly: it is longer than the plan keeps.
-class CaptureError : public std::runtime_error {
+class CaptureError : public RowError {
  public:
-  using std::runtime_error::runtime_error;
+  using RowError::RowError;
 };
 
 // The header and, for every row whose item the file has, in run order, its

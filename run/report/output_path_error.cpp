@@ -6,7 +6,7 @@
 namespace kelvane {
 
 OutputPathError::OutputPathError(const std::string& what, const std::string& path, const std::string& reason)
-    : std::runtime_error(what + " \"" + escape_control_bytes(path) + "\" " + reason + "; nothing was changed") {}
+    : FileError(what + " \"" + escape_control_bytes(path) + "\" " + reason + "; nothing was changed", path) {}
 
 ReportPathError::ReportPathError(const std::string& path, const std::string& reason)
     : OutputPathError("change report", path, reason) {}

@@ -3,13 +3,14 @@
 // a file the run reads or changes.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "errors.h"
 
 namespace kelvane {
 
 // "<what> \"<path>\" <reason>; nothing was changed".
-class OutputPathError : public std::runtime_error {
+class OutputPathError : public FileError {
  public:
   OutputPathError(const std::string& what, const std::string& path, const std::string& reason);
 };

@@ -4,8 +4,8 @@
 namespace kelvane {
 
 PlanCheckError::PlanCheckError(std::vector<std::string> problems, RunRecord record)
-    : ProblemListError("nothing was changed: ", "problems found; nothing was changed:",
-                       std::move(problems)),
+    : ProblemList("nothing was changed: ", "problems found; nothing was changed:", std::move(problems)),
+      RowError(ProblemList::message()),
       record_(std::move(record)) {}
 
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "problem_list_error.h"
 #include "run_record.h"
 
@@ -12,7 +13,7 @@ namespace kelvane {
 // Thrown before any file is touched. The message lists the problems ("file:
 // line:item: what" or "file: what"); the record (every row, none applied)
 // is kept for the change report.
-class PlanCheckError : public ProblemListError {
+class PlanCheckError : public ProblemList, public RowError {
  public:
   PlanCheckError(std::vector<std::string> problems, RunRecord record);
 

@@ -10,7 +10,7 @@ std::vector<std::string> message_lines(const std::string& one, const std::string
                                        const std::vector<std::string>& problems) {
   if (problems.size() == 1) return {one + problems.front()};
   std::vector<std::string> lines{std::to_string(problems.size()) + " " + many};
-  const std::size_t shown = std::min(problems.size(), ProblemListError::kShownProblems);
+  const std::size_t shown = std::min(problems.size(), ProblemList::kShownProblems);
   lines.insert(lines.end(), problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(shown));
   if (problems.size() > shown) lines.push_back("and " + std::to_string(problems.size() - shown) + " more");
   return lines;
@@ -24,10 +24,9 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-ProblemListError::ProblemListError(const std::string& one, const std::string& many,
-                                   std::vector<std::string> problems)
-    : std::runtime_error(joined(message_lines(one, many, problems))),
-      problems_(std::move(problems)),
-      lines_(message_lines(one, many, problems_)) {}
+ProblemList::ProblemList(const std::string& one, const std::string& many, std::vector<std::string> problems)
+    : problems_(std::move(problems)), lines_(message_lines(one, many, problems_)) {}
+
+std::string ProblemList::message() const { return joined(lines_); }
 
 }  // namespace kelvane

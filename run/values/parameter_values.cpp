@@ -61,7 +61,7 @@ std::vector<std::string> ParameterValues::unused() const {
 std::pair<std::string, double> read_value_option(std::string_view text) {
   const std::size_t equals = text.find('=');
   const auto refuse = [&](const std::string& why) {
-    return ValuesError("--value " + std::string(text) + ": " + why);
+    return ValuesError("--value " + std::string(text) + ": " + why, "--value");
   };
   if (equals == std::string_view::npos) throw refuse("give NAME=VALUE");
   const std::string_view name = text.substr(0, equals);
