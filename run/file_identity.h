@@ -49,7 +49,7 @@ bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& f
 void merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files);
 
 // Marks the names that must not be rewritten for what else they are: the
-// backup of another file of the run, or the change table's own file
+// backup or the pristine copy of another file of the run, or the change table's own file
 // `table_file` (none where empty). The check before changing reports them.
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,
                                bool follow_symlinks, FileSystem& file_system);
