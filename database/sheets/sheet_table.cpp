@@ -116,6 +116,10 @@ std::string SheetTableLoader::shown_text(const Column& column, std::uint64_t row
     case SheetCell::Kind::kText:
       return cell.text;
     case SheetCell::Kind::kNumber: {
+      if (!std::isfinite(cell.number)) {
+        fail(row, cell.column, "(column " + column.name + ") holds " + number_text(cell.number, kGeneral) +
+                                   ", which is no number a parameter file can take; store a number");
+      }
       const NumberFormat& format = format_of(cell);
       if (format.kind == NumberFormat::Kind::kOther) {
         fail(row, cell.column, "(column " + column.name + ") is a number in the format \"" + format.code +
@@ -143,7 +147,7 @@ std::string SheetTableLoader::shown_text(const Column& column, std::uint64_t row
 
 Value SheetTableLoader::whole_number(const Column& column, std::uint64_t row, const SheetCell& cell) const {
   if (cell.kind == SheetCell::Kind::kNumber) {
-    if (format_of(cell).kind == NumberFormat::Kind::kOther) shown_text(column, row, cell);
+    if (format_of(cell).kind == NumberFormat::Kind::kOther || !std::isfinite(cell.number)) shown_text(column, row, cell);
     if (cell.number != std::floor(cell.number) || std::fabs(cell.number) > 2147483647.0) {
       fail(row, cell.column, "(column " + column.name + ") holds " + number_text(cell.number, kGeneral) +
                                  ", not a whole number of at most 2147483647");

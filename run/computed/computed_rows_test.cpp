@@ -260,7 +260,9 @@ TEST_F(ComputedRunTest, ADecimalCommaBaseFailsAndListsAreComputed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + std::string(" item ") + std::to_string(c.item));
     write_bytes("crop.par", std::string(c.line) + "\n");
+    // Each case is a first computed run of its own line.
     std::filesystem::remove("crop.par.bak");
+    std::filesystem::remove("crop.par.pristine");
     const std::vector<std::string> problems = run("crop.par,1," + std::to_string(c.item) + ",2,mul,,\n");
     if (c.written) {
       EXPECT_EQ(problems, std::vector<std::string>{});
