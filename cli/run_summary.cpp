@@ -33,6 +33,8 @@ std::string what_was_done(RunKind kind, const RunTally& tally) {
       return count_of(tally.files, "file") + " restored";
     case RunKind::kRestoreList:
       return count_of(tally.files, "file") + " would be restored, nothing changed";
+    case RunKind::kObserve:
+      return count_of(tally.rows, "observation") + " read, nothing changed";
     case RunKind::kRun:
       break;
   }

@@ -12,12 +12,12 @@
 
 namespace kelvane {
 
-enum class RunKind { kRun, kDryRun, kRestore, kRestoreList };
+enum class RunKind { kRun, kDryRun, kRestore, kRestoreList, kObserve };
 enum class RunEnd { kDone, kFailed, kStopped };
 
 struct RunTally {
   std::size_t files = 0;         // begun (a run), planned (a dry run), restored
-  std::size_t rows = 0;          // applied, or that would be
+  std::size_t rows = 0;          // applied, or that would be; observations read
   std::size_t failing_rows = 0;  // a dry run's rows that would fail
 };
 

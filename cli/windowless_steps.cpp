@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "database_check.h"
+#include "observe_run.h"
 #include "plain_error_report.h"
 #include "printable_text.h"
 #include "progress_lines.h"
@@ -128,11 +129,29 @@ StepOutcome restore(RunParts& parts) {
   return outcome;
 }
 
+// Reads the observations and writes their file; changes nothing.
+StepOutcome observe(RunParts& parts) {
+  const RunRequest& request = parts.request.run;
+  const ObserveRequest asked{request.observe_path, request.observe_format, request.observe_instructions_path,
+                             request.run_id};
+  RunTable table{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; }};
+  StepOutcome outcome;
+  outcome.kind = RunKind::kObserve;
+  const bool done = run_guarded([&] { outcome.tally.rows = observe_run(table, asked, parts.files, std::cout).observations; });
+  end_as_done_or_stopped(parts, done, outcome);
+  return outcome;
+}
+
 }  // namespace
 
 StepOutcome run_steps(RunParts& parts) {
-  if (!run_guarded([&] { connect(parts); })) return {};
   const RunRequest& request = parts.request.run;
+  if (!run_guarded([&] { connect(parts); })) {
+    StepOutcome failed;
+    if (!request.observe_path.empty()) failed.kind = RunKind::kObserve;
+    return failed;
+  }
+  if (!request.observe_path.empty()) return observe(parts);
   if (request.restore) return restore(parts);
   if (request.dry_run) return dry_run(parts);
   return run(parts);

@@ -1,0 +1,41 @@
+// The observations of a change table: each row's `name` (the column in any
+// case) and the place it reads, fname, line and item, as a change row
+// addresses its item. The columns a change needs besides (cntnt, op, param,
+// format, expect) may be absent and are never read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "provider.h"
+
+namespace kelvane {
+
+struct Observation {
+  std::string name;
+  std::string fname;
+  std::int32_t line = 0;
+  std::int32_t item = 0;
+  std::size_t table_row = 0;  // from 1, for messages
+};
+
+struct ObservationTable {
+  std::vector<Observation> observations;  // in the table's order
+  // A row that names no observation or one named before, or whose line or
+  // item is no whole number, one a line; such a row is not read.
+  std::vector<std::string> problems;
+};
+
+// Reads every row of `table_name` (with a run column: those of `run_id` and
+// those every run shares, as a change run takes them). Throws DatabaseError
+// for a table without the columns, RunSelectionError as a change run does.
+ObservationTable read_observations(Provider& provider, const std::string& table_name,
+                                   const std::optional<std::string>& run_id);
+
+// "observation \"q_out\" (flow.csv line 3)": how every problem begins.
+std::string observation_label(const Observation& observation);
+
+}  // namespace kelvane
