@@ -79,6 +79,21 @@ bool is_one_number(std::string_view text) {
   return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), is_digit);
 }
 
+// An exponent letter with a sign or digit after it that the number did not
+// take: fields that touch (`4.5E+01-1.2E-02`), a broken exponent. The
+// number is not read as the part before it.
+bool untaken_exponent(std::string_view line, std::size_t end) {
+  return end + 1 < line.size() && is_exponent_letter(line[end]) &&
+         (is_digit(line[end + 1]) || line[end + 1] == '+' || line[end + 1] == '-');
+}
+
+// From `begin` up to the next blank or separator, for a message.
+std::string_view field_from(std::string_view line, std::size_t begin) {
+  std::size_t end = begin;
+  while (end < line.size() && !is_separator(line[end])) ++end;
+  return line.substr(begin, end - begin);
+}
+
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string unreadable_problem(std::string_view text) {
@@ -115,6 +130,8 @@ ObservedValue observed_value(std::string_view line, std::int64_t item) {
                            std::to_string(item - 1) + "), not a number of its own"};
   }
   const NumberAt number = *number_at(line, items, item);
+  if (untaken_exponent(line, number.whole.end))
+    return ObservedProblem{quoted(field_from(line, number.whole.begin)) + " is not one number"};
   const std::string_view whole = text_of(line, number.whole);
   if (!is_one_number(whole)) return ObservedProblem{quoted(whole) + " is not one number"};
   return ObservedNumber{std::string(whole), span};
