@@ -9,8 +9,8 @@
 
 #include "errors.h"
 #include "file_errors.h"
-#include "line_reader.h"
 #include "observed_item.h"
+#include "output_lines.h"
 #include "parameter_path.h"
 
 namespace kelvane {
@@ -33,13 +33,6 @@ std::vector<FileObservations> by_file(const std::vector<Observation>& observatio
   return files;
 }
 
-// Skips the current line without holding it: an output line may be long.
-void skip_line(LineReader& in) {
-  std::string_view piece;
-  while (in.read_line_piece(piece)) {
-  }
-}
-
 class FileReading {
  public:
   FileReading(const std::vector<Observation>& observations, ObservedValues& out)
@@ -54,19 +47,19 @@ class FileReading {
       const Observation& y = observations_[b];
       return x.line != y.line ? x.line < y.line : x.item < y.item;
     });
-    std::unique_ptr<LineReader> in = opened(file, files);
+    std::unique_ptr<OutputLines> in = opened(file, files);
     if (!in) return;
     walk(order, *in);
   }
 
  private:
-  std::unique_ptr<LineReader> opened(const FileObservations& file, FileSystem& files) {
+  std::unique_ptr<OutputLines> opened(const FileObservations& file, FileSystem& files) {
     const std::filesystem::path path = parameter_file_path(file.fname);
     std::string why;
     try {
       struct stat status {};
       std::unique_ptr<ReadableFile> handle = open_for_reading(files, path, "output file", status);
-      if (S_ISREG(status.st_mode)) return std::make_unique<LineReader>(std::move(handle), path, "output file");
+      if (S_ISREG(status.st_mode)) return std::make_unique<OutputLines>(std::move(handle), path);
       why = "it is not a regular file";
     } catch (const FileIoError& error) {
       why = error.what();
@@ -75,32 +68,27 @@ class FileReading {
     return nullptr;
   }
 
-  void walk(const std::vector<std::size_t>& order, LineReader& in) {
-    std::int32_t at = 0;  // lines read so far
-    std::string line;
-    bool ended = false;
+  void walk(const std::vector<std::size_t>& order, OutputLines& in) {
+    std::int64_t at = 0;  // lines read so far
+    std::optional<std::string> line;
     for (std::size_t index : order) {
       const Observation& observation = observations_[index];
       if (observation.line < 1) {
         problem(index, "there is no line " + std::to_string(observation.line) + ": lines count from 1");
         continue;
       }
-      while (!ended && at < observation.line) {
-        if (in.at_end()) {
-          ended = true;
-          break;
-        }
-        ++at;
-        if (at == observation.line)
-          line = in.read_line();
-        else
-          skip_line(in);
+      if (at < observation.line) {
+        const std::int64_t wanted = observation.line - 1 - at;
+        const std::int64_t skipped = in.skip(wanted);
+        at += skipped;
+        line = skipped == wanted ? in.next_line() : std::nullopt;
+        if (line) ++at;
       }
       if (at < observation.line) {
         problem(index, "the file has " + std::to_string(at) + " lines");
         continue;
       }
-      take(index, line);
+      take(index, *line);
     }
   }
 

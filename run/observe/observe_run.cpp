@@ -2,6 +2,7 @@
 #include "observe_run.h"
 
 #include <filesystem>
+#include <unordered_set>
 
 #include "manifest_run.h"
 #include "observation_forms.h"
@@ -34,7 +35,10 @@ void check_outputs(RunTable& table, const ObserveRequest& request, const std::ve
   RunInputs inputs;
   inputs.table = database_path(table.connection.connection_string(), here);
   inputs.back_ends = table.connection.provider().other_files_read();
-  for (const Observation& observation : observations) inputs.fnames.push_back(observation.fname);
+  // Each file once: a file of many observations is one input.
+  std::unordered_set<std::string> seen;
+  for (const Observation& observation : observations)
+    if (seen.insert(observation.fname).second) inputs.fnames.push_back(observation.fname);
   std::vector<OutputFile> outputs{{kObservations, request.path}};
   if (!request.instructions_path.empty()) outputs.push_back({kInstructions, request.instructions_path});
   check_output_paths(outputs, inputs, files);
