@@ -8,8 +8,11 @@ namespace kelvane {
 namespace {
 
 std::string row_place(const FileRecord& file, const RowRecord& row) {
-  return escape_control_bytes(file.fname) + ":" + std::to_string(row.line) + ":" +
-         std::to_string(row.item);
+  // A key that did not resolve has no line: its problem names the key.
+  if (row.keyed && !row.keyed->problem.empty()) return escape_control_bytes(file.fname);
+  const std::string place =
+      escape_control_bytes(file.fname) + ":" + std::to_string(row.line) + ":" + std::to_string(row.item);
+  return row.keyed ? place + " (" + escape_control_bytes(row.keyed->shown) + ")" : place;
 }
 
 // Whether the row's old text is known and nothing stands in its way.

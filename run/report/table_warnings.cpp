@@ -9,7 +9,12 @@
 namespace kelvane {
 namespace {
 
-bool same_item(const ChangeRow& a, const ChangeRow& b) { return a.line == b.line && a.item == b.item; }
+// A key that did not resolve names no item: its row fails on its own.
+bool unresolved(const ChangeRow& row) { return row.keyed && !row.keyed->problem.empty(); }
+
+bool same_item(const ChangeRow& a, const ChangeRow& b) {
+  return a.line == b.line && a.item == b.item && !unresolved(a) && !unresolved(b);
+}
 
 // A group longer than this is shown by its first texts and its last.
 constexpr std::size_t kShownTexts = 4;
