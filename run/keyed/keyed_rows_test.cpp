@@ -136,14 +136,17 @@ TEST_F(KeyedRunTest, ADatabaseTableGivesKeyAndSectionInAnyCaseAndFailsABadLineBy
   sqlite3_close(db);
   FileRun file_run("plan.sqlite");
   configure(file_run);
+  RunRecord record;
   try {
     file_run.dry();
     ADD_FAILURE() << "the dry run passed";
   } catch (const PlanCheckError& error) {
     EXPECT_EQ(error.problems(), std::vector<std::string>{"crop.par: line \"x\" is not a whole number"});
+    record = error.record();
   }
+  ASSERT_EQ(record.size(), 1u);
   std::vector<std::string> lines;
-  for (const RowRecord& row : file_run.record.at(0).rows) lines.push_back(plan_line(file_run.record[0], row));
+  for (const RowRecord& row : record[0].rows) lines.push_back(plan_line(record[0], row));
   EXPECT_EQ(lines, (std::vector<std::string>{"crop.par: line \"x\" is not a whole number",
                                              "crop.par:2:1 (TBASE): 8.0 -> 9.5", "crop.par:4:1: 1.0 -> 2.0",
                                              "crop.par:5:1: 75 -> 80"}));
