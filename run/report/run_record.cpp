@@ -2,6 +2,8 @@
 // that the check before changing reports.
 #include "run_record.h"
 
+#include <algorithm>
+
 #include "printable_text.h"
 
 namespace kelvane {
@@ -57,12 +59,16 @@ RowSet plan_row_set(const FileRecord& file, PlanView view) {
   RowSet set;
   if (view == PlanView::kNow) set.columns = {"line", "item", "cntnt", "now"};
   else set.columns = {"line", "item", "cntnt", "old", "outcome"};
+  // A file with keyed rows shows what each key resolved by; others keep their columns.
+  const bool keys = std::any_of(file.rows.begin(), file.rows.end(), [](const RowRecord& row) { return row.keyed; });
+  if (keys) set.columns.emplace_back("key");
   set.rows.reserve(file.rows.size());
   for (const RowRecord& row : file.rows) {
     std::vector<Value> values{std::int64_t{row.line}, std::int64_t{row.item}, row.new_text};
     // One column says it all: the text now where the row would apply, else why not.
     if (view == PlanView::kNow) values.emplace_back(applies(row) ? row.old_text : outcome_text(row));
     else values.insert(values.end(), {row.old_text, outcome_text(row)});
+    if (keys) values.emplace_back(row.keyed ? Value{row.keyed->shown} : Value{});
     set.rows.push_back(std::move(values));
   }
   return set;
