@@ -36,6 +36,7 @@ struct Case {
 
 void expect_cases(std::string_view text, const std::vector<Case>& cases) {
   std::vector<KeyedAddress> addresses;
+  addresses.reserve(cases.size());
   for (const Case& c : cases) addresses.push_back(c.address);
   const std::vector<KeyedResult> results = resolve(text, addresses);
   ASSERT_EQ(results.size(), cases.size());
@@ -84,7 +85,10 @@ constexpr std::string_view kNamelist =
     " b = 5\n"                                                           // 15
     " $other\n"                                                          // 16
     " dt = 60., q(1, 2) = 3, q2 = 4\n"                                   // 17
-    " $end\n";                                                           // 18
+    " $end\n"                                                            // 18
+    " &old\n"                                                            // 19
+    " r = 1\n"                                                           // 20
+    " &\n";                                                              // 21
 
 const std::vector<Case> kNamelistCases = {
     {{"start_year", "", 0, 1}, 3, 1, ""},
@@ -114,6 +118,7 @@ const std::vector<Case> kNamelistCases = {
     {{"q2", "other", 0, 1}, 17, 6, ""},
     {{"dt", "other", 1, 1}, 0, 0, "line 18 (1 below key \"dt\" on line 17) has no number, so no item 1"},
     {{"dt", "other", 2, 1}, 0, 0, "past the end of $other at line 18"},
+    {{"r", "old", 2, 1}, 0, 0, "past the end of &old at line 21"},
 };
 
 TEST(KeyScan, FortranNamelist) { expect_cases(kNamelist, kNamelistCases); }
