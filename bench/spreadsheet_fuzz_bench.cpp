@@ -3,7 +3,10 @@
 // crash, take longer than the hang limit, take 600 MiB or more, or change a
 // parameter file and fail. Exit status 1 when a bound failed, each breach
 // printed with its bound, limit, figure and workbook.
-//   spreadsheet_fuzz_bench KELVANE [cases] [seed] [sample.xls]
+//   spreadsheet_fuzz_bench KELVANE [cases] [seed] [sample.xls] [xls]
+// With "xls" last, every case is a mutated .xls file: the sample, and
+// workbooks built here with number formats, formulas' stored results, truth
+// values and errors, each in the compound file's mini stream and out of it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "fuzz_bounds.h"
+#include "testing/xls_maker.h"
 #include "workbook_maker.h"
 
 namespace {
@@ -56,9 +60,16 @@ const std::string kOdsHeader = "<table:table-row>" + ods_text_cell("fname") + od
 
 class Generator {
  public:
-  Generator(unsigned seed, std::string xls_sample) : random_(seed), xls_sample_(std::move(xls_sample)) {}
+  Generator(unsigned seed, std::string xls_sample, bool xls_only)
+      : random_(seed), xls_sample_(std::move(xls_sample)), xls_only_(xls_only) {
+    if (!xls_sample_.empty()) xls_samples_ = {xls_sample_};
+    const std::string stream = built_xls_stream();
+    xls_samples_.push_back(kelvane::testing::compound_file(stream));
+    xls_samples_.push_back(kelvane::testing::compound_file(stream + std::string(5000, '\0')));
+  }
 
   CaseBook make(std::size_t index) {
+    if (xls_only_) return mutated_xls();
     switch (index % 6) {
       case 0: return mutated_zip();
       case 1: return mutated_xml();
@@ -161,15 +172,41 @@ class Generator {
   }
 
   CaseBook mutated_xls() {
-    std::string bytes = xls_sample_;
+    std::string bytes = xls_only_ ? xls_samples_[below(xls_samples_.size())] : xls_sample_;
+    // Whole words set to the compound file's special sector numbers, to
+    // sizes and to small numbers hit its chains and counts where they lie.
+    if (xls_only_ && below(2) == 0) {
+      static const std::uint32_t kWords[] = {0, 1, 2, 7, 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD, 0x7FFFFFFF, 4096, 4095, 65535};
+      for (std::size_t n = 1 + below(4); n > 0 && bytes.size() >= 4; --n) {
+        bytes.replace(below(bytes.size() / 4) * 4, 4, kelvane::testing::le32(kWords[below(std::size(kWords))]));
+      }
+      return {"mutated .xls words", "plan.xls", {}, bytes, ""};
+    }
     mutate(bytes, 1 + below(8));
     return {"mutated .xls", "plan.xls", {}, bytes, ""};
+  }
+
+  // A sheet "cdypflan" that changes the parameter files, in every kind of
+  // cell a change table reads and some it refuses.
+  static std::string built_xls_stream() {
+    kelvane::testing::XlsBook book;
+    const int fixed = book.add_format("0.00");
+    const int percent = book.add_format("0.0%");
+    kelvane::testing::XlsSheet& sheet = book.sheet("cdypflan");
+    sheet.text(0, 0, "fname").text(0, 1, "line").text(0, 2, "item").text(0, 3, "cntnt").text(0, 4, "note");
+    sheet.text(1, 0, "p0.par").numbers(1, 1, {1, 2}).number(1, 3, 7, fixed).boolean(1, 4, true);
+    sheet.label(2, 0, "p1.par").numbers(2, 1, {2, 3}).formula_number(2, 3, 0.1 + 0.2).error(2, 4, 0x2A);
+    sheet.text(3, 0, "sub/p2.par").rk(3, 1, 1u << 2 | 2).rk(3, 2, 3u << 2 | 2).formula_text(3, 3, "1.25").number(3, 4, 1, percent);
+    book.sheet("other").formula_truth(0, 0, true).formula_error(1, 1, 0x07).number(2, 2, 1e308, fixed);
+    return book.stream();
   }
 
   CaseBook hostile(std::size_t which);
 
   std::mt19937 random_;
   std::string xls_sample_;
+  bool xls_only_;
+  std::vector<std::string> xls_samples_;
   std::map<std::size_t, CaseBook> made_;  // the costly hostile books, made once
 };
 
@@ -305,7 +342,7 @@ std::string changed_on_failure(const fs::path& folder, const FuzzOutcome& outcom
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s KELVANE [cases] [seed] [sample.xls]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KELVANE [cases] [seed] [sample.xls] [xls]\n", argv[0]);
     return 2;
   }
   const std::string kelvane = fs::absolute(argv[1]).string();
@@ -313,12 +350,13 @@ int main(int argc, char** argv) {
   const unsigned seed = argc > 3 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
   const std::string xls_sample = argc > 4 ? kelvane::bench::read_whole(argv[4]) : std::string();
   const fs::path folder = fs::temp_directory_path() / ("sheet-fuzz-" + std::to_string(::getpid()));
-  Generator generator(seed, xls_sample);
+  const bool xls_only = argc > 5 && std::string(argv[5]) == "xls";
+  Generator generator(seed, xls_sample, xls_only);
   FuzzBounds bounds(kMemoryLimitMib);
   std::map<int, std::size_t> by_exit;
   for (std::size_t i = 0; i < cases; ++i) {
     const CaseBook book = generator.make(i);
-    if (book.name.ends_with(".xls") && xls_sample.empty()) continue;
+    if (book.name.ends_with(".xls") && xls_sample.empty() && !xls_only) continue;
     prepare_folder(folder, book);
     const FuzzOutcome outcome = run_case(kelvane, folder, book);
     const std::string input = "case " + std::to_string(i) + " (" + book.kind + ")";

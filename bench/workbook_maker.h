@@ -18,8 +18,9 @@ namespace kelvane::bench {
 
 using ZipParts = std::vector<std::pair<std::string, std::string>>;
 
-// Writes `parts` as a zip file at `path`, deflated.
-inline void write_zip(const std::filesystem::path& path, const ZipParts& parts) {
+// Writes `parts` as a zip file at `path`, deflated, or stored as they are
+// (a part of many megabytes is written at once, and unpacks at a ratio of 1).
+inline void write_zip(const std::filesystem::path& path, const ZipParts& parts, bool stored = false) {
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!zip) {
@@ -28,7 +29,8 @@ inline void write_zip(const std::filesystem::path& path, const ZipParts& parts) 
   }
   for (const auto& [name, bytes] : parts) {
     zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-    zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (stored && index >= 0) zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
   if (zip_close(zip) != 0) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -79,6 +81,34 @@ inline ZipParts ods_parts(const std::string& rows) {
                               "\" xmlns:text=\"" + kOdsText +
                               "\"><office:body><office:spreadsheet><table:table table:name=\"plan\">" + rows +
                               "</table:table></office:spreadsheet></office:body></office:document-content>"}};
+}
+
+// Workbooks that are small on disk and hold gigabytes once read cell by
+// cell, both with the header fname, line, item, cntnt in row 1.
+//
+// One cell of `runs` times 1 024 spaces (32 MiB by default, spelt as that
+// many <text:s/>), repeated over `columns` columns of row 2: some 3 KB packed.
+inline ZipParts repeated_cell_ods(std::size_t runs = 32768, std::size_t columns = 16000) {
+  std::string header = "<table:table-row>";
+  for (const char* name : {"fname", "line", "item", "cntnt"})
+    header += std::string("<table:table-cell office:value-type=\"string\"><text:p>") + name + "</text:p></table:table-cell>";
+  header += "</table:table-row>";
+  std::string cell = "<table:table-row><table:table-cell office:value-type=\"string\" table:number-columns-repeated=\"" +
+                     std::to_string(columns) + "\"><text:p>";
+  for (std::size_t i = 0; i < runs; ++i) cell += "<text:s text:c=\"1024\"/>";
+  return ods_parts(header + cell + "</text:p></table:table-cell></table:table-row>");
+}
+
+// One shared string of `bytes` bytes named by `cells` cells of row 2 (24 MiB
+// in 16 380 cells by default); write it stored, or it packs past the ratio
+// a part may have.
+inline ZipParts shared_string_xlsx(std::size_t bytes = std::size_t{24} << 20, std::size_t cells = 16380) {
+  std::string rows = "<row r=\"1\">";
+  for (const char* name : {"fname", "line", "item", "cntnt"})
+    rows += std::string("<c t=\"inlineStr\"><is><t>") + name + "</t></is></c>";
+  rows += "</row><row r=\"2\">";
+  for (std::size_t i = 0; i < cells; ++i) rows += "<c t=\"s\"><v>0</v></c>";
+  return xlsx_parts(rows + "</row>", {std::string(bytes, 'x')});
 }
 
 // One row of inline-string and number cells, columns from A.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -73,6 +74,61 @@ TEST_F(Hostile, SignalsDuringTheCheckEndWithTheMessageAndTheReport) {
   EXPECT_FALSE(fs::exists(scratch_ / "small.par.bak"));
   // A manifest whose files were not all hashed would tell --verify wrong.
   EXPECT_FALSE(fs::exists(scratch_ / "run.json"));
+}
+
+// Whether the process has its own handler for `signal_number` yet.
+bool catches(const KelvaneProcess& process, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(process.pid()) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1U;
+  return false;
+}
+
+// Two Ctrl+C while a long table is still read: the second ends the run at
+// once, and stderr says what became of it; nothing is changed.
+TEST_F(Hostile, TwoSignalsWhileTheTableIsReadEndWithAMessage) {
+  write_bytes(scratch_ / "p.par", "a 1\n");
+  std::string table = "fname,line,item,cntnt\n";
+  for (int row = 0; row < 300000; ++row) table += "p.par,1,1," + std::to_string(row) + "\n";
+  write_bytes(scratch_ / "plan.csv", table);
+  KelvaneProcess process(KELVANE_EXECUTABLE, setup({"DB=plan.csv", "T=0", "--report=report.csv", "GO"}));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!catches(process, SIGINT) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_TRUE(catches(process, SIGINT));
+  process.send(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  process.send(SIGINT);
+  EXPECT_EQ(process.wait(), 130) << process.standard_error();
+  // Either the read ended first, and the run stopped as the first asked, or
+  // the second ended it at once; both say so.
+  const std::string err = process.standard_error();
+  EXPECT_TRUE(err.find("kelvane: stopped at once by a second signal: nothing was changed") != std::string::npos ||
+              err.find("The run stopped") != std::string::npos)
+      << err;
+  EXPECT_EQ(read_bytes(scratch_ / "p.par"), "a 1\n");
+}
+
+// Started in a folder removed since the shell entered it: every run ends
+// with one clear error; --version still answers.
+TEST_F(Hostile, AWorkingFolderThatWasRemovedIsNamed) {
+  write_bytes(scratch_ / "plan.csv", "fname,line,item,cntnt\np.par,1,1,9\n");
+  fs::create_directory(scratch_ / "gone");
+  const std::string database = "DB=" + (scratch_ / "plan.csv").string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{database, "T=0", "GO"}, {database, "--dry-run", "GO"}, {"--verify", "--manifest=m.json"}}) {
+    SCOPED_TRACE(arguments.front());
+    ProcessSetup removed = setup({"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"", KELVANE_EXECUTABLE});
+    removed.folder = scratch_ / "gone";
+    removed.arguments.insert(removed.arguments.end(), arguments.begin(), arguments.end());
+    const ProcessOutcome outcome = run_to_end("/bin/sh", removed);
+    EXPECT_EQ(outcome.exit_status, 2) << outcome.err;
+    EXPECT_NE(outcome.err.find("the working folder no longer exists"), std::string::npos) << outcome.err;
+    fs::create_directory(scratch_ / "gone");
+  }
+  ProcessSetup version = setup({"-c", "rmdir \"$PWD\" && exec \"$0\" --version", KELVANE_EXECUTABLE});
+  version.folder = scratch_ / "gone";
+  EXPECT_EQ(run_to_end("/bin/sh", version).exit_status, 0);
 }
 
 // One Ctrl+C stops --verify's hashing at once.

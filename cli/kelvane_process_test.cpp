@@ -326,6 +326,23 @@ TEST_F(KelvaneRun, AStoppedBuildIsNeverPlacedNorTakenAsDone) {
   EXPECT_EQ(read_bytes(scratch_ / "model" / "para1.txt"), kPara1Before);
 }
 
+// A build stopped between two files says what is true of it: there is no
+// .bak to speak of, the folder is not placed and the template is untouched.
+TEST_F(KelvaneRun, AStoppedBuildSaysTheFolderIsNotPlaced) {
+  write_cdypflan_files(scratch_ / "model");
+  KelvaneProcess process(KELVANE_EXECUTABLE,
+                         setup({kDatabase, "CL=cdypflan", "T=1000", "--from=model", "-C", "runs/1", "GO", "!"}));
+  ASSERT_TRUE(process.wait_for_error("para1.txt: 3 rows applied")) << process.standard_error();
+  process.send(SIGTERM);
+  EXPECT_EQ(process.wait(), 128 + SIGTERM) << process.standard_error();
+  const std::string err = process.standard_error();
+  EXPECT_NE(err.find("The run folder \"runs/1\" is not placed: nothing of the build is kept, and the template is untouched"),
+            std::string::npos) << err;
+  EXPECT_EQ(err.find(".bak"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(scratch_ / "runs" / "1"));
+  EXPECT_EQ(read_bytes(scratch_ / "model" / "para1.txt"), kPara1Before);
+}
+
 // The dynamic loader lists every library it loads: no Qt among them.
 TEST_F(KelvaneRun, NoQtLibraryIsLoadedWithoutAWindow) {
   for (const std::vector<std::string>& arguments :

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   if (!line.quiet)
     for (const std::string& warning : line.warnings) std::cerr << "kelvane: " << warning << std::endl;
   // --verify checks files and has nothing to show; a run folder is a batch job's.
+  // Only --help and --version need no folder to work in.
+  if (!kelvane::run_guarded(kelvane::check_working_folder)) return kelvane::kExitBadOption;
   if (line.run_folder || line.no_window || line.verify || !display_available()) {
     // The one choice of the disk a run without a window works on.
     return with_output_checked(kelvane::run_without_window(line, kelvane::system_files()));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <string_view>
 
 namespace kelvane {
 namespace {
@@ -20,13 +21,21 @@ int wake_pipe[2] = {-1, -1};
 // poll() takes an int: a long pause is slept in pieces.
 constexpr long long kLongestPoll = 60LL * 1000;
 
+constexpr std::string_view kStoppedAtOnce =
+    "kelvane: stopped at once by a second signal: nothing was changed, and no report was written.\n";
+
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 extern "C" void on_stop_signal(int number) {
   int expected = 0;
   first_signal_number.compare_exchange_strong(expected, number);
-  if (signal_count.fetch_add(1) >= 1 && exit_at_once_allowed.load()) _exit(128 + first_signal_number.load());
   const int saved_errno = errno;
+  if (signal_count.fetch_add(1) >= 1 && exit_at_once_allowed.load()) {
+    // The run's own message cannot be printed from here: this one says
+    // what is true wherever an exit at once is allowed.
+    (void)!::write(STDERR_FILENO, kStoppedAtOnce.data(), kStoppedAtOnce.size());
+    _exit(128 + first_signal_number.load());
+  }
   const char byte = 1;
   // A full pipe already wakes every sleeper: the byte may be dropped.
   (void)!::write(wake_pipe[1], &byte, 1);

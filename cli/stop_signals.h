@@ -35,7 +35,8 @@ class StopSignals {
   int exit_status() const { return 128 + first_signal(); }
 
   // Where nothing is being written, a second signal may end the process at
-  // once, from the handler, with the exit status above.
+  // once, from the handler, with the exit status above and a line on stderr
+  // that says nothing was changed.
   void allow_exit_at_once(bool allowed);
 
   // Sleeps for `interval`, or until a signal comes (at once if one came).

@@ -26,9 +26,14 @@ int verify_command(FileSystem& files, const std::string& manifest_path, std::ost
   for (const VerifyMismatch& mismatch : result.mismatches) out << mismatch_line(mismatch) << '\n';
   out.flush();
   if (quiet) return result.mismatches.empty() ? kExitSuccess : kExitRunFailed;
-  const std::size_t matching = result.files - result.mismatches.size();
-  err << "kelvane: " << matching << " of " << result.files << (result.files == 1 ? " file" : " files")
-      << " match " << manifest << std::endl;
+  err << "kelvane: " << result.matching_files << " of " << result.files << (result.files == 1 ? " file" : " files")
+      << " match " << manifest;
+  if (result.template_entries > 0) {
+    err << "; " << result.matching_template_entries << " of " << result.template_entries
+        << (result.template_entries == 1 ? " template link or file is" : " template links and files are")
+        << " as built";
+  }
+  err << std::endl;
   return result.mismatches.empty() ? kExitSuccess : kExitRunFailed;
 }
 

@@ -7,6 +7,7 @@
 
 #include "database_check.h"
 #include "plain_error_report.h"
+#include "printable_text.h"
 #include "progress_lines.h"
 #include "run_session.h"
 #include "stoppable_waits.h"
@@ -34,6 +35,13 @@ std::chrono::milliseconds pause_of(const RunParts& parts) {
   return std::chrono::milliseconds(parts.request.run.pause_milliseconds);
 }
 
+// With --from, the run folder being built, quoted; else empty.
+std::string building_of(const RunParts& parts) {
+  const RunRequest& request = parts.request.run;
+  if (request.template_folder.empty()) return "";
+  return "\"" + escape_control_bytes(request.run_folder) + "\"";
+}
+
 // The run, and its report whichever way it ends.
 StepOutcome run(RunParts& parts) {
   ProgressLines progress = progress_of(parts);
@@ -56,7 +64,8 @@ StepOutcome run(RunParts& parts) {
   // with the status of a stopped build.
   if (interrupted || (parts.signals.count() > 0 && !finished)) {
     // The names in it are written out already.
-    std::cerr << "kelvane: " << stopped_run_report(progress.done().begun, progress.done().file_count) << std::endl;
+    std::cerr << "kelvane: " << stopped_run_report(progress.done().begun, progress.done().file_count, building_of(parts))
+              << std::endl;
     outcome.end = RunEnd::kStopped;
     outcome.exit_status = parts.signals.exit_status();
     return outcome;

@@ -28,4 +28,8 @@ std::filesystem::path backup_file_path(std::string_view fname) {
   return parameter_file_path(std::string(fname) + ".bak");
 }
 
+std::filesystem::path pristine_file_path(std::string_view fname) {
+  return parameter_file_path(std::string(fname) + ".pristine");
+}
+
 }  // namespace kelvane

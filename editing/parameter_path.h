@@ -19,4 +19,9 @@ std::filesystem::path rewritten_file_path(FileSystem& files, std::string_view fn
 // The backup's name: the whole file name with ".bak" behind it.
 std::filesystem::path backup_file_path(std::string_view fname);
 
+// The pristine copy's name: the whole file name with ".pristine" behind it.
+// Computed rows read their base there; only they make it, and no run
+// replaces it.
+std::filesystem::path pristine_file_path(std::string_view fname);
+
 }  // namespace kelvane

@@ -3,6 +3,7 @@
 #include "plain_error_report.h"
 
 #include <iostream>
+#include <new>
 
 #include "printable_text.h"
 #include "problem_list_error.h"
@@ -28,6 +29,10 @@ std::string message_of(const std::exception_ptr& error) {
     if (!inner.empty()) return inner;
     const auto* outer_error = dynamic_cast<const std::exception*>(&outer);
     return outer_error ? outer_error->what() : std::string();
+  } catch (const std::bad_alloc&) {
+    // What was held for the step is given back by now: the message can be made.
+    return "out of memory: the step needed more memory than the system would give, and was stopped; nothing "
+           "more was done (a database or workbook that large cannot be read into memory)";
   } catch (const std::exception& plain) {
     return plain.what();
   } catch (...) {

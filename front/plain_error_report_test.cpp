@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <stdexcept>
 
 namespace kelvane {
@@ -49,6 +51,16 @@ TEST(ErrorReport, AppendsAFullStopAfterCharactersAboveIt) {
 TEST(ErrorReport, ShowsTheInnermostMessageUnlessItIsEmpty) {
   EXPECT_EQ(error_report_text(nested_error("outer", "inner")), "inner.");
   EXPECT_EQ(error_report_text(nested_error("outer", "")), "outer.");
+}
+
+// Out of memory is a step's error as any other: said in words, and the
+// guarded command returns.
+TEST(ErrorReport, OutOfMemoryIsReportedInWords) {
+  std::string shown;
+  set_error_report_sink([&shown](const std::string& text) { shown = text; });
+  EXPECT_FALSE(run_guarded([] { throw std::bad_alloc(); }));
+  set_error_report_sink({});
+  EXPECT_TRUE(shown.starts_with("out of memory: the step needed more memory than the system would give")) << shown;
 }
 
 TEST(ErrorReport, GoesToTheInstalledSink) {

@@ -35,9 +35,14 @@ bool every_row_applied(const std::vector<FileProgress>& files, std::size_t file_
   return true;
 }
 
-std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count) {
-  std::vector<std::string> done;
+std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count,
+                               const std::string& run_folder) {
   std::string report = "The run stopped after the row in work, as asked.\n";
+  // A stopped build is removed whole: no file of it is done, and no .bak
+  // is made, since the template is never written.
+  if (!run_folder.empty())
+    return report + "The run folder " + run_folder + " is not placed: nothing of the build is kept, and the template is untouched.";
+  std::vector<std::string> done;
   std::string part_done;
   for (const FileProgress& file : files) {
     if (file.rows_applied == file.row_count) {

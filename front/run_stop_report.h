@@ -24,7 +24,9 @@ bool every_row_applied(const std::vector<FileProgress>& files, std::size_t file_
 std::string run_done_text(const std::vector<FileProgress>& files);
 
 // `files`: the files the run began, in order; `file_count`: all files of the
-// table.
-std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count);
+// table; `run_folder`: with --from, the run folder being built (its files
+// go with it), else empty.
+std::string stopped_run_report(const std::vector<FileProgress>& files, std::size_t file_count,
+                               const std::string& run_folder = "");
 
 }  // namespace kelvane

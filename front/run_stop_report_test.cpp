@@ -29,6 +29,14 @@ TEST(StoppedRunReport, NamesDoneAndPartDoneFilesAndCountsTheRest) {
   }
 }
 
+// A stopped build keeps nothing and makes no .bak: the words say so.
+TEST(StoppedRunReport, AStoppedBuildNamesTheFolderNotPlacedAndNoBackup) {
+  const std::string report = stopped_run_report({{"crop.par", 2, 2}, {"soil.par", 1, 3}}, 4, "\"runs/7\"");
+  EXPECT_EQ(report,
+            "The run stopped after the row in work, as asked.\n"
+            "The run folder \"runs/7\" is not placed: nothing of the build is kept, and the template is untouched.");
+}
+
 TEST(StoppedRunReport, AStopAfterTheLastRowLeftNothingUndone) {
   const std::vector<FileProgress> all = {{"crop.par", 2, 2}, {"soil.par", 3, 3}};
   EXPECT_TRUE(every_row_applied(all, 2));

@@ -41,8 +41,7 @@ General (fewest digits, at most 15), 0, 0.00, #,##0.00 (no grouping) or
 0.00E+00, a formula its stored result; any other number format (date,
 percent, currency), a formula without a stored result, TRUE/FALSE or an
 error in a column the run reads fails, naming the cell (cdypflan!D4). line
-and item take whole numbers. In an .xls file (read through FreeXL) numbers
-read as in General, TRUE as 1, a formula without a stored result as empty.
+and item take whole numbers; an .xls file follows the same rules.
 
 A linked Access table is read from its back end: the path the link stores
 (\ read as /), else the file of that name in the front end's folder; an

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -70,6 +72,14 @@ void change_to_folders(const std::vector<std::string>& folders) {
                         "cannot change to folder " + path_text(folder) + ": " + std::system_category().message(code));
     }
   }
+}
+
+void check_working_folder() {
+  const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+  if (folder || errno != ENOENT) return;
+  throw FileIoError(ENOENT, ".",
+                    "the working folder no longer exists (it was removed after the shell entered it): change to a "
+                    "folder that exists, or give -C with the full path of one");
 }
 
 }  // namespace kelvane

@@ -30,4 +30,8 @@ std::optional<std::filesystem::path> run_folder_asked(const std::vector<std::str
 // Changes to each folder in turn. Throws FileIoError naming the folder.
 void change_to_folders(const std::vector<std::string>& folders);
 
+// Throws FileIoError when the folder the process works in was removed
+// since it was entered: every relative name would lead nowhere.
+void check_working_folder();
+
 }  // namespace kelvane

@@ -117,16 +117,22 @@ FileIdentities merge_names_of_one_file(RunRows& run, const RunRequest& request, 
 
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,
                                bool follow_symlinks, FileSystem& file_system, const FileIdentities& known) {
-  // Each file's backup, by the place its name takes (which holds before the
-  // backup exists) and by the file already there.
-  std::map<PlaceInFolder, std::size_t> backup_places;
-  std::map<FileIdentity, std::size_t> backups_there;
+  // Each file's backup and pristine copy, by the place its name takes (which
+  // holds before the copy exists) and by the file already there.
+  struct Copy {
+    std::size_t owner;
+    const char* what;
+  };
+  std::map<PlaceInFolder, Copy> copy_places;
+  std::map<FileIdentity, Copy> copies_there;
   Places places(file_system);
   for (std::size_t j = 0; j < files.size(); ++j) {
     if (files[j].fname.empty()) continue;
-    const std::filesystem::path backup = backup_file_path(files[j].fname);
-    if (const auto place = places.place_of(backup)) backup_places.emplace(*place, j);
-    if (const auto there = identity_of_path(file_system, backup, false)) backups_there.emplace(*there, j);
+    for (const auto& [copy, what] : {std::pair{backup_file_path(files[j].fname), "backup"},
+                                     std::pair{pristine_file_path(files[j].fname), "pristine copy"}}) {
+      if (const auto place = places.place_of(copy)) copy_places.emplace(*place, Copy{j, what});
+      if (const auto there = identity_of_path(file_system, copy, false)) copies_there.emplace(*there, Copy{j, what});
+    }
   }
   const std::optional<FileIdentity> table =
       table_file.empty() ? std::nullopt : identity_of_path(file_system, table_file, true);
@@ -139,11 +145,11 @@ void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesyst
       files[i].problem = "is the change table's own file";
       continue;
     }
-    std::optional<std::size_t> owner;
-    if (const auto place = places.place_of(path); place && backup_places.contains(*place)) owner = backup_places[*place];
-    else if (identity && backups_there.contains(*identity)) owner = backups_there[*identity];
-    if (owner && *owner != i)
-      files[i].problem = "is the backup of \"" + escape_control_bytes(files[*owner].fname) +
+    std::optional<Copy> owner;
+    if (const auto place = places.place_of(path); place && copy_places.contains(*place)) owner = copy_places.at(*place);
+    else if (identity && copies_there.contains(*identity)) owner = copies_there.at(*identity);
+    if (owner && owner->owner != i)
+      files[i].problem = "is the " + std::string(owner->what) + " of \"" + escape_control_bytes(files[owner->owner].fname) +
                          "\", another file of this run";
   }
 }

@@ -54,7 +54,7 @@ using FileIdentities = std::vector<std::optional<FileIdentity>>;
 FileIdentities merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files);
 
 // Marks the names that must not be rewritten for what else they are: the
-// backup of another file of the run, or the change table's own file
+// backup or the pristine copy of another file of the run, or the change table's own file
 // `table_file` (none where empty). The check before changing reports them.
 // `known`, where not empty, is the files' identities, as
 // merge_names_of_one_file returned them with the same `follow_symlinks`:

@@ -80,7 +80,7 @@ TEST(FileIdentity, NamesOfOneFileMergeIntoTheFirst) {
   }
 }
 
-TEST(FileIdentity, BackupOfAnotherFileOrTheTableIsMarked) {
+TEST(FileIdentity, BackupOrPristineCopyOfAnotherFileOrTheTableIsMarked) {
   LinkedFiles dir;
   write_bytes(dir / "plan.sqlite", "");
   write_bytes(dir / "real" / "s.par.bak", "0\n");
@@ -95,6 +95,7 @@ TEST(FileIdentity, BackupOfAnotherFileOrTheTableIsMarked) {
       {{"linked/s.par.bak", "real/s.par"}, 0, "backup"},
       {{"real/s.par", "./plan.sqlite"}, 1, "is the change table's own file"},
       {{"real/s.par", "real/s.par.bak.bak"}, 2, ""},
+      {{"a.par", "a.par.pristine"}, 1, "is the pristine copy of \"a.par\""},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.names.front() + " " + each.names.back());

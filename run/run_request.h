@@ -31,7 +31,7 @@ struct RunRequest {
   bool dry_run = false;   // plan and print, write nothing
   bool restore = false;   // put every file back from its .bak
   BackupMode backup = BackupMode::kEachRun;
-  bool backup_each_asked = false;  // --backup=each given: refused for computed rows
+  bool backup_each_asked = false;  // --backup=each given, not the default: a computed table then keeps it
   // The pause after every rewrite; with none, each file's rows go in one
   // rewrite.
   std::int32_t pause_milliseconds = 0;

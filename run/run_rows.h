@@ -47,6 +47,9 @@ struct FileRows {
   // Why the file must not be rewritten, found from the run's other names
   // (it is another file's backup, or the table); empty when nothing is.
   std::string problem;
+  // Its computed rows read their base from the file itself, which has no
+  // pristine copy yet: the run makes one before the file's first change.
+  bool makes_pristine = false;
 };
 
 // The one query that reads every row a run applies: a plain scan, with

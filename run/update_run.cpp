@@ -133,6 +133,9 @@ void walk_files(const std::vector<FileRows>& files, RunObserver& observer, FileW
     const FileTurnLock turn(file.fname, work.waits(), file_system);
     // Refused before the backup, so that a refused file gains no ".bak".
     check_rewritable(parameter_file_path(file.fname), file_system);
+    // Before the backup and the first change, so that no later run of any
+    // kind can take away the numbers computed rows start from.
+    if (file.makes_pristine) make_pristine_copy(file.fname, file_system);
     PendingBackup backup = backup_due(file.fname, settings.backup, file_system)
                                ? start_backup_copy(file.fname, file_system)
                                : PendingBackup();

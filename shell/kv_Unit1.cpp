@@ -91,17 +91,22 @@ void Tfrm_kv1::connect_handlers() {
   QObject::connect(Button4, &QPushButton::clicked, this, [this] { run_command(&Tfrm_kv1::Button4Click, Button4); });
   QObject::connect(Button1, &QPushButton::clicked, this, [this] { run_command(&Tfrm_kv1::Button1Click, Button1); });
   QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
-  QObject::connect(database_chooser_, &DatabaseChooser::chosen, this, &Tfrm_kv1::choose_database);
-  QObject::connect(names_folder_, &NamesFolder::chosen, this, &Tfrm_kv1::take_names_from);
+  // Every handler runs through run_reporting: what escapes it, out of memory
+  // included, is reported and the window goes on, never through Qt's loop.
+  QObject::connect(database_chooser_, &DatabaseChooser::chosen, this,
+                   [this](const QString& path) { run_reporting([&] { choose_database(path); }); });
+  QObject::connect(names_folder_, &NamesFolder::chosen, this,
+                   [this](const QString& folder) { run_reporting([&] { take_names_from(folder); }); });
   QObject::connect(run_chooser_, &RunChooser::chosen_by_user, this,
                    [this] { run_reporting([this] { show_files_of_run(); }); });
-  QObject::connect(dry_run, &QCheckBox::toggled, this, &Tfrm_kv1::take_dry_run);
+  QObject::connect(dry_run, &QCheckBox::toggled, this, [this](bool on) { run_reporting([&] { take_dry_run(on); }); });
   // The run list follows the boxes once the user is done with them.
-  QObject::connect(Edit5, &QLineEdit::editingFinished, this, &Tfrm_kv1::list_runs);
-  QObject::connect(Edit6, &QLineEdit::editingFinished, this, &Tfrm_kv1::list_runs);
+  const auto list_runs_reporting = [this] { run_reporting([this] { list_runs(); }); };
+  QObject::connect(Edit5, &QLineEdit::editingFinished, this, list_runs_reporting);
+  QObject::connect(Edit6, &QLineEdit::editingFinished, this, list_runs_reporting);
   // A table picked among the completions is in the box once the pick is over.
   QObject::connect(Edit6->completer(), qOverload<const QString&>(&QCompleter::activated), this,
-                   &Tfrm_kv1::list_runs, Qt::QueuedConnection);
+                   list_runs_reporting, Qt::QueuedConnection);
   QObject::connect(DataSource1, &DataSource::current_row_moved, this,
                    [this] { run_reporting([this] { show_rows_of_chosen_file(); }); });
   QObject::connect(run_, &kelvane::RunController::names_ready, this, [this] { DataSource1->setDataSet(hq1.get()); });

@@ -76,8 +76,8 @@ struct CellStart {
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(const std::string& file, const std::string& sheet, std::size_t index, const OdsStyles& styles,
-               SheetRowSink& sink)
-      : file_(file), sheet_(sheet), index_(index), styles_(styles), sink_(sink) {}
+               SheetRowSink& sink, SheetMemory& memory)
+      : file_(file), sheet_(sheet), index_(index), styles_(styles), sink_(sink), row_held_(memory) {}
 
   void start(std::string_view name, const char** attributes) override {
     if (ods::is(name, ods::kTable, "table")) {
@@ -141,6 +141,7 @@ class SheetHandler : public XmlHandler {
     row_style_ = style ? style : "";
     column_ = 0;
     cells_.clear();
+    row_held_.clear();
   }
 
   void start_cell(const char** attributes) {
@@ -251,6 +252,8 @@ class SheetHandler : public XmlHandler {
     const std::uint64_t repeat = cell_.repeat;
     if (holds) {
       if (column_ + repeat > kMostSheetColumns) fail("lies past the last column a sheet may have");
+      // Each repeat is a copy: held before it is made.
+      if (!row_held_.add((cell.text.size() + sizeof(SheetCell)) * repeat)) fail(row_held_.memory().over_limit());
       for (std::uint64_t i = 0; i < repeat; ++i) {
         cell.column = static_cast<std::uint32_t>(column_ + i + 1);
         cells_.push_back(cell);
@@ -269,6 +272,8 @@ class SheetHandler : public XmlHandler {
       fail("lies past the last row a sheet may have");
     }
     for (std::uint64_t i = 0; i < row_repeat_; ++i) sink_.row(++row_, cells_);
+    cells_.clear();
+    row_held_.clear();
   }
 
   const std::string& file_;
@@ -276,6 +281,7 @@ class SheetHandler : public XmlHandler {
   std::size_t index_;
   const OdsStyles& styles_;
   SheetRowSink& sink_;
+  HeldBytes row_held_;
   int table_depth_ = 0;
   std::size_t tables_seen_ = 0;
   bool active_ = false;
@@ -296,7 +302,8 @@ class SheetHandler : public XmlHandler {
 
 class OdsWorkbook : public Workbook {
  public:
-  explicit OdsWorkbook(std::unique_ptr<ZipArchive> archive) : archive_(std::move(archive)) {
+  explicit OdsWorkbook(std::unique_ptr<ZipArchive> archive)
+      : Workbook(archive->limits().most_bytes), archive_(std::move(archive)) {
     if (archive_->has("styles.xml")) {
       OdsStyleHandler handler(styles_, *archive_, kStylesPart);
       parse_xml_part(*archive_, kStylesPart, handler);
@@ -309,7 +316,7 @@ class OdsWorkbook : public Workbook {
   std::vector<std::string> sheet_names() const override { return names_; }
 
   void read_sheet(std::size_t index, SheetRowSink& sink) override {
-    SheetHandler handler(archive_->path(), names_.at(index), index, styles_, sink);
+    SheetHandler handler(archive_->path(), names_.at(index), index, styles_, sink, memory());
     parse_xml_part(*archive_, kContentPart, handler);
   }
 

@@ -200,6 +200,9 @@ NumberFormat excel_builtin_format(int id) {
 }
 
 std::string number_text(double value, const NumberFormat& format) {
+  // As spreadsheet programs name them; no format shows them otherwise.
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
   switch (format.kind) {
     case NumberFormat::Kind::kFixed: {
       Decimal decimal = decimal_of(value, kMostSignificant);

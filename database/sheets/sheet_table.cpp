@@ -44,8 +44,8 @@ std::string lenient_text(const SheetCell& cell) {
 
 }  // namespace
 
-SheetTableLoader::SheetTableLoader(sqlite3* memory, std::string file, std::string sheet)
-    : file_(std::move(file)), sheet_(std::move(sheet)), loader_(memory, sheet_, file_ + ": sheet \"" + sheet_ + "\"") {}
+SheetTableLoader::SheetTableLoader(sqlite3* memory, std::string file, std::string sheet, SheetMemory& held)
+    : file_(std::move(file)), sheet_(std::move(sheet)), held_(held), loader_(memory, sheet_, file_ + ": sheet \"" + sheet_ + "\"") {}
 
 void SheetTableLoader::fail(std::uint64_t row, std::uint32_t column, const std::string& what) const {
   throw DatabaseError(file_ + ": " + cell_name(sheet_, row, column) + " " + what);
@@ -86,17 +86,21 @@ void SheetTableLoader::row(std::uint64_t row, const std::vector<SheetCell>& cell
     return;
   }
   bool any = false;
+  // The values are copies of the cells, held beside them until stored.
+  HeldBytes held(held_);
   auto cell = cells.begin();
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     cell = std::lower_bound(cell, cells.end(), columns_[i].at,
                             [](const SheetCell& c, std::uint32_t at) { return c.column < at; });
     const bool present = cell != cells.end() && cell->column == columns_[i].at;
+    if (present && !held.add(cell->text.size())) fail(row, cell->column, held_.over_limit());
     values_[i] = present ? value_of(columns_[i], row, *cell) : Value();
     any |= !std::holds_alternative<std::monostate>(values_[i]);
   }
   // A row that holds nothing in the named columns is skipped, as an empty
   // one is.
   if (any) loader_.load_row(values_, "row " + std::to_string(row));
+  std::fill(values_.begin(), values_.end(), Value());
 }
 
 Value SheetTableLoader::value_of(const Column& column, std::uint64_t row, const SheetCell& cell) const {
@@ -112,6 +116,10 @@ std::string SheetTableLoader::shown_text(const Column& column, std::uint64_t row
     case SheetCell::Kind::kText:
       return cell.text;
     case SheetCell::Kind::kNumber: {
+      if (!std::isfinite(cell.number)) {
+        fail(row, cell.column, "(column " + column.name + ") holds " + number_text(cell.number, kGeneral) +
+                                   ", which is no number a parameter file can take; store a number");
+      }
       const NumberFormat& format = format_of(cell);
       if (format.kind == NumberFormat::Kind::kOther) {
         fail(row, cell.column, "(column " + column.name + ") is a number in the format \"" + format.code +
@@ -139,7 +147,7 @@ std::string SheetTableLoader::shown_text(const Column& column, std::uint64_t row
 
 Value SheetTableLoader::whole_number(const Column& column, std::uint64_t row, const SheetCell& cell) const {
   if (cell.kind == SheetCell::Kind::kNumber) {
-    if (format_of(cell).kind == NumberFormat::Kind::kOther) shown_text(column, row, cell);
+    if (format_of(cell).kind == NumberFormat::Kind::kOther || !std::isfinite(cell.number)) shown_text(column, row, cell);
     if (cell.number != std::floor(cell.number) || std::fabs(cell.number) > 2147483647.0) {
       fail(row, cell.column, "(column " + column.name + ") holds " + number_text(cell.number, kGeneral) +
                                  ", not a whole number of at most 2147483647");

@@ -9,6 +9,7 @@
 
 #include "memory_table_loader.h"
 #include "sheet_cells.h"
+#include "sheet_memory.h"
 
 namespace kelvane {
 
@@ -18,8 +19,9 @@ namespace kelvane {
 // text, as near to what the sheet shows as their cells allow.
 class SheetTableLoader : public SheetRowSink {
  public:
-  // `file` and `sheet` start every message.
-  SheetTableLoader(sqlite3* memory, std::string file, std::string sheet);
+  // `file` and `sheet` start every message; a row's values are held
+  // against `held` while they are stored.
+  SheetTableLoader(sqlite3* memory, std::string file, std::string sheet, SheetMemory& held);
 
   void row(std::uint64_t row, const std::vector<SheetCell>& cells) override;
   // Throws DatabaseError when the sheet holds nothing at all.
@@ -41,6 +43,7 @@ class SheetTableLoader : public SheetRowSink {
 
   std::string file_;
   std::string sheet_;
+  SheetMemory& held_;
   MemoryTableLoader loader_;
   std::vector<Column> columns_;
   std::vector<Value> values_;

@@ -2,8 +2,12 @@
 // part, never a crash, a hang, a fetched entity or memory past the limits.
 // The workbooks are built here, part by part, with libzip.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "provider.h"
 #include "scratch_dir.h"
 #include "spreadsheet_provider.h"
+#include "workbook_maker.h"
 #include "file_system.h"
 
 namespace kelvane {
@@ -199,6 +204,16 @@ TEST_F(HostileSheets, DamagedZipFilesAreNamed) {
   flipped[sheet + 40] = static_cast<char>(flipped[sheet + 40] ^ 0x55);
   const std::string damaged = dir_.write("flipped.xlsx", flipped);
   expect_throws_naming<DatabaseError>([&] { open(damaged)->read_table("plan"); }, {"spreadsheet \"" + damaged + "\", part xl/worksheets/sheet1.xml"});
+  // Two parts of one name: one reader shows the first, another the last.
+  Parts twice = workbook(kHeader + data_row(2, "<c r=\"D2\"><v>2</v></c>"));
+  twice.push_back({"xl/worksheets/sheetX.xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + kHeader +
+                                                   data_row(2, "<c r=\"D2\"><v>3</v></c>") + "</sheetData></worksheet>"});
+  std::string same_name = testing::read_bytes(make("twice.xlsx", twice));
+  for (std::size_t at = same_name.find("sheetX.xml"); at != std::string::npos; at = same_name.find("sheetX.xml", at))
+    same_name[at + 5] = '1';
+  const std::string doubled = dir_.write("doubled.xlsx", same_name);
+  expect_throws_naming<DatabaseError>([&] { open(doubled)->read_table("plan"); },
+                                      {"cannot open spreadsheet \"" + doubled + "\"", "two parts named xl/worksheets/sheet1.xml"});
 }
 
 TEST_F(HostileSheets, OpenDocumentRepeatsAreCountedNotCopied) {
@@ -229,6 +244,119 @@ TEST_F(HostileSheets, OpenDocumentRepeatsAreCountedNotCopied) {
   const std::string spaces = make("spaces.ods", ods(header + "<table:table-row>" + cell + number + number +
                                                     "<table:table-cell office:value-type=\"string\"><text:p><text:s text:c=\"999999999\"/>1</text:p></table:table-cell></table:table-row>"));
   EXPECT_EQ(std::get<std::string>(open(spaces)->read_table("plan").rows.at(0).at(3)).size(), 1025u);
+}
+
+// A few kilobytes can name one long text in every cell of a row: each copy
+// is counted against the limit, and the reading ends with an error naming
+// the file and the cell, while a row of a few copies is read.
+TEST_F(HostileSheets, CopiesOfOneLongTextAreCountedAgainstTheLimit) {
+  ZipLimits small;
+  small.most_bytes = 16u << 20;
+  const struct {
+    const char* name;
+    bench::ZipParts parts;
+    const char* cell;
+  } cases[] = {
+      {"repeated.ods", bench::repeated_cell_ods(1024, 100), "part content.xml: plan!"},
+      {"shared.xlsx", bench::shared_string_xlsx(1u << 20, 100), "part xl/worksheets/sheet1.xml: plan!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(c.name);
+    bench::write_zip(path, c.parts, true);
+    expect_throws_naming<DatabaseError>([&] { open(path, small)->read_table("plan"); },
+                                        {"spreadsheet \"" + path + "\", " + c.cell,
+                                         "needs more than the 16 MiB of memory a workbook may take"});
+  }
+  const std::string few = dir_.file("few.ods");
+  bench::write_zip(few, bench::repeated_cell_ods(1024, 4));
+  const RowSet rows = open(few, small)->read_table("plan");
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(rows.rows[0][3]).size(), 1u << 20);
+}
+
+// The workbooks at full size (2.9 KB and 24 MiB on disk, gigabytes once
+// every cell is a copy), each read in a child whose address space is capped
+// a little above the limit: the reading ends with the error, not out of
+// memory.
+TEST_F(HostileSheets, FullSizeCopiesEndWithTheErrorNotOutOfMemory) {
+  const struct {
+    const char* name;
+    bench::ZipParts parts;
+  } cases[] = {
+      {"repeated.ods", bench::repeated_cell_ods()},
+      {"shared.xlsx", bench::shared_string_xlsx()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(c.name);
+    bench::write_zip(path, c.parts, std::string(c.name).ends_with(".xlsx"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit cap{std::uint64_t{1} << 30, std::uint64_t{1} << 30};
+      ::setrlimit(RLIMIT_AS, &cap);
+      try {
+        open(path)->read_table("plan");
+        ::_exit(1);
+      } catch (const DatabaseError& error) {
+        const std::string message = error.what();
+        ::_exit(message.find(path) != std::string::npos && message.find("needs more than the 512 MiB") != std::string::npos ? 0 : 2);
+      } catch (const std::bad_alloc&) {
+        ::_exit(3);
+      } catch (...) {
+        ::_exit(4);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reading ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read whole, 2: another error, 3: out of memory, 4: something else";
+  }
+}
+
+// A workbook whose sheets are named `names`; sheet i holds one row whose
+// cntnt is i + 1.
+Parts workbook_of_sheets(const std::vector<std::string>& names) {
+  Parts parts = workbook("");
+  std::string sheets;
+  std::string relations;
+  parts.pop_back();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    for (const std::string& piece : {std::string("<sheet name=\""), names[i], std::string("\" sheetId=\""), n,
+                                     std::string("\" r:id=\"rId"), n, std::string("\"/>")})
+      sheets += piece;
+    for (const std::string& piece : {std::string("<Relationship Id=\"rId"), n, std::string("\" Type=\""), kRelations,
+                                     std::string("/worksheet\" Target=\"worksheets/sheet"), n, std::string(".xml\"/>")})
+      relations += piece;
+    std::string sheet = "<worksheet xmlns=\"" + kMain + "\"><sheetData>";
+    sheet += kHeader;
+    sheet += data_row(2, "<c r=\"D2\"><v>" + n + "</v></c>");
+    sheet += "</sheetData></worksheet>";
+    parts.emplace_back("xl/worksheets/sheet" + n + ".xml", sheet);
+  }
+  parts = with_part(parts, "xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelations + "\"><sheets>" + sheets + "</sheets></workbook>");
+  return with_part(parts, "xl/_rels/workbook.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relations + "</Relationships>");
+}
+
+// Sheets that differ in case only: the one spelled as asked, else none
+// without a word.
+TEST_F(HostileSheets, SheetsThatDifferInCaseOnlyAreNeverTakenByGuess) {
+  const std::string path = make("cases.xlsx", workbook_of_sheets({"Plan", "plan", "PLAN", "other"}));
+  const struct {
+    const char* asked;
+    const char* cntnt;
+  } spelled[] = {{"Plan", "1"}, {"plan", "2"}, {"PLAN", "3"}, {"OTHER", "4"}};
+  for (const auto& c : spelled) {
+    SCOPED_TRACE(c.asked);
+    const RowSet rows = open(path)->read_table(c.asked);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][3], Value(std::string(c.cntnt)));
+  }
+  expect_throws_naming<DatabaseError>([&] { open(path)->read_table("pLAN"); },
+                                      {path, "the sheets \"Plan\", \"plan\", \"PLAN\" all match \"pLAN\""});
 }
 
 TEST_F(HostileSheets, DamagedXlsFilesAreNamed) {

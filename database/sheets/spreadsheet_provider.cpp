@@ -3,7 +3,7 @@
 // drop_loaded_tables() the file is opened again at the next use.
 #include "spreadsheet_provider.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "database_errors.h"
 #include "memory_tables_provider.h"
@@ -33,12 +33,28 @@ class SpreadsheetProvider : public MemoryTablesProvider {
 
   void forget_files() override { workbook_.reset(); }
 
-  // Sheet names compare as table names do.
+  // Sheet names compare as table names do; unlike an Access file's tables,
+  // a workbook may hold sheets that differ in case only ("Plan", "plan").
+  // Then the one spelled as asked is the sheet; with none so spelled, no
+  // sheet is taken without a word.
   std::optional<std::size_t> sheet_index(std::string_view name) {
     const std::vector<std::string> names = workbook().sheet_names();
-    const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& sheet) { return same_name(sheet, name); });
-    if (found == names.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - names.begin());
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return i;
+      if (same_name(names[i], name)) matches.push_back(i);
+    }
+    if (matches.empty()) return std::nullopt;
+    if (matches.size() > 1) refuse_ambiguous(names, matches, name);
+    return matches.front();
+  }
+
+  [[noreturn]] void refuse_ambiguous(const std::vector<std::string>& names, const std::vector<std::size_t>& matches,
+                                     std::string_view name) const {
+    std::string listed;
+    for (const std::size_t i : matches) listed += (listed.empty() ? "\"" : ", \"") + names[i] + "\"";
+    throw DatabaseError("spreadsheet \"" + path() + "\": the sheets " + listed + " all match \"" + std::string(name) +
+                        "\" when case is ignored, and none is spelled so: name one with CL= as it is spelled");
   }
 
   std::optional<std::string> stored_name_of(std::string_view name) override {
@@ -48,7 +64,7 @@ class SpreadsheetProvider : public MemoryTablesProvider {
   }
 
   void copy_table(const std::string& stored_name, sqlite3* memory) override {
-    SheetTableLoader loader(memory, path(), stored_name);
+    SheetTableLoader loader(memory, path(), stored_name, workbook().memory());
     workbook().read_sheet(*sheet_index(stored_name), loader);
     loader.finish();
   }

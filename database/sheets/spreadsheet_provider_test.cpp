@@ -47,17 +47,10 @@ TEST(Spreadsheets, EachKindReadsItsCellsAsTheSheetShowsThem) {
   Rows ods = kPlanRows;
   // Two blanks kept, the comment left out.
   ods.push_back({T("crop.par"), I(5), I(1), T("8  0")});
-  // FreeXL does not tell a number's format: numbers read as in General.
-  const Rows xls = {
-      {T("crop.par"), I(1), I(1), T("7.5")},     {T("crop.par"), I(2), I(1), T("1.4")},
-      {T("crop.par"), I(3), I(1), T("7")},       {T("crop.par"), I(4), I(2), T("1234.5")},
-      {T("soil.par"), I(1), I(1), T("0.00015")}, {T("soil.par"), I(2), I(1), T("2.675")},
-      {T("soil.par"), I(3), I(1), T("0.3")},     {T("soil.par"), I(4), I(1), T("42")},
-  };
   const struct {
     const char* file;
     const Rows& rows;
-  } cases[] = {{"sheets.xlsx", xlsx}, {"sheets.ods", ods}, {"sheets.xls", xls}};
+  } cases[] = {{"sheets.xlsx", xlsx}, {"sheets.ods", ods}, {"sheets.xls", kPlanRows}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     auto provider = open(test_data(c.file));
@@ -107,7 +100,7 @@ TEST(Spreadsheets, CellsAChangeTableCannotTakeAreNamed) {
       {"sheets.ods", "bad_literal", "bad_literal!D2 (column cntnt) is a number in the format \"number style N", kStore},
       {"sheets.ods", "bad_boolean", "bad_boolean!D2 (column cntnt) holds the truth value TRUE", ""},
       {"sheets.ods", "no_result", "no_result!D2 (column cntnt) holds a formula whose result", ""},
-      {"sheets.xls", "bad_date", "bad_date!D2 (column cntnt) is a date or time (2024-03-01)", kStore},
+      {"sheets.xls", "bad_date", "bad_date!D2 (column cntnt) is a number in the format \"yyyy-mm-dd\"", kStore},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.sheet);

@@ -30,7 +30,7 @@ std::unique_ptr<Workbook> open_zip_workbook(FileSystem& files, const std::string
 
 std::unique_ptr<Workbook> open_workbook(FileSystem& files, const std::string& path, DatabaseKind kind,
                                         ZipLimits limits) {
-  if (kind == DatabaseKind::kXls) return open_xls_workbook(path);
+  if (kind == DatabaseKind::kXls) return open_xls_workbook(files, path, limits);
   return open_zip_workbook(files, path, limits);
 }
 

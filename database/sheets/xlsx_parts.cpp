@@ -146,7 +146,8 @@ class StylesHandler : public XmlHandler {
 
 class SharedStringsHandler : public XmlHandler {
  public:
-  SharedStringsHandler(ZipArchive& archive, const std::string& part) : archive_(archive), part_(part) {}
+  SharedStringsHandler(ZipArchive& archive, const std::string& part, HeldBytes& held)
+      : archive_(archive), part_(part), held_(held) {}
 
   void start(std::string_view name, const char**) override {
     const std::string_view local = xml_local_name(name);
@@ -162,6 +163,8 @@ class SharedStringsHandler : public XmlHandler {
       if (found.size() >= kMostSharedStrings) {
         fail(archive_, part_, "more than " + std::to_string(kMostSharedStrings) + " shared strings");
       }
+      if (!held_.add(text_.size() + sizeof(std::uint64_t)))
+        fail(archive_, part_, "shared string " + std::to_string(found.size()) + " " + held_.memory().over_limit());
       found.add(text_);
     }
   }
@@ -178,6 +181,7 @@ class SharedStringsHandler : public XmlHandler {
  private:
   ZipArchive& archive_;
   const std::string& part_;
+  HeldBytes& held_;
   std::string text_;
   int phonetic_depth_ = 0;
   bool in_text_ = false;
@@ -215,8 +219,8 @@ std::string_view SharedStrings::at(std::size_t index) const {
   return std::string_view(bytes_).substr(start, ends_[index] - start);
 }
 
-SharedStrings read_xlsx_shared_strings(ZipArchive& archive, const std::string& part) {
-  SharedStringsHandler handler(archive, part);
+SharedStrings read_xlsx_shared_strings(ZipArchive& archive, const std::string& part, HeldBytes& held) {
+  SharedStringsHandler handler(archive, part, held);
   parse_xml_part(archive, part, handler);
   return std::move(handler.found);
 }

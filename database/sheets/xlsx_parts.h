@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet_memory.h"
 #include "sheet_number_format.h"
 #include "zip_archive.h"
 
@@ -47,6 +48,8 @@ class SharedStrings {
   std::vector<std::uint64_t> ends_;
 };
 
-SharedStrings read_xlsx_shared_strings(ZipArchive& archive, const std::string& part);
+// Each string is held against `held` as it is read: a part past the limit
+// is refused, naming the string.
+SharedStrings read_xlsx_shared_strings(ZipArchive& archive, const std::string& part, HeldBytes& held);
 
 }  // namespace kelvane

@@ -25,8 +25,9 @@ std::string part_of(const std::vector<XlsxRelationship>& relationships, std::str
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(const std::string& file, const std::string& part, const std::string& sheet,
-               const std::vector<NumberFormat>& formats, const SharedStrings& strings, SheetRowSink& sink)
-      : file_(file), part_(part), sheet_(sheet), formats_(formats), strings_(strings), sink_(sink) {}
+               const std::vector<NumberFormat>& formats, const SharedStrings& strings, SheetRowSink& sink,
+               SheetMemory& memory)
+      : file_(file), part_(part), sheet_(sheet), formats_(formats), strings_(strings), sink_(sink), row_held_(memory) {}
 
   void start(std::string_view name, const char** attributes) override {
     const std::string_view local = xml_local_name(name);
@@ -63,6 +64,8 @@ class SheetHandler : public XmlHandler {
       end_cell();
     } else if (local == "row" && !cells_.empty()) {
       sink_.row(row_, cells_);
+      cells_.clear();
+      row_held_.clear();
     }
   }
 
@@ -80,6 +83,12 @@ class SheetHandler : public XmlHandler {
   }
   [[noreturn]] void fail_row(const std::string& why) const {
     throw DatabaseError("spreadsheet \"" + file_ + "\", part " + part_ + ", sheet \"" + sheet_ + "\": " + why);
+  }
+
+  // The row's cells are copies: a shared string is one for each cell that
+  // names it.
+  void hold(std::uint64_t bytes) {
+    if (!row_held_.add(bytes)) fail(row_held_.memory().over_limit());
   }
 
   void capture(std::string& into, bool afresh) {
@@ -101,6 +110,7 @@ class SheetHandler : public XmlHandler {
     row_ = row;
     column_ = 0;
     cells_.clear();
+    row_held_.clear();
   }
 
   static std::string digits_text(const char* text) { return std::string(text).substr(0, 20); }
@@ -139,11 +149,14 @@ class SheetHandler : public XmlHandler {
     SheetCell cell;
     cell.column = column_;
     if (!make_cell(cell)) return;
+    // A shared string was held before it was copied.
+    if (type_ != "s") hold(cell.text.size());
+    hold(sizeof(SheetCell));
     cells_.push_back(std::move(cell));
   }
 
   // False for a cell that holds nothing.
-  bool make_cell(SheetCell& cell) const {
+  bool make_cell(SheetCell& cell) {
     const bool has_value = !value_.empty() || type_ == "inlineStr" || type_ == "str";
     // An empty <v> is a formula's empty text result where the cell holds
     // text, and no result otherwise (openpyxl writes one for every formula).
@@ -175,14 +188,17 @@ class SheetHandler : public XmlHandler {
     return true;
   }
 
-  bool shared_text(SheetCell& cell) const {
+  bool shared_text(SheetCell& cell) {
     std::size_t index = 0;
     const auto result = std::from_chars(value_.data(), value_.data() + value_.size(), index);
     if (result.ec != std::errc() || result.ptr != value_.data() + value_.size() || index >= strings_.size()) {
       fail("names shared string \"" + value_.substr(0, 20) + "\", which the workbook does not have");
     }
-    cell.text = strings_.at(index);
-    return !cell.text.empty();
+    const std::string_view text = strings_.at(index);
+    if (text.empty()) return false;
+    hold(text.size());
+    cell.text = text;
+    return true;
   }
 
   double number_of(const std::string& text) const {
@@ -200,6 +216,7 @@ class SheetHandler : public XmlHandler {
   const std::vector<NumberFormat>& formats_;
   const SharedStrings& strings_;
   SheetRowSink& sink_;
+  HeldBytes row_held_;
   std::uint64_t row_ = 0;
   std::uint32_t column_ = 0;
   std::vector<SheetCell> cells_;
@@ -217,7 +234,8 @@ class SheetHandler : public XmlHandler {
 
 class XlsxWorkbook : public Workbook {
  public:
-  explicit XlsxWorkbook(std::unique_ptr<ZipArchive> archive) : archive_(std::move(archive)) {
+  explicit XlsxWorkbook(std::unique_ptr<ZipArchive> archive)
+      : Workbook(archive->limits().most_bytes), archive_(std::move(archive)) {
     std::string workbook = part_of(read_xlsx_relationships(*archive_, ""), "officeDocument");
     if (workbook.empty()) workbook = "xl/workbook.xml";
     if (!archive_->has(workbook)) {
@@ -240,8 +258,9 @@ class XlsxWorkbook : public Workbook {
   void read_sheet(std::size_t index, SheetRowSink& sink) override {
     // Read only when a sheet is: listing the sheets needs none.
     if (!strings_read_) {
+      strings_held_.clear();  // what a failed reading held
       const std::string strings = part_of(relationships_, "sharedStrings");
-      if (!strings.empty() && archive_->has(strings)) strings_ = read_xlsx_shared_strings(*archive_, strings);
+      if (!strings.empty() && archive_->has(strings)) strings_ = read_xlsx_shared_strings(*archive_, strings, strings_held_);
       strings_read_ = true;
     }
     const XlsxSheetEntry& sheet = sheets_.at(index);
@@ -253,7 +272,7 @@ class XlsxWorkbook : public Workbook {
       throw DatabaseError("spreadsheet \"" + archive_->path() + "\": sheet \"" + sheet.name +
                           "\" has no part; the file is damaged");
     }
-    SheetHandler handler(archive_->path(), part, sheet.name, formats_, strings_, sink);
+    SheetHandler handler(archive_->path(), part, sheet.name, formats_, strings_, sink, memory());
     parse_xml_part(*archive_, part, handler);
   }
 
@@ -262,6 +281,7 @@ class XlsxWorkbook : public Workbook {
   std::vector<XlsxRelationship> relationships_;
   std::vector<XlsxSheetEntry> sheets_;
   std::vector<NumberFormat> formats_;
+  HeldBytes strings_held_{memory()};
   SharedStrings strings_;
   bool strings_read_ = false;
 };

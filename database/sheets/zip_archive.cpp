@@ -88,7 +88,14 @@ void ZipArchive::list_parts() {
         unzGetFilePos64(zip, &position) != UNZ_OK) {
       throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": its zip directory is damaged");
     }
-    handle_->parts.emplace(std::string(name.data()), position);
+    // Programs disagree on which of two parts of one name counts: minizip
+    // would give the first, spreadsheet programs show the last. A damaged
+    // or crafted file is refused rather than read either way.
+    if (!handle_->parts.emplace(std::string(name.data()), position).second) {
+      throw DatabaseError("cannot open spreadsheet \"" + path_ + "\": it holds two parts named " +
+                          std::string(name.data()) +
+                          "; the file is damaged or was made to mislead: save it again from the spreadsheet program");
+    }
   }
 }
 

@@ -29,6 +29,7 @@ class ZipArchive {
   ZipArchive& operator=(const ZipArchive&) = delete;
 
   const std::string& path() const { return path_; }
+  const ZipLimits& limits() const { return limits_; }
   bool has(const std::string& part) const;
   // Hands the part's bytes to `on_piece` in order. Throws DatabaseError
   // naming the file and the part when it is missing, damaged, encrypted or

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "file_system.h"
@@ -36,12 +37,14 @@ class PendingBackup {
   void finish_quietly() noexcept;
 
  private:
-  friend PendingBackup start_backup_copy(std::string_view fname, FileSystem& files);
+  friend PendingBackup start_file_copy(std::string_view fname, const std::filesystem::path& target,
+                                       std::string_view what, FileSystem& files);
 
   std::unique_ptr<DurableReplace> replace_;
   std::unique_ptr<WritableFile> copy_;
   std::filesystem::path source_;
   std::filesystem::path target_;
+  std::string what_;  // "backup copy", as messages name it
 };
 
 // Copies the file to its name with ".bak" behind it through the durable
@@ -53,7 +56,16 @@ class PendingBackup {
 // file and what failed, with the older backup as it was and no file changed.
 PendingBackup start_backup_copy(std::string_view fname, FileSystem& files);
 
+// The same copy to `target`, named `what` ("backup copy") in messages.
+PendingBackup start_file_copy(std::string_view fname, const std::filesystem::path& target,
+                              std::string_view what, FileSystem& files);
+
 // The backup made and finished at once.
 void make_backup_copy(std::string_view fname, FileSystem& files);
+
+// The pristine copy that computed rows read their base from, made and
+// finished at once where none is there (an existing one is never replaced:
+// it is the only record of the numbers before the first computed run).
+void make_pristine_copy(std::string_view fname, FileSystem& files);
 
 }  // namespace kelvane

@@ -105,6 +105,7 @@ class FaultInjectingFiles : public FileSystem {
   int name_limits(const std::filesystem::path& folder, NameLimits& out) override;
   int kernel_file_system(const std::filesystem::path& path, std::optional<std::string_view>& name) override;
   int resolve(const std::filesystem::path& path, std::filesystem::path& out) override;
+  int read_link(const std::filesystem::path& path, std::filesystem::path& out) override;
   int current_folder(std::filesystem::path& out) override;
   int change_folder(const std::filesystem::path& folder) override;
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;

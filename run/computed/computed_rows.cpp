@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
-#include "column_fit.h"
 #include "computed_value.h"
 #include "file_errors.h"
 #include "file_system.h"
@@ -74,37 +75,78 @@ std::map<std::int64_t, std::string> read_lines(FileSystem& files, const std::fil
 struct Pristine {
   std::filesystem::path path;
   std::string label;
+  bool made_by_run = false;  // in place, the file itself: the run keeps a copy before changing it
 };
 
-Pristine pristine_of(const std::string& fname, const ComputedSettings& settings) {
-  if (!settings.template_folder.empty()) {
-    const std::filesystem::path path = std::filesystem::path(settings.template_folder) / parameter_file_path(fname);
-    return {path, path.string()};
-  }
+bool exists(FileSystem& files, const std::filesystem::path& path) {
   struct stat status {};
-  const std::filesystem::path backup = backup_file_path(fname);
-  if (settings.files->link_status(backup, status) == 0) return {backup, fname + ".bak"};
-  return {parameter_file_path(fname), fname};
+  return files.link_status(path, status) == 0;
 }
 
-// What --keep-columns has around a number on the line as the run finds it,
-// counted as the rewrite counts it.
-ItemSurroundings surroundings(std::string_view line, const NumberAt& number) {
-  ItemSurroundings around;
-  around.width = static_cast<std::int64_t>(number.whole.end - number.whole.begin);
-  std::size_t pos = number.whole.begin;
-  if (number.reach.plus) {
-    around.solid_before = true;
-  } else {
-    while (pos > 0 && line[pos - 1] == ' ') --pos;
-    around.blanks_before = static_cast<std::int64_t>(number.whole.begin - pos);
-    around.solid_before = pos > 0;
+// Whether the two files hold the same bytes; false where either cannot be read.
+bool same_bytes(FileSystem& files, const std::filesystem::path& one, const std::filesystem::path& other) {
+  std::unique_ptr<ReadableFile> a;
+  std::unique_ptr<ReadableFile> b;
+  if (files.open_for_reading(one, a) != 0 || files.open_for_reading(other, b) != 0) return false;
+  constexpr std::size_t kChunk = 1 << 16;
+  std::string from_a(kChunk, '\0');
+  std::string from_b(kChunk, '\0');
+  for (;;) {
+    std::size_t got_a = 0;
+    std::size_t got_b = 0;
+    if (a->read(from_a.data(), kChunk, got_a) != 0 || b->read(from_b.data(), kChunk, got_b) != 0) return false;
+    // Regular files give whole chunks until their end.
+    if (got_a != got_b || from_a.compare(0, got_a, from_b, 0, got_b) != 0) return false;
+    if (got_a == 0) return true;
   }
-  pos = number.whole.end;
-  while (pos < line.size() && line[pos] == ' ') ++pos;
-  around.blanks_after = static_cast<std::int64_t>(pos - number.whole.end);
-  around.solid_after = pos < line.size();
-  return around;
+}
+
+// In place, the pristine copy once a computed run has made it; before, the
+// file itself, unless a .bak says it may hold numbers an earlier computed
+// run wrote (an earlier version kept its base there, which a later run with
+// --backup=each or an applied capture replaced): then `problem` says how to
+// go on, as no run can tell which of the two holds the numbers to start from.
+Pristine pristine_of(const std::string& fname, const ComputedSettings& settings, std::string& problem) {
+  if (!settings.template_folder.empty()) {
+    const std::filesystem::path path = std::filesystem::path(settings.template_folder) / parameter_file_path(fname);
+    return {path, path.string(), false};
+  }
+  FileSystem& files = *settings.files;
+  const std::filesystem::path kept = pristine_file_path(fname);
+  if (exists(files, kept)) return {kept, fname + ".pristine", false};
+  const std::filesystem::path file = parameter_file_path(fname);
+  const std::filesystem::path backup = backup_file_path(fname);
+  if (exists(files, backup) && !same_bytes(files, backup, file)) {
+    const std::string name = escape_control_bytes(fname);
+    problem = "there is no " + name + ".pristine, the copy computed rows read their base from, and " + name +
+              ".bak differs from " + name + ": say which holds the numbers to start from, \"cp -p " + name + " " +
+              name + ".pristine\" (the file as it is now) or \"cp -p " + name + ".bak " + name +
+              ".pristine\" (where the file holds numbers an earlier computed run wrote), then run again";
+  }
+  return {file, fname, true};
+}
+
+// A conversion of at most `columns` columns for `value`: fixed with the
+// most decimals that fit (with its point kept where none are left), else
+// with an exponent; empty where none fits.
+std::string format_within(double value, std::size_t columns, std::string& written) {
+  const int width = static_cast<int>(std::min<std::size_t>(columns, kLargestFormatField));
+  const auto fits = [&](const std::string& format) {
+    std::string unused;
+    written = apply_printf_conversion(*read_printf_conversion(format, unused), value);
+    return written.size() <= columns;
+  };
+  const std::string whole = fewest_digits(std::trunc(value));
+  for (int decimals = width - static_cast<int>(whole.size()) - 1; decimals >= 0; --decimals) {
+    std::string format =
+        "%" + std::string(decimals == 0 ? "#" : "") + std::to_string(width) + "." + std::to_string(decimals) + "f";
+    if (fits(format)) return format;
+  }
+  for (int decimals = width - 6; decimals >= 0; --decimals) {
+    std::string format = "%" + std::to_string(width) + "." + std::to_string(decimals) + "E";
+    if (fits(format)) return format;
+  }
+  return {};
 }
 
 class FileResolver {
@@ -163,8 +205,11 @@ class FileResolver {
     std::set<std::int64_t> wanted;
     for (const ChangeRow& row : file_.rows)
       if (row.computed.computed) wanted.insert(line_of(row));
-    const Pristine pristine = pristine_of(file_.fname, settings_);
+    std::string unsure;
+    const Pristine pristine = pristine_of(file_.fname, settings_, unsure);
     pristine_label_ = pristine.label;
+    if (!unsure.empty()) mark_unsure_base(unsure);
+    file_.makes_pristine = pristine.made_by_run;
     const bool in_place = settings_.template_folder.empty();
     try {
       if (in_place) original_ = read_lines(*settings_.files, parameter_file_path(file_.fname), wanted);
@@ -183,6 +228,18 @@ class FileResolver {
     if (!in_place) original_ = pristine_;
     current_ = original_;
     return true;
+  }
+
+  // The whole story once, with the file's first computed row.
+  void mark_unsure_base(const std::string& problem) {
+    const ChangeRow* first = nullptr;
+    for (ChangeRow& row : file_.rows) {
+      if (!row.computed.computed || !row.computed.problem.empty()) continue;
+      row.computed.problem = first ? "no base to start from: see line " + std::to_string(line_of(*first)) +
+                                         " item " + std::to_string(first->item)
+                                   : problem;
+      if (!first) first = &row;
+    }
   }
 
   void step(std::size_t index) {
@@ -205,7 +262,7 @@ class FileResolver {
                             const NumberAt& now, std::string_view old_line, const std::vector<ByteSpan>& old_items);
   void check_later_rows(std::size_t index, const NumberAt& pristine, std::string_view pristine_line,
                         const std::string& text, const NumberAt& now);
-  ComputedText fitted_text(ComputeInput& input, std::string_view now_line, const NumberAt& now) const;
+  ComputedText fitted_text(ComputeInput& input) const;
   void note_before_run(ChangeRow& row) const;
 
   FileRows& file_;
@@ -240,7 +297,7 @@ std::string FileResolver::shape_problem(const ChangeRow& row, std::string_view n
   }
   return where + " is " + shown_line(old_line) + " in " + pristine_label_ + " but " + shown_line(now_line) +
          " where this row applies: the item is counted in the pristine line, and the two differ (an earlier row "
-         "that writes several values or none, or a .bak of another file?)";
+         "that writes several values or none, or a pristine copy of another file?)";
 }
 
 std::optional<double> FileResolver::value_of(ChangeRow& row, ComputeInput& input) {
@@ -264,17 +321,22 @@ std::optional<double> FileResolver::value_of(ChangeRow& row, ComputeInput& input
   return reading.value;
 }
 
-ComputedText FileResolver::fitted_text(ComputeInput& input, std::string_view now_line, const NumberAt& now) const {
+ComputedText FileResolver::fitted_text(ComputeInput& input) const {
   ComputedText out = compute_text(input);
   if (!settings_.keep_columns || input.format != nullptr || !out.problem.empty()) return out;
-  // Too wide for its room: fewer decimals, the point kept; the rewrite
-  // names the room where even none fit.
-  const ItemSurroundings around = surroundings(now_line, now);
-  for (int decimals = shown_decimals(out.text);
-       decimals > 0 && !fit_columns(around, static_cast<std::int64_t>(out.text.size())).fits;) {
-    input.max_decimals = --decimals;
-    out = compute_text(input);
-  }
+  // The blanks before the number may be another field's (a name in A10):
+  // a value without a format stays within the columns of the pristine text,
+  // whatever earlier runs wrote there, so the same values give the same bytes.
+  const std::size_t columns = input.pristine_text.size();
+  if (out.text.size() <= columns) return out;
+  out.problem = "\"" + out.text + "\" needs " + std::to_string(out.text.size()) + " columns, the pristine text \"" +
+                std::string(input.pristine_text) + "\" has " + std::to_string(columns) +
+                ": with --keep-columns a value without a format stays within the pristine text's columns, since "
+                "the blanks before it may belong to another field; ";
+  std::string written;
+  const std::string format = format_within(out.value, columns, written);
+  out.problem += format.empty() ? "no format writes it in " + std::to_string(columns) + " columns"
+                                : "give a format, " + format + " writes " + written;
   return out;
 }
 
@@ -339,13 +401,20 @@ void FileResolver::resolve(std::size_t index, std::string& now_line) {
   if (input.op != ComputeOp::kSet && !input.pristine)
     return fail(row, now_line, *now,
                 "the base \"" + std::string(input.pristine_text) + "\" in " + pristine_label_ + " is not one number");
+  // A value written into half of `0,75` makes another number (`0,150`).
+  if (const std::optional<ByteSpan> pair = decimal_comma_pair(old_line, old_items, row.item))
+    return fail(row, now_line, *now,
+                "the base \"" + std::string(input.pristine_text) + "\" in " + pristine_label_ + " is part of \"" +
+                    std::string(text_of(old_line, *pair)) +
+                    "\", a number with a decimal comma as far as the line tells: write the file with a decimal "
+                    "point, or give this item a literal row");
   const std::optional<double> value = value_of(row, input);
   if (!value) return fail(row, now_line, *now, {});
   input.value = *value;
   std::string why;
   const std::optional<PrintfConversion> format = read_printf_conversion(computed.format, why);
   input.format = format ? &*format : nullptr;
-  const ComputedText out = fitted_text(input, now_line, *now);
+  const ComputedText out = fitted_text(input);
   if (!out.problem.empty()) return fail(row, now_line, *now, out.problem);
   check_later_rows(index, pristine, old_line, out.text, *now);
   if (!computed.problem.empty()) return fail(row, now_line, *now, {});

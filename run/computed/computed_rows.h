@@ -1,9 +1,10 @@
 // The check's first step for computed rows. A row with op mul or add, or
 // with a param, computes its text before any file is changed: from the
 // number its item holds in the pristine file (under --from the template's
-// file; in place the file's first .bak, or the file itself where it has none
-// yet, which then becomes that .bak), and from a value given by name. So the
-// same table run twice writes the same file: nothing compounds.
+// file; in place the file's pristine copy, or the file itself where it has
+// none yet, of which the run then makes that copy), and from a value given
+// by name. No run replaces the pristine copy, so whatever ran between, the
+// same table writes the same file: nothing compounds.
 #pragma once
 
 #include <string>

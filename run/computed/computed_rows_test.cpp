@@ -4,6 +4,7 @@
 // and changes nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,17 +86,80 @@ TEST_F(ComputedRunTest, ARelativeRowRunTwiceGivesTheSameFileAndRestoreGivesTheOr
   EXPECT_EQ(read_bytes("crop.par.bak"), kCrop);
   // The dry run names where the base came from.
   EXPECT_EQ(dry_lines(rows, {"dt=1.5"}),
-            (std::vector<std::string>{"crop.par:2:1: 9.5 -> 9.5 (base 8.0 from crop.par.bak, dt = 1.5)",
-                                      "crop.par:3:1: 1.17 -> 1.17 (base 1.30 from crop.par.bak)"}));
+            (std::vector<std::string>{"crop.par:2:1: 9.5 -> 9.5 (base 8.0 from crop.par.pristine, dt = 1.5)",
+                                      "crop.par:3:1: 1.17 -> 1.17 (base 1.30 from crop.par.pristine)"}));
   FileRun("plan.csv").restore();
   EXPECT_EQ(read_bytes("crop.par"), kCrop);
 }
 
-TEST_F(ComputedRunTest, AFirstRunTakesItsBaseFromTheFileWhichBecomesTheBackup) {
+TEST_F(ComputedRunTest, AFirstRunTakesItsBaseFromTheFileWhichBecomesThePristineCopyAndTheBackup) {
   EXPECT_EQ(dry_lines("crop.par,3,1,2,mul,,\n"),
             std::vector<std::string>{"crop.par:3:1: 1.30 -> 2.60 (base 1.30 from crop.par)"});
+  EXPECT_FALSE(std::filesystem::exists("crop.par.pristine"));  // a dry run changes nothing
   ASSERT_EQ(run("crop.par,3,1,2,mul,,\n"), std::vector<std::string>{});
   EXPECT_EQ(read_bytes("crop.par.bak"), kCrop);
+  EXPECT_EQ(read_bytes("crop.par.pristine"), kCrop);
+}
+
+// A calibration loop in place, with other runs on the same file between its
+// steps: a literal table with the default backup of each run, and a capture
+// applied to go back. Neither moves the base, so the loop never compounds.
+TEST_F(ComputedRunTest, LiteralRunsAndAppliedCapturesLeaveTheBaseAlone) {
+  const std::string computed = "crop.par,3,1,,mul,rue,\n";
+  const auto rue_line = [] {
+    const std::string bytes = read_bytes("crop.par");
+    const std::size_t at = bytes.find("RUE ");
+    return bytes.substr(at, bytes.find('\n', at) - at);
+  };
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  // A literal table on another line of the file replaces the .bak.
+  ASSERT_EQ(run("crop.par,2,1,9.0,,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par.bak"), "crop parameters\nTBASE 8.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");  // 1.053 when the base followed the .bak
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  // Another value, its capture applied as a table to go back, then the loop again.
+  request.capture_path = "capture.csv";
+  ASSERT_EQ(run(computed, {"rue=0.8"}), std::vector<std::string>{});
+  request.capture_path.clear();
+  EXPECT_EQ(rue_line(), "RUE 1.04");
+  write_bytes("plan.csv", read_bytes("capture.csv"));  // the capture as the change table
+  FileRun("plan.csv").go();
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  EXPECT_NE(read_bytes("crop.par.bak").find("RUE 1.04"), std::string::npos);
+  ASSERT_EQ(run(computed, {"rue=0.9"}), std::vector<std::string>{});
+  EXPECT_EQ(rue_line(), "RUE 1.17");
+  EXPECT_EQ(read_bytes("crop.par"), "crop parameters\nTBASE 9.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  EXPECT_EQ(read_bytes("crop.par.pristine"), kCrop);
+}
+
+// A .bak without a pristine copy may hold numbers a computed run wrote (an
+// earlier version kept the base there) or the numbers before a literal run:
+// no run can tell which, so the check asks, and changes nothing.
+TEST_F(ComputedRunTest, ABackupThatDiffersWithoutAPristineCopyFailsSayingHowToGoOn) {
+  write_bytes("crop.par", "crop parameters\nTBASE 8.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  write_bytes("crop.par.bak", kCrop);
+  const std::vector<std::string> problems = run("crop.par,3,1,0.9,mul,,\ncrop.par,5,1,5,add,,\n");
+  ASSERT_EQ(problems.size(), 2u);
+  for (const char* named : {"crop.par:3:1", "no crop.par.pristine", "crop.par.bak differs from crop.par",
+                            "\"cp -p crop.par crop.par.pristine\"", "\"cp -p crop.par.bak crop.par.pristine\""})
+    EXPECT_NE(problems[0].find(named), std::string::npos) << problems[0] << " lacks " << named;
+  EXPECT_NE(problems[1].find("crop.par:5:1: no base to start from: see line 3 item 1"), std::string::npos)
+      << problems[1];
+  EXPECT_EQ(read_bytes("crop.par.bak"), kCrop);
+  EXPECT_FALSE(std::filesystem::exists("crop.par.pristine"));
+  // Told which: the base is the copy, and a .bak equal to the file asks nothing.
+  write_bytes("crop.par.pristine", kCrop);
+  ASSERT_EQ(run("crop.par,3,1,0.9,mul,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par"), "crop parameters\nTBASE 8.0\nRUE 1.17\nK 1.0D+00 7\nCN 75\n");
+  write_bytes("other.par", "X 2.0\n");
+  write_bytes("other.par.bak", "X 2.0\n");
+  ASSERT_EQ(run("other.par,1,1,2,mul,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("other.par"), "X 4.0\n");
+  EXPECT_EQ(read_bytes("other.par.pristine"), "X 2.0\n");
 }
 
 TEST_F(ComputedRunTest, AnExponentGoesWithItsNumberAndTheLineKeepsItsItems) {
@@ -175,27 +239,115 @@ TEST_F(ComputedRunTest, ABaseThatIsNotOneNumberFailsNamingTheText) {
   EXPECT_EQ(read_bytes("crop.par"), "date 20.5 x\n");
 }
 
-TEST_F(ComputedRunTest, EachBackupIsRefusedForAComputedTableAndNamesUnusedValues) {
+// Two whole numbers joined by one comma are, as far as the bytes tell, a
+// decimal comma: a value written into either half would make another number
+// (0,75 x 2 as 0,150). Longer lists, decimals with a point and a comma with a
+// blank after it are lists, computed as before.
+TEST_F(ComputedRunTest, ADecimalCommaBaseFailsAndListsAreComputed) {
+  const struct {
+    const char* line;
+    int item;
+    const char* written;  // nullptr: the check fails naming the pair
+  } cases[] = {
+      {"x = 0,75", 2, nullptr},
+      {"x = 0,75", 1, nullptr},
+      {"x = -1,5 y", 1, nullptr},
+      {"v 1,65,125", 2, "v 1,130,125"},
+      {"v 1,65,125", 1, "v 2,65,125"},
+      {"v 1.5,2.5", 2, "v 1.5,5.0"},
+      {"v 1, 65", 2, "v 1, 130"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line + std::string(" item ") + std::to_string(c.item));
+    write_bytes("crop.par", std::string(c.line) + "\n");
+    // Each case is a first computed run of its own line.
+    std::filesystem::remove("crop.par.bak");
+    std::filesystem::remove("crop.par.pristine");
+    const std::vector<std::string> problems = run("crop.par,1," + std::to_string(c.item) + ",2,mul,,\n");
+    if (c.written) {
+      EXPECT_EQ(problems, std::vector<std::string>{});
+      EXPECT_EQ(read_bytes("crop.par"), std::string(c.written) + "\n");
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("crop.par:1:" + std::to_string(c.item)), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("a number with a decimal comma"), std::string::npos) << problems[0];
+    EXPECT_EQ(read_bytes("crop.par"), std::string(c.line) + "\n");
+  }
+}
+
+TEST_F(ComputedRunTest, EachBackupAskedForIsMadeWithoutCompoundingAndUnusedValuesAreNamed) {
   request.backup = BackupMode::kEachRun;
   request.backup_each_asked = true;
-  write_plan("plan.csv", "crop.par,3,1,2,mul,,\n");
-  FileRun refused("plan.csv");
-  configure(refused, {});
-  EXPECT_THROW(refused.go(), std::runtime_error);
-  EXPECT_EQ(read_bytes("crop.par"), kCrop);
+  ASSERT_EQ(run("crop.par,3,1,2,mul,,\n"), std::vector<std::string>{});
+  ASSERT_EQ(run("crop.par,3,1,2,mul,,\n"), std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par"), "crop parameters\nTBASE 8.0\nRUE 2.60\nK 1.0D+00 7\nCN 75\n");
+  EXPECT_EQ(read_bytes("crop.par.bak"), read_bytes("crop.par"));
   request.backup_each_asked = false;
   ASSERT_EQ(run("crop.par,3,1,,mul,rue,\n", {"rue=2", "ksat=3", "Alpha=1"}), std::vector<std::string>{});
   EXPECT_EQ(warnings.str(), "kelvane: warning: no row uses the value of ksat, Alpha (--value): a misspelt name?\n");
 }
 
-TEST_F(ComputedRunTest, KeepingColumnsDropsDecimalsButKeepsThePoint) {
-  write_bytes("crop.par", "A 125.0|\nB  1.25|\n");
+// An A10 name, then an F12.0 field: the blanks before the number may be the
+// name's, so a value without a format keeps to the pristine text's columns.
+TEST_F(ComputedRunTest, KeepingColumnsAValueWiderThanThePristineTextFailsNamingAFormatThatFits) {
+  const std::string smax = "SMAX        150.000000\nA 125.0|\nB  1.25|\n";
+  write_bytes("crop.par", smax);
   request.rewrite.keep_columns = true;
-  ASSERT_EQ(run("crop.par,1,1,10,mul,,\ncrop.par,2,1,10.5,mul,,\n"), std::vector<std::string>{});
-  EXPECT_EQ(read_bytes("crop.par"), "A 1250.|\nB 13.13|\n");
-  const std::vector<std::string> problems = run("crop.par,1,1,1000,mul,,\n");
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("\"125000.\" needs 7 columns"), std::string::npos) << problems[0];
+  const struct {
+    const char* rows;
+    std::vector<std::string> values;
+    std::vector<std::string> named;  // in the one problem
+  } refusals[] = {
+      {"crop.par,1,1,,,smax,\n", {"smax=199.380579286981"},
+       {"crop.par:1:1", "\"199.380579286981\" needs 16 columns, the pristine text \"150.000000\" has 10",
+        "%10.6f writes 199.380579"}},
+      {"crop.par,2,1,10,mul,,\n", {}, {"crop.par:2:1", "\"1250.0\" needs 6 columns", "%#5.0f writes 1250."}},
+      {"crop.par,3,1,10.5,mul,,\n", {}, {"crop.par:3:1", "\"13.125\" needs 6", "has 4", "%4.1f writes 13.1"}},
+      {"crop.par,2,1,1000,mul,,\n", {}, {"\"125000.0\" needs 8 columns", "no format writes it in 5 columns"}},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.rows);
+    const std::vector<std::string> problems = run(refusal.rows, refusal.values);
+    ASSERT_EQ(problems.size(), 1u);
+    for (const std::string& named : refusal.named)
+      EXPECT_NE(problems[0].find(named), std::string::npos) << problems[0] << " lacks " << named;
+    EXPECT_EQ(read_bytes("crop.par"), smax);
+  }
+  // With the format it fits; a narrower value gives its columns to the blanks before.
+  ASSERT_EQ(run("crop.par,1,1,,,smax,%10.6f\ncrop.par,3,1,2,mul,,\n", {"smax=199.380579286981"}),
+            std::vector<std::string>{});
+  EXPECT_EQ(read_bytes("crop.par"), "SMAX        199.380579\nA 125.0|\nB  2.50|\n");
+}
+
+// An optimiser's values in turn, some refused: each run's bytes are those of
+// a first run with its values, whatever ran before.
+TEST_F(ComputedRunTest, KeepingColumnsTheSameValuesGiveTheSameBytesWhateverRanBefore) {
+  const std::string pristine = "SMAX        150.000000\nB 1.25  |\n";
+  request.rewrite.keep_columns = true;
+  const std::string rows = "crop.par,1,1,,,smax,\ncrop.par,2,1,,mul,b,\n";
+  const auto bytes_of_first_run = [&](const std::vector<std::string>& values) {
+    testing::ScratchDir fresh;
+    InFolder inside(fresh.file(""));
+    write_bytes("crop.par", pristine);
+    EXPECT_EQ(run(rows, values), std::vector<std::string>{});
+    return read_bytes("crop.par");
+  };
+  write_bytes("crop.par", pristine);
+  const std::vector<std::vector<std::string>> loop = {
+      {"smax=5", "b=0.5"}, {"smax=199.380579286981", "b=1"}, {"smax=1234.5", "b=90"}, {"smax=199.38", "b=2"},
+      {"smax=5", "b=0.5"}, {"smax=5", "b=2"}};
+  for (const std::vector<std::string>& values : loop) {
+    SCOPED_TRACE(values[0] + " " + values[1]);
+    const std::string before = read_bytes("crop.par");
+    if (!run(rows, values).empty()) {
+      EXPECT_EQ(read_bytes("crop.par"), before);
+      continue;
+    }
+    const std::string got = read_bytes("crop.par");
+    EXPECT_EQ(got, bytes_of_first_run(values));
+  }
+  EXPECT_EQ(read_bytes("crop.par"), "SMAX          5.000000\nB 2.50  |\n");
 }
 
 TEST_F(ComputedRunTest, UnderFromTheTemplateIsTheBaseAndRunsPickTheirValues) {

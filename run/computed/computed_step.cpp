@@ -35,13 +35,6 @@ RunRequest ComputedRowsStep::table_request(Provider& provider, const std::string
 
 void ComputedRowsStep::resolve(std::vector<FileRows>& files, RunObserver& observer) {
   computed_ = has_computed_rows(files);
-  const bool in_place = request_.template_folder.empty();
-  if (computed_ && in_place && request_.backup_each_asked)
-    throw ComputedRowsError(
-        "--backup=each: the table has computed rows (op mul or add, or a param), which read their base from the "
-        "first .bak; a .bak made by each run would make them compound. Leave --backup out: such a table keeps the "
-        "first .bak",
-        "--backup");
   // A table without the columns is passed on as it is.
   if (has_computed_columns(files))
     resolve_computed_rows(files, {&values_, request_.template_folder, request_.rewrite.keep_columns, &files_});

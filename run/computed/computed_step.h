@@ -1,14 +1,13 @@
 // Computed rows as a step of the run session: the values the options name,
 // read once before the table; the rows worked out before the run folder is
 // entered and before the check, so that the base is the template's file
-// under --from, and the check, the manifest and every rewrite see the texts
-// the run writes; and the backup such a table keeps.
+// under --from (in place the pristine copy), and the check, the manifest and
+// every rewrite see the texts the run writes; and the backup such a table keeps.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "errors.h"
 #include "file_system.h"
 #include "parameter_values.h"
 #include "provider.h"
@@ -17,12 +16,6 @@
 #include "run_rows.h"
 
 namespace kelvane {
-
-// A run that computed rows cannot go with (--backup=each).
-class ComputedRowsError : public OptionError {
- public:
-  using OptionError::OptionError;
-};
 
 class ComputedRowsStep {
  public:
@@ -36,13 +29,15 @@ class ComputedRowsStep {
 
   // Works out the computed rows of `files` in place; a table without the
   // columns is left as it is. Tells `observer`, in one line, the names that
-  // no row uses. Throws ComputedRowsError for computed rows with
-  // --backup=each in place.
+  // no row uses.
   void resolve(std::vector<FileRows>& files, RunObserver& observer);
 
-  // A table with computed rows keeps the first .bak: their base.
+  // A table with computed rows keeps the first .bak unless --backup=each
+  // says otherwise, so that --restore gives the file as it was before them.
+  // (Their base is the pristine copy, which no run replaces.)
   BackupMode backup_mode(BackupMode asked) const {
-    return computed_ && asked == BackupMode::kEachRun ? BackupMode::kKeepFirst : asked;
+    return computed_ && asked == BackupMode::kEachRun && !request_.backup_each_asked ? BackupMode::kKeepFirst
+                                                                                     : asked;
   }
 
  private:

@@ -78,18 +78,10 @@ ComputedText compute_text(const ComputeInput& input) {
     result.text = fewest_digits(result.value);
     return result;
   }
-  const WrittenValue written = write_like(result.value, input.pristine->notation, input.max_decimals);
+  const WrittenValue written = write_like(result.value, input.pristine->notation);
   if (written.problem == WriteProblem::kNotWhole) result.problem = not_whole(input, result.value);
   result.text = written.text;
   return result;
-}
-
-int shown_decimals(std::string_view text) {
-  const std::size_t point = text.find('.');
-  if (point == std::string_view::npos) return 0;
-  std::size_t end = point + 1;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  return static_cast<int>(end - point - 1);
 }
 
 }  // namespace kelvane

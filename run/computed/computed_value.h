@@ -28,7 +28,6 @@ struct ComputeInput {
   std::string_view pristine_text;
   std::optional<WrittenNumber> pristine;
   const PrintfConversion* format = nullptr;
-  int max_decimals = INT_MAX;  // --keep-columns: drop decimals beyond these
 };
 
 struct ComputedText {
@@ -40,9 +39,5 @@ struct ComputedText {
 // The value and its text; `problem` says why there is none ("75 x 1.1 =
 // 82.5 is not whole: give a format, %.1f writes 82.5, %.0f writes 83").
 ComputedText compute_text(const ComputeInput& input);
-
-// The decimals a text computed without a format shows (of the mantissa,
-// where it has an exponent); what --keep-columns may drop.
-int shown_decimals(std::string_view text);
 
 }  // namespace kelvane

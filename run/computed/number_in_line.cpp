@@ -28,7 +28,29 @@ int exponent_gap(std::string_view line, const std::vector<ByteSpan>& items, std:
   return is_exponent_digits(text_of(line, next), gap == 2) ? static_cast<int>(gap) : 0;
 }
 
+bool comma_joined(std::string_view line, ByteSpan first, ByteSpan second) {
+  return second.begin == first.end + 1 && line[first.end] == ',';
+}
+
+// Digits, after a '-' only at the front of the pair.
+bool whole_digits(std::string_view text, bool sign_allowed) {
+  if (sign_allowed && !text.empty() && text.front() == '-') text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+std::optional<ByteSpan> decimal_comma_pair(std::string_view line, const std::vector<ByteSpan>& items, std::int64_t item) {
+  if (item < 1 || item > static_cast<std::int64_t>(items.size())) return std::nullopt;
+  std::size_t first = static_cast<std::size_t>(item - 1);
+  std::size_t last = first;
+  while (first > 0 && comma_joined(line, items[first - 1], items[first])) --first;
+  while (last + 1 < items.size() && comma_joined(line, items[last], items[last + 1])) ++last;
+  if (last != first + 1) return std::nullopt;
+  if (!whole_digits(text_of(line, items[first]), true) || !whole_digits(text_of(line, items[last]), false))
+    return std::nullopt;
+  return ByteSpan{items[first].begin, items[last].end};
+}
 
 std::vector<ByteSpan> items_of(std::string_view line) {
   std::vector<ByteSpan> items;

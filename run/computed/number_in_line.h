@@ -39,6 +39,12 @@ std::optional<NumberAt> number_at(std::string_view line, const std::vector<ByteS
 // 1.5E-03, the 5 of 1e5).
 bool is_exponent_item(std::string_view line, const std::vector<ByteSpan>& items, std::int64_t item);
 
+// Where item `item` is one of exactly two whole numbers joined by one comma
+// (`0,75`, `-1,5`), the pair: a number with a decimal comma, as far as the
+// bytes tell. Nothing for a longer list (`1,65,125`), decimals with a point
+// (`1.5,2.5`) or a comma with a blank after it.
+std::optional<ByteSpan> decimal_comma_pair(std::string_view line, const std::vector<ByteSpan>& items, std::int64_t item);
+
 // `line` with `span` replaced by `text`.
 std::string replaced(std::string_view line, ByteSpan span, std::string_view text);
 

@@ -104,8 +104,11 @@ std::string how_to_go_on(const std::filesystem::path& given) {
 std::string first_difference(const nlohmann::json& json, const std::filesystem::path& folder, FileSystem& files) {
   TemplateRecord record;
   try {
-    (void)json.at("table").at("rows_sha256").get<std::string>();
+    const std::string rows = json.at("table").at("rows_sha256").get<std::string>();
     record = template_from_json(json.at("template"));
+    // Every row names a file the build records: an empty list is an edited manifest.
+    if (json.at("files").empty() && rows != rows_digest({}))
+      return "the manifest lists no file, though the build applied rows";
     if (std::string difference = written_file_difference(files, json, folder); !difference.empty()) return difference;
   } catch (const nlohmann::json::exception&) {
     return std::string(kIncomplete);

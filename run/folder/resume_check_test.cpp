@@ -107,6 +107,13 @@ TEST(ResumeCheck, EachDifferenceIsNamedByResumeAndVerify) {
        "runs/7: the manifest is incomplete", nullptr},
       {"manifest empty", [](Built& b) { fs::resize_file(b.done / "kelvane-run.json", 0); },
        "runs/7: the manifest is incomplete", nullptr},
+      {"files emptied",
+       [](Built& b) {
+         nlohmann::json json = nlohmann::json::parse(read_bytes(b.done / "kelvane-run.json"));
+         json["files"] = nlohmann::json::array();
+         write_bytes(b.done / "kelvane-run.json", json.dump());
+       },
+       "runs/7: the manifest lists no file, though the build applied rows", nullptr},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);

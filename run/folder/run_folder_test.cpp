@@ -464,6 +464,41 @@ TEST(RunFolder, VerifyPassesRightAfterTheBuild) {
   EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
 }
 
+// Template entries that no row names, their names not UTF-8, are linked,
+// recorded as the bytes they are, and found again: --verify and the resume
+// see the folder whole. A changed linked file is counted apart from the
+// written files, which still match.
+TEST(RunFolder, LinkedNamesThatAreNotUtf8AreFoundAgain) {
+  Model dir;
+  InFolder in(dir.path().string());
+  write_bytes(dir.model / "w\xe9" "ather.dat", "w 1\n");
+  fs::create_directories(dir.model / "inp\xfcts");
+  write_bytes(dir.model / "inp\xfcts" / "r\xe4in.dat", "r 2\n");
+  write_change_table(dir.file("plan.sqlite"), {{"params/crop.par", 1, 2, "7"}});
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  {
+    InFolder run_folder((dir / "runs" / "1").string());
+    const VerifyResult result = verify_manifest(system_files(), "kelvane-run.json");
+    EXPECT_EQ(result.files, 1U);
+    EXPECT_EQ(result.matching_files, 1U);
+    EXPECT_GE(result.template_entries, 2U);
+    EXPECT_EQ(result.matching_template_entries, result.template_entries);
+    EXPECT_TRUE(result.mismatches.empty()) << mismatch_line(result.mismatches.at(0));
+  }
+  ::testing::internal::CaptureStdout();
+  FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "runs/1: already done\n");
+
+  write_bytes(dir.model / "w\xe9" "ather.dat", "w 2, changed\n");
+  InFolder run_folder((dir / "runs" / "1").string());
+  const VerifyResult result = verify_manifest(system_files(), "kelvane-run.json");
+  EXPECT_EQ(result.matching_files, 1U);
+  EXPECT_EQ(result.matching_template_entries, result.template_entries - 1);
+  ASSERT_EQ(result.mismatches.size(), 1U);
+  EXPECT_EQ(result.mismatches[0].fname, "w\xe9" "ather.dat");
+  EXPECT_EQ(result.mismatches[0].problem, "changed in the template since the folder was built");
+}
+
 // The run as the program makes it in a run folder: the rewrites and the
 // manifest written without a flush, the folder placed by one rename.
 void run_with_manifest_on_fake_disk(testing::FaultInjectingFiles& files) {

@@ -10,6 +10,7 @@
 #include "file_errors.h"
 #include "manifest.h"
 #include "manifest_json.h"
+#include "name_bytes.h"
 #include "posix_file.h"
 
 namespace kelvane {
@@ -41,11 +42,15 @@ bool leads_where(FileSystem& files, const std::filesystem::path& link, const std
 
 // Every regular file under the linked template folder `name`; links inside
 // the template are not followed into folders, so a loop there costs nothing.
+// A folder the user may not read is linked all the same and its content not
+// recorded: no row needs it (the build wrote nothing there), and a model run
+// by the same user cannot read what changes in it either.
 void stat_folder(FileSystem& files, const std::filesystem::path& template_folder, const std::filesystem::path& name,
                  std::vector<TemplateFileStat>& found) {
   std::vector<std::string> names;
-  if (const int error = files.list_folder(template_folder / name, names))
-    throw_file_error(error, template_folder / name, "cannot list template folder");
+  const int error = files.list_folder(template_folder / name, names);
+  if (error == EACCES || error == EPERM) return;
+  if (error) throw_file_error(error, template_folder / name, "cannot list template folder");
   for (const std::string& each : names) {
     struct stat status {};
     if (files.link_status(template_folder / name / each, status) != 0) continue;
@@ -103,19 +108,27 @@ TemplateRecord record_template(FileSystem& files, const std::filesystem::path& t
   return record;
 }
 
+// A template's names are any bytes: each that is not UTF-8 is kept as its
+// bytes beside the text JSON can hold, so that it is read back as the same name.
 nlohmann::json template_json(const TemplateRecord& record) {
   nlohmann::json files = nlohmann::json::array();
-  for (const TemplateFileStat& file : record.files)
-    files.push_back({{"inode", file.inode}, {"mtime_ns", file.mtime_ns}, {"name", file.name}, {"size", file.size}});
-  return {{"files", std::move(files)}, {"folder", record.folder}, {"links", record.links}};
+  for (const TemplateFileStat& file : record.files) {
+    nlohmann::json each = {{"inode", file.inode}, {"mtime_ns", file.mtime_ns}, {"size", file.size}};
+    put_name(each, "name", file.name);
+    files.push_back(std::move(each));
+  }
+  nlohmann::json json = {{"files", std::move(files)}};
+  put_name(json, "folder", record.folder);
+  put_names(json, "links", record.links);
+  return json;
 }
 
 TemplateRecord template_from_json(const nlohmann::json& json) {
   TemplateRecord record;
-  record.folder = json.at("folder").get<std::string>();
-  record.links = json.at("links").get<std::vector<std::string>>();
+  record.folder = name_at(json, "folder");
+  record.links = names_at(json, "links");
   for (const nlohmann::json& file : json.at("files"))
-    record.files.push_back({file.at("name").get<std::string>(), file.at("size").get<std::uint64_t>(),
+    record.files.push_back({name_at(file, "name"), file.at("size").get<std::uint64_t>(),
                             file.at("mtime_ns").get<std::int64_t>(), file.at("inode").get<std::uint64_t>()});
   return record;
 }
@@ -148,17 +161,18 @@ std::vector<TemplateDifference> template_differences(const TemplateRecord& recor
 
 namespace kelvane {
 
-std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& manifest,
-                                                       const std::filesystem::path& folder, FileSystem& files) {
+TemplateCheck check_run_folder_template(const nlohmann::json& manifest, const std::filesystem::path& folder,
+                                        FileSystem& files) {
   const auto found = manifest.find("template");
   if (found == manifest.end()) return {};
   TemplateRecord record;
   try {
     record = template_from_json(*found);
   } catch (const nlohmann::json::exception&) {
-    return {{std::string(kManifestFileName), "its template record is incomplete"}};
+    return {1, {{std::string(kManifestFileName), "its template record is incomplete"}}};
   }
-  return template_differences(record, folder.empty() ? std::filesystem::path(".") : folder, files);
+  return {record.links.size() + record.files.size(),
+          template_differences(record, folder.empty() ? std::filesystem::path(".") : folder, files)};
 }
 
 void add_template_record(FileSystem& files, const std::filesystem::path& manifest, const TemplateRecord& record) {

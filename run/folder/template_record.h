@@ -61,11 +61,18 @@ std::vector<TemplateDifference> template_differences(const TemplateRecord& recor
 
 namespace kelvane {
 
-// The template differences of the run folder `folder` (empty: the current
-// folder) whose manifest is `manifest`; none where it records no template.
-std::vector<TemplateDifference> run_folder_differences(const nlohmann::json& manifest,
-                                                       const std::filesystem::path& folder,
-                                                       FileSystem& files);
+// What the check of a run folder's template record compared: the links
+// and template files it lists (the record itself where it is incomplete),
+// and the ones that differ.
+struct TemplateCheck {
+  std::size_t compared = 0;
+  std::vector<TemplateDifference> differences;
+};
+
+// The check of the run folder `folder` (empty: the current folder) whose
+// manifest is `manifest`; nothing compared where it records no template.
+TemplateCheck check_run_folder_template(const nlohmann::json& manifest, const std::filesystem::path& folder,
+                                        FileSystem& files);
 
 // Adds `record` to the manifest at `manifest` (inside a run folder not yet in
 // place), under "template". Not flushed: the run folder is derived data, and

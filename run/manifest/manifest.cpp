@@ -49,12 +49,11 @@ Json file_json(const ManifestFile& file) {
   for (const RowRecord& row : file.record.rows) rows.push_back(row_json(row));
   Json json = {{"after_sha256", optional_text(file.after_sha256)},
                {"before_sha256", optional_text(file.before_sha256)},
-               {"fname", file.record.fname},
                {"outcome", file_outcome(file.record)},
                {"rows", std::move(rows)}};
   // The name as it reads ("fname", with U+FFFD for what is not UTF-8) and,
   // for --verify, as the bytes it is.
-  if (auto bytes = escaped_name_bytes(file.record.fname)) json["fname_bytes"] = std::move(*bytes);
+  put_name(json, "fname", file.record.fname);
   return json;
 }
 
@@ -67,14 +66,12 @@ std::string normal_name(const std::string& fname) {
 Json manifest_json(const Manifest& manifest) {
   Json files = Json::array();
   for (const ManifestFile& file : manifest.files) files.push_back(file_json(file));
-  return {{"arguments", manifest.arguments},
-          {"files", std::move(files)},
-          {"table",
-           {{"name", manifest.table.name},
-            {"path", manifest.table.path},
-            {"rows_sha256", manifest.table.rows_sha256},
-            {"run", optional_text(manifest.table.run_id)}}},
-          {"version", manifest.version}};
+  Json table = {{"rows_sha256", manifest.table.rows_sha256}, {"run", optional_text(manifest.table.run_id)}};
+  put_name(table, "name", manifest.table.name);
+  put_name(table, "path", manifest.table.path);
+  Json json = {{"files", std::move(files)}, {"table", std::move(table)}, {"version", manifest.version}};
+  put_names(json, "arguments", manifest.arguments);
+  return json;
 }
 
 }  // namespace

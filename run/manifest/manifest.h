@@ -65,7 +65,8 @@ std::string file_outcome(const FileRecord& file);
 
 // The manifest as JSON: keys sorted, one item per line, a line end at the end.
 // Bytes that are not UTF-8 (a name, an argument) are written as U+FFFD; a
-// file's name that is not UTF-8 is kept whole in "fname_bytes" as well.
+// name or argument that is not UTF-8 is kept whole beside it as well, its
+// bytes written out ("fname_bytes", "path_bytes", "arguments_bytes").
 std::string manifest_text(const Manifest& manifest);
 
 // Writes the manifest to `path` in one rename once it is complete and

@@ -155,6 +155,14 @@ TEST(ManifestTextTest, NamesAndArgumentsThatAreNotUtf8AreWrittenNotRefused) {
   // The bytes, for --verify to find the file by.
   EXPECT_EQ(json["files"][0]["fname_bytes"], "cr%F6p%25.par");
   EXPECT_FALSE(json["files"][1].contains("fname_bytes"));
+  // Every other name too: the arguments (each, where any is not UTF-8) and the table's file.
+  manifest.table.path = "pl\xe4n.sqlite";
+  const nlohmann::json all = nlohmann::json::parse(manifest_text(manifest));
+  EXPECT_EQ(all["arguments_bytes"].back(), "DB=pl%E4n.sqlite");
+  EXPECT_EQ(all["arguments_bytes"].size(), all["arguments"].size());
+  EXPECT_EQ(names_at(all, "arguments"), manifest.arguments);
+  EXPECT_EQ(name_at(all["table"], "path"), "pl\xe4n.sqlite");
+  EXPECT_FALSE(all["table"].contains("name_bytes"));
 }
 
 // Names of every kind come back as the bytes they were.
@@ -280,6 +288,9 @@ TEST(VerifyManifestTest, AManifestThatCannotBeReadIsAnErrorNamingIt) {
       {"no files", "{\"table\": {}}"},
       {"a file without its digest", "{\"files\": [{\"fname\": \"crop.par\"}]}"},
       {"a file that is a number", "{\"files\": [7]}"},
+      {"lists no file, though its run applied rows",
+       "{\"table\": {\"run\": null, \"rows_sha256\": \"0a1b\"}, \"files\": []}"},
+      {"lists no file", "{\"files\": []}"},
   };
   for (const auto& [name, text] : cases) {
     try {
@@ -290,6 +301,9 @@ TEST(VerifyManifestTest, AManifestThatCannotBeReadIsAnErrorNamingIt) {
     }
   }
   EXPECT_THROW(verify_manifest(system_files(), dir / "missing"), ManifestError);
+  // A run of no rows records no file: nothing to compare, and no error.
+  const std::string no_rows = "{\"table\": {\"run\": null, \"rows_sha256\": \"" + rows_digest({}) + "\"}, \"files\": []}";
+  EXPECT_EQ(verify_manifest(system_files(), dir.write("no rows", no_rows)).files, 0U);
 }
 
 TEST(VerifyManifestTest, AFileTheRunLeftNoneOfIsAMismatchOnceItIsThere) {

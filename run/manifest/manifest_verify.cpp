@@ -3,11 +3,13 @@
 // only regular files there.
 #include "manifest_verify.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
 
 #include "errors.h"
+#include "manifest.h"
 #include "manifest_error.h"
 #include "manifest_json.h"
 #include "parameter_path.h"
@@ -74,6 +76,10 @@ VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& man
   const ManifestSummary summary = read_manifest_summary(manifest, files);
   if (!summary.has_files) throw ManifestError(manifest, "lists no files");
   if (!summary.files_whole) throw ManifestError(manifest, "has a file without its fname and after_sha256");
+  // Every row names a file the run records: an empty list passes only for
+  // a run of no rows, else "0 of 0 files match" would pass an edited manifest.
+  if (summary.files.empty() && summary.rows_sha256 != rows_digest({}))
+    throw ManifestError(manifest, "lists no file, though its run applied rows (was it edited?)");
   std::filesystem::path folder;
   if (const int error = files.current_folder(folder))
     throw ManifestError(manifest, "cannot be checked: the working folder cannot be told: " +
@@ -82,11 +88,15 @@ VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& man
   for (const RecordedFile& file : summary.files) {
     ++result.files;
     std::string problem = problem_of(file, folder, stopped, files);
-    if (!problem.empty()) result.mismatches.push_back({file.fname, std::move(problem)});
+    if (problem.empty()) ++result.matching_files;
+    else result.mismatches.push_back({file.fname, std::move(problem)});
   }
   // A run folder's manifest records its links too: they are checked from
-  // the folder the manifest is in.
-  for (TemplateDifference& difference : run_folder_differences(read_manifest_json(manifest, files), manifest.parent_path(), files))
+  // the folder the manifest is in, and counted apart from the files.
+  TemplateCheck check = check_run_folder_template(read_manifest_json(manifest, files), manifest.parent_path(), files);
+  result.template_entries = check.compared;
+  result.matching_template_entries = check.compared - std::min(check.compared, check.differences.size());
+  for (TemplateDifference& difference : check.differences)
     result.mismatches.push_back({std::move(difference.name), std::move(difference.problem)});
   return result;
 }

@@ -16,10 +16,15 @@ struct VerifyMismatch {
   std::string problem;  // "changed since the run", "missing", ...
 };
 
-// What a check found: how many files the manifest lists, and the ones that
-// no longer match, in the manifest's order.
+// What a check found: how many files the manifest lists and how many of
+// them match, how many links and template files a run folder's record
+// lists and how many of them are as built, and what no longer matches:
+// the files in the manifest's order, then the template's entries.
 struct VerifyResult {
   std::size_t files = 0;
+  std::size_t matching_files = 0;
+  std::size_t template_entries = 0;
+  std::size_t matching_template_entries = 0;
   std::vector<VerifyMismatch> mismatches;
 };
 

@@ -43,11 +43,10 @@ int hex_value(char digit) {
   return -1;
 }
 
-}  // namespace
-
-std::optional<std::string> escaped_name_bytes(std::string_view name) {
+// Every byte that is not part of a UTF-8 character, and every "%", written
+// out; `utf8` false where some byte was not.
+std::string escaped_bytes(std::string_view name, bool& utf8) {
   std::string escaped;
-  bool utf8 = true;
   for (std::size_t at = 0; at < name.size();) {
     const std::size_t length = character_length(name, at);
     if (length == 0 || name[at] == '%') {
@@ -62,6 +61,14 @@ std::optional<std::string> escaped_name_bytes(std::string_view name) {
     escaped.append(name.substr(at, length));
     at += length;
   }
+  return escaped;
+}
+
+}  // namespace
+
+std::optional<std::string> escaped_name_bytes(std::string_view name) {
+  bool utf8 = true;
+  std::string escaped = escaped_bytes(name, utf8);
   if (utf8) return std::nullopt;
   return escaped;
 }
@@ -81,6 +88,43 @@ std::optional<std::string> name_from_escaped_bytes(std::string_view escaped) {
     at += 2;
   }
   return name;
+}
+
+void put_name(nlohmann::json& object, const std::string& key, const std::string& name) {
+  object[key] = name;
+  if (std::optional<std::string> bytes = escaped_name_bytes(name)) object[key + "_bytes"] = std::move(*bytes);
+}
+
+std::string name_at(const nlohmann::json& object, const std::string& key) {
+  const auto bytes = object.find(key + "_bytes");
+  if (bytes != object.end() && bytes->is_string())
+    if (std::optional<std::string> name = name_from_escaped_bytes(bytes->get_ref<const std::string&>())) return *name;
+  return object.at(key).get<std::string>();
+}
+
+void put_names(nlohmann::json& object, const std::string& key, const std::vector<std::string>& names) {
+  object[key] = names;
+  nlohmann::json escaped = nlohmann::json::array();
+  bool any = false;
+  for (const std::string& name : names) {
+    bool utf8 = true;
+    escaped.push_back(escaped_bytes(name, utf8));
+    any = any || !utf8;
+  }
+  if (any) object[key + "_bytes"] = std::move(escaped);
+}
+
+std::vector<std::string> names_at(const nlohmann::json& object, const std::string& key) {
+  std::vector<std::string> names = object.at(key).get<std::vector<std::string>>();
+  const auto bytes = object.find(key + "_bytes");
+  if (bytes == object.end() || !bytes->is_array() || bytes->size() != names.size()) return names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const nlohmann::json& each = (*bytes)[i];
+    if (!each.is_string()) return names;
+    if (std::optional<std::string> name = name_from_escaped_bytes(each.get_ref<const std::string&>()))
+      names[i] = std::move(*name);
+  }
+  return names;
 }
 
 }  // namespace kelvane
