@@ -29,8 +29,8 @@ std::string_view first_name_of(const KeyLine& line) {
 
 }  // namespace
 
-void NameBook::add_line(const KeyLine& line) {
-  if (line.first_name() != KeyLine::kNone) add(first_name_of(line));
+void NameBook::add_line(const KeyLine& line, bool boundary) {
+  if (!boundary && line.first_name() != KeyLine::kNone) add(first_name_of(line));
   for (const std::size_t equals : line.equals()) {
     const std::size_t begin = line.name_before(equals);
     if (begin == equals) continue;

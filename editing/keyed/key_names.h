@@ -16,8 +16,9 @@ namespace kelvane {
 
 class NameBook {
  public:
-  // Adds the names that `line` shows.
-  void add_line(const KeyLine& line);
+  // Adds the names that `line` shows; a section's header or end line shows
+  // no first name ("BEGIN", "END" and the section's name are no keys).
+  void add_line(const KeyLine& line, bool boundary);
   // The name closest to `key` by edit distance, ASCII case ignored (the
   // first of equals), or empty when the book holds none but the key itself.
   std::string closest(std::string_view key) const;

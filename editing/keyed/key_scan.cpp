@@ -151,6 +151,7 @@ struct KeyScan::State {
   SectionKind open_kind = SectionKind::kWholeFile;  // a group or block awaiting its end
   std::string open_norm;
   bool close_after = false;
+  bool boundary = false;  // the line opens or closes a section
   std::size_t line_scope = kOutside;  // the wanted section the line is in
   int serial = -1;                    // which section, of all the file's, the line is in
   std::vector<long> serial_last_line;
@@ -208,12 +209,14 @@ void KeyScan::State::place_line() {
     line_scope = kOutside;
     serial = -1;
   }
+  boundary = true;
   const bool in_group = open_kind == SectionKind::kAmpersandGroup || open_kind == SectionKind::kDollarGroup;
   if ((in_group && ends_group(line, 0)) || (open_kind == SectionKind::kBlock && ends_block(line, open_norm))) {
     close_after = true;
     return;
   }
   const std::optional<SectionHeader> header = read_section_header(line);
+  boundary = header.has_value();
   if (!header) return;
   begin_section(*header);
   const bool group = header->kind == SectionKind::kAmpersandGroup || header->kind == SectionKind::kDollarGroup;
@@ -337,8 +340,8 @@ void KeyScan::State::on_array(std::size_t key, std::size_t index_begin, std::siz
 }
 
 void KeyScan::State::note_names() {
-  if (wanted[kWholeFile].used) wanted[kWholeFile].names.add_line(line);
-  if (line_scope != kOutside && line_scope != kWholeFile) wanted[line_scope].names.add_line(line);
+  if (wanted[kWholeFile].used) wanted[kWholeFile].names.add_line(line, boundary);
+  if (line_scope != kOutside && line_scope != kWholeFile) wanted[line_scope].names.add_line(line, boundary);
 }
 
 std::optional<KeyedProblem> KeyScan::State::section_problem(std::size_t i) const {

@@ -83,8 +83,9 @@ std::optional<SectionHeader> read_section_header(const KeyLine& line) {
 
 bool ends_group(const KeyLine& line, std::size_t from) {
   const std::size_t first = line.first_text();
+  // "&end", "$end", and the older dialects' "&" or "$" alone.
   if (from == 0 && first != KeyLine::kNone && (line.text()[first] == '&' || line.text()[first] == '$') &&
-      word_at(line, first + 1, "end"))
+      (word_at(line, first + 1, "end") || line.skip_blanks(first + 1) == line.comment()))
     return true;
   for (std::size_t pos = from; pos < line.comment(); ++pos)
     if (line.text()[pos] == '/' && !line.hidden(pos)) return true;

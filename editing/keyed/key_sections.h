@@ -31,7 +31,7 @@ struct SectionHeader {
 std::optional<SectionHeader> read_section_header(const KeyLine& line);
 
 // Whether `line` ends a namelist group: it starts with "/", "&end" or
-// "$end", or holds a visible "/" from `from` on.
+// "$end", is "&" or "$" alone, or holds a visible "/" from `from` on.
 bool ends_group(const KeyLine& line, std::size_t from);
 
 // Whether `line` ends the block whose name is `norm`: "END" and the name, or
