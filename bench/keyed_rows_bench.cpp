@@ -129,6 +129,7 @@ void compare(const std::string& database, const std::string& bytes, int pairs, c
 void time_the_scan(const std::string& bytes, int pairs) {
   fresh_file(bytes);
   std::vector<KeyedAddress> addresses;
+  addresses.reserve(kKeys);
   for (int key = 0; key < kKeys; ++key) addresses.push_back({key_name(key), "", 0, 2});
   const auto read = [&](bool scanned) {
     KeyScan scan(addresses);

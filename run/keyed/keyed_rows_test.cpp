@@ -86,6 +86,13 @@ const KindCase kKinds[] = {
     {"value before its name", "basins.bsn", "Basin data\n0.336000    | ESCO : Soil evaporation compensation factor\n",
      "0,-1,0.5,,esco,", "basins.bsn:2:1 (esco): 0.336000 -> 0.5",
      "Basin data\n0.5    | ESCO : Soil evaporation compensation factor\n"},
+    {"ROMS ==, digits in the key", "ocean.in",
+     "! ROMS\n      TNU2 == 0.0d0  0.0d0  ! m2/s\n      RDRG2 == 3.0d-03   ! nondimensional\n", "0,1,5.0,,RDRG2,",
+     "ocean.in:3:2 (RDRG2): 3.0 -> 5.0",
+     "! ROMS\n      TNU2 == 0.0d0  0.0d0  ! m2/s\n      RDRG2 == 5.0d-03   ! nondimensional\n"},
+    {"Key=Value with blanks in the key", "plan.p01", "Plan Title=Plan 01\nStd Step Tol= 0.1\nProgram Version=6.30\n",
+     "0,1,0.02,,Std Step Tol,", "plan.p01:2:1 (Std Step Tol): 0.1 -> 0.02",
+     "Plan Title=Plan 01\nStd Step Tol= 0.02\nProgram Version=6.30\n"},
     {"INI section", "net.inp", "[OPTIONS]\nUnits=CMS\n[TIMES]\nDuration=12\n[REPORT]\nDuration=3\n",
      "0,1,6,,Duration,REPORT", "net.inp:6:1 ([REPORT] Duration): 3 -> 6",
      "[OPTIONS]\nUnits=CMS\n[TIMES]\nDuration=12\n[REPORT]\nDuration=6\n"},
@@ -106,6 +113,37 @@ TEST_F(KeyedRunTest, EachKindOfFileResolvesItsKeyAndKeepsEveryOtherByte) {
     EXPECT_EQ(read_bytes(kind.fname), kind.written);
     EXPECT_EQ(read_bytes(std::string(kind.fname) + ".bak"), kind.bytes);
   }
+}
+
+// With --keep-columns and expect, a keyed row writes the bytes of the
+// ordinary row it resolves to, and fails on its expect as that row would.
+TEST_F(KeyedRunTest, KeepColumnsAndExpectTreatAKeyedRowAsItsOrdinaryRow) {
+  const std::string bytes = "SMAX      5.000000  | max\nTBASE     8.0       | base\n";
+  request.rewrite.keep_columns = true;
+  const auto applied = [&](const std::string& rows) {
+    write_bytes("cols.par", bytes);
+    write_bytes("plan.csv", "fname,line,item,cntnt,expect,key\n" + rows);
+    FileRun file_run("plan.csv");
+    configure(file_run);
+    file_run.go();
+    return read_bytes("cols.par");
+  };
+  const std::string by_key = applied("cols.par,,1,12.125,5.000000,smax\ncols.par,,1,10,8.0,TBASE\n");
+  EXPECT_EQ(by_key, applied("cols.par,1,1,12.125,5.000000,\ncols.par,2,1,10,8.0,\n"));
+  EXPECT_NE(by_key, bytes);
+  write_bytes("cols.par", bytes);
+  write_bytes("plan.csv", "fname,line,item,cntnt,expect,key\ncols.par,,1,10,8.5,TBASE\n");
+  FileRun refused("plan.csv");
+  configure(refused);
+  try {
+    refused.go();
+    ADD_FAILURE() << "the run went through";
+  } catch (const PlanCheckError& error) {
+    ASSERT_EQ(error.problems().size(), 1u);
+    EXPECT_EQ(error.problems()[0].rfind("cols.par:2:1 (TBASE): expected \"8.5\", found \"8.0\"", 0), 0u)
+        << error.problems()[0];
+  }
+  EXPECT_EQ(read_bytes("cols.par"), bytes);
 }
 
 TEST_F(KeyedRunTest, AKeyThatDoesNotResolveIsListedWithItsFileAndNothingChanges) {
@@ -197,7 +235,7 @@ TEST_F(KeyedRunTest, TheCaptureKeepsTheKeySoItAppliesAgainAfterLinesMove) {
 TEST_F(KeyedRunTest, AKeyedAndAnOrdinaryRowOnOneItemAreDuplicatesTheLastOfWhichApplies) {
   EXPECT_EQ(run("crop.par,2,1,7.0,,,\ncrop.par,0,1,9.5,,tbase,\n"), std::vector<std::string>{});
   EXPECT_EQ(read_bytes("crop.par"), "crop parameters\nTBASE 9.5\nRUE 1.30\nK 1.0D+00 7\nCN 75\n");
-  EXPECT_NE(warnings.str().find("crop.par line 2 item 1: 2 rows with different texts (\"7.0\", \"9.5\")"),
+  EXPECT_NE(warnings.str().find("crop.par line 2 item 1 (tbase): 2 rows with different texts (\"7.0\", \"9.5\")"),
             std::string::npos)
       << warnings.str();
   EXPECT_EQ(run("crop.par,0,1,9.0,,TBASE,\ncrop.par,2,1,7.5,,,\n"), std::vector<std::string>{});

@@ -85,7 +85,8 @@ std::vector<std::string> capture_gap_warnings(const RunRecord& record) {
     for (const RowRecord& row : file.rows)
       if (captured(row) && !row.capture_gap.empty())
         warnings.push_back("warning: --capture cannot give back " + escape_control_bytes(file.fname) +
-                           " line " + std::to_string(row.line) + " item " + std::to_string(row.item) + ": " +
+                           " line " + std::to_string(row.line) + " item " + std::to_string(row.item) +
+                           (row.keyed ? " (" + escape_control_bytes(row.keyed->shown) + ")" : "") + ": " +
                            row.capture_gap);
   return warnings;
 }
