@@ -10,6 +10,8 @@
 # against a changed library, as the LGPL asks of libcsv, libacl, libattr and
 # Nettle; packaging/copyright says so). -DKELVANE_STATIC_LIBRARIES=OFF links
 # them as shared libraries, for a distribution that wants one copy of each.
+# zlib and Expat stay shared either way: Debian tracks every copy of those
+# two for their security fixes, and lintian refuses a package that holds one.
 #
 # libmdb is never linked: database/access loads it when the first Access
 # file is opened (access/mdb_library.cpp), so a run on any other table
@@ -18,10 +20,11 @@ option(KELVANE_STATIC_LIBRARIES
        "Link SQLite, libcsv, minizip, zlib, Expat, Nettle, libacl and libattr statically" ON)
 
 # An imported target `target` for the library `name` (libNAME.a, or the
-# shared libNAME), whose header `header` gives its include folder.
+# shared libNAME, always with SHARED), whose header `header` gives its
+# include folder; LINK names what it needs in turn.
 function(kelvane_library target name header)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "LINK")
-  if(KELVANE_STATIC_LIBRARIES)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "SHARED" "" "LINK")
+  if(KELVANE_STATIC_LIBRARIES AND NOT arg_SHARED)
     find_library(KELVANE_STATIC_${name} NAMES lib${name}.a REQUIRED)
     set(location ${KELVANE_STATIC_${name}})
   else()
@@ -37,10 +40,10 @@ function(kelvane_library target name header)
 endfunction()
 
 find_package(Threads REQUIRED)
-kelvane_library(kelvane::zlib z zlib.h)
+kelvane_library(kelvane::zlib z zlib.h SHARED)
 kelvane_library(kelvane::csv csv csv.h)
 kelvane_library(kelvane::minizip minizip minizip/unzip.h LINK kelvane::zlib)
-kelvane_library(kelvane::expat expat expat.h LINK m)
+kelvane_library(kelvane::expat expat expat.h SHARED)
 kelvane_library(kelvane::nettle nettle nettle/sha2.h)
 kelvane_library(kelvane::attr attr attr/libattr.h)
 kelvane_library(kelvane::acl acl sys/acl.h)

@@ -4,6 +4,7 @@
 // library it is installed as, so the user's libmdb (LGPL) stays replaceable.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "mdb_include.h"
@@ -30,9 +31,26 @@ struct MdbLibrary {
   decltype(&::mdb_get_double) get_double;
 };
 
-// libmdb, loaded on the first call and kept to the end of the process.
-// Throws DatabaseError naming `database` (as messages show it) and the
-// library where it cannot be loaded or lacks a function.
+// A shared libmdb, loaded and kept open: `soname` as the dynamic linker
+// finds it. Throws DatabaseError naming `database` (as messages show it) and
+// the library where it cannot be loaded or lacks a function.
+class LoadedMdbLibrary {
+ public:
+  LoadedMdbLibrary(const std::string& soname, const std::string& database);
+
+  const MdbLibrary& functions() const { return functions_; }
+
+ private:
+  struct Closer {
+    void operator()(void* handle) const;
+  };
+  std::unique_ptr<void, Closer> handle_;
+  MdbLibrary functions_{};
+};
+
+// The libmdb the build was made against, loaded on the first call (which
+// throws as above, and the next call tries again) and kept to the end of
+// the process.
 const MdbLibrary& mdb_library(const std::string& database);
 
 // The same, once a file is open: libmdb is loaded by then.
