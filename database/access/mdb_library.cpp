@@ -21,7 +21,7 @@ namespace {
 template <typename Function>
 void bind(void* handle, const char* name, Function& function, std::string& missing) {
   // dlsym's one way to give a function: POSIX makes the cast well defined.
-  function = reinterpret_cast<Function>(::dlsym(handle, name));  // NOLINT(*-reinterpret-cast)
+  function = reinterpret_cast<Function>(::dlsym(handle, name));
   if (function == nullptr && missing.empty()) missing = std::string("it has no function ") + name;
 }
 
