@@ -139,6 +139,9 @@ class FileSystem {
   // The path with every link followed, absolute and without "." or ".."
   // (realpath(3)); the path must lead somewhere.
   [[nodiscard]] virtual int resolve(const std::filesystem::path& path, std::filesystem::path& out) = 0;
+  // readlink(2): what the link `path` holds, as written; EINVAL where the
+  // path is no link.
+  [[nodiscard]] virtual int read_link(const std::filesystem::path& path, std::filesystem::path& out) = 0;
   // The folder that relative paths start from, and changing it.
   [[nodiscard]] virtual int current_folder(std::filesystem::path& out) = 0;
   [[nodiscard]] virtual int change_folder(const std::filesystem::path& folder) = 0;

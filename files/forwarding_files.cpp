@@ -91,6 +91,10 @@ int ForwardingFiles::resolve(const std::filesystem::path& path, std::filesystem:
   return files_.resolve(path, out);
 }
 
+int ForwardingFiles::read_link(const std::filesystem::path& path, std::filesystem::path& out) {
+  return files_.read_link(path, out);
+}
+
 int ForwardingFiles::current_folder(std::filesystem::path& out) {
   return files_.current_folder(out);
 }

@@ -40,6 +40,7 @@ class ForwardingFiles : public FileSystem {
   int access(const std::filesystem::path& path, int rights) override;
   int name_limits(const std::filesystem::path& folder, NameLimits& out) override;
   int resolve(const std::filesystem::path& path, std::filesystem::path& out) override;
+  int read_link(const std::filesystem::path& path, std::filesystem::path& out) override;
   int current_folder(std::filesystem::path& out) override;
   int change_folder(const std::filesystem::path& folder) override;
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;

@@ -6,6 +6,7 @@
 #include <attr/error_context.h>
 #include <attr/libattr.h>
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "file_errors.h"
 #include "file_system.h"
@@ -336,6 +338,14 @@ class SystemFiles : public FileSystem {
     const MallocText resolved(::realpath(path.c_str(), nullptr));
     if (!resolved) return errno;
     out = resolved.get();
+    return 0;
+  }
+  int read_link(const std::filesystem::path& path, std::filesystem::path& out) override {
+    std::vector<char> target(PATH_MAX);
+    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+    if (size < 0) return errno;
+    if (static_cast<std::size_t>(size) == target.size()) return ENAMETOOLONG;
+    out = std::string(target.data(), static_cast<std::size_t>(size));
     return 0;
   }
   int current_folder(std::filesystem::path& out) override {

@@ -154,5 +154,27 @@ TEST(RunSessionOnTheFake, ARunFolderIsBuiltPlacedAndFoundDoneOnTheFake) {
   fake.expect_real_disk_untouched();
 }
 
+// A template folder that no row needs is linked without being read: one the
+// user may not read, beside the named files or inside a linked folder,
+// builds as the others do, and the run folder is found done after. On the
+// fake, whose rights are the owner's: root reads any folder on a real disk.
+TEST(RunSessionOnTheFake, AnUnreadableTemplateFolderNoRowNeedsIsLinked) {
+  FakeDiskRun fake;
+  fake.disk.add_folder(kRoot / "model" / "private", 0);
+  fake.disk.put_file(kRoot / "model" / "inputs" / "big.dat", "x");
+  fake.disk.add_folder(kRoot / "model" / "inputs" / "locked", 0300);
+  RunRequest request;
+  request.template_folder = "../model";
+  request.run_folder = "../runs/1";
+  fake.session(request).run();
+  const fs::path done = kRoot / "runs" / "1";
+  EXPECT_EQ(fake.bytes(done / "crop.par"), "a 1 9\r\n");
+  EXPECT_EQ(fake.disk.tree_of(done).at("private"), "link " + (kRoot / "model" / "private").string());
+  EXPECT_EQ(fake.disk.tree_of(done).at("inputs"), "link " + (kRoot / "model" / "inputs").string());
+  fake.session(request).run();
+  EXPECT_EQ(fake.standard_output.str(), "../runs/1: already done\n");
+  fake.expect_real_disk_untouched();
+}
+
 }  // namespace
 }  // namespace kelvane
