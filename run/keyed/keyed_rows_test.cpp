@@ -13,6 +13,7 @@
 #include "plan_check_error.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
+#include "testing/xls_maker.h"
 
 namespace kelvane {
 namespace {
@@ -189,6 +190,23 @@ TEST_F(KeyedRunTest, ADatabaseTableGivesKeyAndSectionInAnyCaseAndFailsABadLineBy
                                              "crop.par:2:1 (TBASE): 8.0 -> 9.5", "crop.par:4:1: 1.0 -> 2.0",
                                              "crop.par:5:1: 75 -> 80"}));
   EXPECT_EQ(read_bytes("crop.par"), kCrop);
+}
+
+// A spreadsheet's key and section columns, an empty line cell the key's line.
+TEST_F(KeyedRunTest, ASpreadsheetGivesKeyAndSection) {
+  write_bytes("net.inp", "[TIMES]\nDuration 12\n[REPORT]\nDuration 3\n");
+  testing::XlsBook book;
+  testing::XlsSheet& sheet = book.sheet("plan");
+  sheet.text(0, 0, "fname").text(0, 1, "line").text(0, 2, "item").text(0, 3, "cntnt").text(0, 4, "Key");
+  sheet.text(0, 5, "section").text(1, 0, "net.inp").numbers(1, 2, {1}).text(1, 3, "6").text(1, 4, "duration");
+  sheet.text(1, 5, "report");
+  write_bytes("plan.xls", testing::compound_file(book.stream()));
+  FileRun file_run("plan.xls");
+  configure(file_run);
+  file_run.go();
+  EXPECT_EQ(read_bytes("net.inp"), "[TIMES]\nDuration 12\n[REPORT]\nDuration 6\n");
+  ASSERT_EQ(file_run.record.size(), 1u);
+  EXPECT_EQ(plan_line(file_run.record[0], file_run.record[0].rows.at(0)), "net.inp:4:1 ([report] duration): 3 -> 6");
 }
 
 TEST_F(KeyedRunTest, AComputedKeyedRowReadsTheNumberItsKeyNamesWithItsExponent) {
