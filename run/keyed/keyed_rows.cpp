@@ -161,8 +161,10 @@ void scan_source(FileRows& file, const std::filesystem::path& path, const std::v
   const std::string what = "parameter file";
   try {
     LineReader in(open_for_reading(files, path, what), path, what);
+    std::string line;  // its memory kept from line to line
     while (!in.at_end()) {
-      const std::string line = in.read_line();
+      line.clear();
+      for (std::string_view piece; in.read_line_piece(piece);) line.append(piece);
       scan.take_line(line);
       if (forms.wanted()) forms.take_line(line);
     }
