@@ -211,6 +211,30 @@ TEST(ObserveRun, ReadsThroughLinksAndTakesTheRunsRows) {
   EXPECT_TRUE(std::filesystem::is_symlink("heads.lst"));
 }
 
+TEST(ObserveRun, KeyedObservationsFindTheirKeysFirst) {
+  testing::ScratchDir dir;
+  const InFolder in_folder(dir.file(""));
+  dir.write("run.nml", "&time_control\n run_days = 3,\n dt = 1.5D-03 /\n[BUDGET]\nStorage  *****  12.5  mm\n");
+  dir.write("flow.csv", kFlows);
+  dir.write("obs.csv",
+            "name,fname,line,item,key,section\n"
+            "dt,run.nml,,1,dt,time_control\n"
+            "q2,flow.csv,3,2,,\n"
+            // The key counts numbers; the overflow before it still counts as an item here.
+            "storage,run.nml,0,1,Storage,BUDGET\n");
+  Observing run;
+  run.request.path = "-";
+  run.go();
+  EXPECT_EQ(run.out.str(),
+            "name,value,fname,line,item\r\n"
+            "dt,1.5D-03,run.nml,3,1\r\n"
+            "q2,0.004405685149,flow.csv,3,2\r\n"
+            "storage,12.5,run.nml,5,2\r\n");
+  dir.write("obs.csv", "name,fname,line,item,key\nwrong,run.nml,,1,dtt\n");
+  testing::expect_throws_naming<ObservationError>(
+      [&] { run.go(); }, {"observation \"wrong\" (run.nml key \"dtt\"): no key \"dtt\" (did you mean \"dt\"?)"});
+}
+
 TEST(ObserveRun, FormUntoldByTheName) {
   testing::ScratchDir dir;
   const InFolder in_folder(dir.file(""));

@@ -137,6 +137,16 @@ ObservedValue observed_value(std::string_view line, std::int64_t item) {
   return ObservedNumber{std::string(whole), span};
 }
 
+std::int64_t observed_item_of_rule_item(std::string_view line, std::int64_t item) {
+  const std::vector<ByteSpan> rule_items = items_of(line);
+  if (item < 1 || item > static_cast<std::int64_t>(rule_items.size())) return item;
+  const ByteSpan wanted = rule_items[static_cast<std::size_t>(item - 1)];
+  const std::vector<ByteSpan> items = observed_items_of(line);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (overlaps(items[i], wanted)) return static_cast<std::int64_t>(i) + 1;
+  return item;
+}
+
 std::string with_e_exponent(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -39,6 +39,11 @@ using ObservedValue = std::variant<ObservedNumber, ObservedProblem>;
 // Item `item` (from 1) of `line` read as one number.
 ObservedValue observed_value(std::string_view line, std::int64_t item);
 
+// The item of observed_items_of that item `item` of the item rule (as a
+// key resolves to) stands in: later by the overflows and words before it.
+// Out of range, `item` as it is.
+std::int64_t observed_item_of_rule_item(std::string_view line, std::int64_t item);
+
 // `text` with the exponent letter D or d written E or e, as a reader of C
 // numbers takes it.
 std::string with_e_exponent(std::string_view text);

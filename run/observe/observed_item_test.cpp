@@ -70,6 +70,13 @@ TEST(ObservedItem, ReadsOneNumberOrSaysWhyNot) {
   }
 }
 
+TEST(ObservedItem, ItemRuleItemsCountedWithTheOverflowsBefore) {
+  EXPECT_EQ(observed_item_of_rule_item("Flow ***** 1.5 2.5", 2), 3);
+  EXPECT_EQ(observed_item_of_rule_item("Flow NaN -Inf 2.5", 2), 3);
+  EXPECT_EQ(observed_item_of_rule_item("Flow 1.5 2.5", 2), 2);
+  EXPECT_EQ(observed_item_of_rule_item("Flow 1.5", 4), 4);
+}
+
 TEST(ObservedItem, DExponentsWrittenAsE) {
   EXPECT_EQ(with_e_exponent("1.0D+00"), "1.0E+00");
   EXPECT_EQ(with_e_exponent("-2.5d-3"), "-2.5e-3");
