@@ -38,6 +38,7 @@ Child run(std::vector<std::string> args, const std::string& folder) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
@@ -97,7 +98,7 @@ Figures pairs_of(const std::string& kelvane, const std::string& folder, const st
     figures.ratios.push_back(observed.seconds / read.seconds);
     figures.peak_kib = std::max(figures.peak_kib, observed.max_rss_kib);
     std::printf("  pair %d: cat %.3f s, --observe %.3f s, ratio %.2f, peak %.1f MiB\n", i + 1, read.seconds,
-                observed.seconds, observed.seconds / read.seconds, observed.max_rss_kib / 1024.0);
+                observed.seconds, observed.seconds / read.seconds, static_cast<double>(observed.max_rss_kib) / 1024.0);
   }
   return figures;
 }
@@ -111,12 +112,16 @@ int main(int argc, char** argv) {
   }
   const std::string kelvane = argv[1];
   const std::string folder = argv[2];
-  std::vector<std::string> rest(argv + 3, argv + argc);
+  std::vector<std::string> sizes;
   int pairs = 5;
-  for (std::size_t i = 0; i + 1 < rest.size(); ++i)
-    if (rest[i] == "--pairs") pairs = std::atoi(rest[i + 1].c_str()), rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i) + 2);
-  const long mib = rest.size() > 0 ? std::atol(rest[0].c_str()) : 1024;
-  const long observations = rest.size() > 1 ? std::atol(rest[1].c_str()) : 100000;
+  for (int i = 3; i < argc; ++i) {
+    if (std::string(argv[i]) == "--pairs" && i + 1 < argc)
+      pairs = std::atoi(argv[++i]);
+    else
+      sizes.emplace_back(argv[i]);
+  }
+  const long mib = !sizes.empty() ? std::atol(sizes[0].c_str()) : 1024;
+  const long observations = sizes.size() > 1 ? std::atol(sizes[1].c_str()) : 100000;
   const long lines = write_output(folder + "/big.out", mib);
   write_table(folder + "/obs.csv", lines, observations);
   write_table(folder + "/last.csv", lines, 1);
@@ -125,7 +130,8 @@ int main(int argc, char** argv) {
   std::printf("the walk alone, one observation on the last line:\n");
   const Figures walk = pairs_of(kelvane, folder, "last.csv", pairs);
   std::printf("median ratio %.2f (goal 1.5), peak %.1f MiB (goal under 64)\n", median(all.ratios),
-              all.peak_kib / 1024.0);
-  std::printf("the walk alone: median ratio %.2f, peak %.1f MiB\n", median(walk.ratios), walk.peak_kib / 1024.0);
+              static_cast<double>(all.peak_kib) / 1024.0);
+  std::printf("the walk alone: median ratio %.2f, peak %.1f MiB\n", median(walk.ratios),
+              static_cast<double>(walk.peak_kib) / 1024.0);
   return 0;
 }

@@ -74,8 +74,7 @@ std::optional<std::string> windowless_refusal(const CommandLine& line) {
   if (line.run_folder && (request.dry_run || request.restore))
     return "--from builds a new run folder: it does not go with --dry-run or --restore";
   if (!line.auto_run) return "nothing to run without a window: add GO (see kelvane --help)";
-  if (const auto refusal = observe_refusal(request)) return refusal;
-  return std::nullopt;
+  return observe_refusal(request);
 }
 
 WindowlessRequest read_windowless_request(const CommandLine& line, FileSystem& files) {

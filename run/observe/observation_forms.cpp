@@ -93,15 +93,16 @@ std::string observation_instructions(const std::vector<Observation>& observation
     return text;
   }
   const char separator = separator_of(format);
-  // The header's line, then each row: its leading fields are found at its
-  // start, and the value ends at the comma after it; a tab is a blank,
-  // where a read ends anyway.
+  // The header's line, then each row: its leading fields are found at its start.
   std::string text = "pif " + marker + "\nl1\n";
   for (const Observation& observation : observations) {
     std::string leading = leading_fields(observation, run_id, separator);
     if (separator == '\t') leading.pop_back();
-    text += "l1 " + marker + leading + marker + " !" + observation.name + "!";
-    text += separator == ',' ? " " + marker + "," + marker + "\n" : "\n";
+    text.append("l1 ").append(marker).append(leading).append(marker);
+    text.append(" !").append(observation.name).append("!");
+    // The value ends at the comma after it; in a .tsv file at the tab, a blank.
+    if (separator == ',') text.append(" ").append(marker).append(",").append(marker);
+    text += '\n';
   }
   return text;
 }

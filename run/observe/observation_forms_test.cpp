@@ -69,7 +69,7 @@ class PestReader {
       const std::string& item = items[i];
       if (item[0] == 'l') {
         line_ += std::stoi(item.substr(1));
-        cursor_ = -1;
+        next_ = 0;
       } else if (is_marker(item)) {
         find_marker(inner(item), i == 0);
       } else if (item == "w") {
@@ -90,39 +90,39 @@ class PestReader {
 
   void find_marker(const std::string& text, bool primary) {
     for (;;) {
-      const std::size_t at = current().find(text, static_cast<std::size_t>(cursor_ + 1));
+      const std::size_t at = current().find(text, next_);
       if (at != std::string::npos) {
-        cursor_ = static_cast<int>(at + text.size()) - 1;
+        next_ = at + text.size();
         return;
       }
       if (!primary) throw std::runtime_error("secondary marker not found: " + text);
       ++line_;
-      cursor_ = -1;
+      next_ = 0;
     }
   }
 
   void skip_to_blank() {
     const std::string& line = current();
-    auto pos = static_cast<std::size_t>(cursor_ + 1);
+    std::size_t pos = next_;
     while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
-    cursor_ = static_cast<int>(pos);
+    next_ = pos;
   }
 
   void read_value(const std::string& name, char stop) {
     const std::string& line = current();
-    auto pos = static_cast<std::size_t>(cursor_ + 1);
+    std::size_t pos = next_;
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     const std::size_t begin = pos;
     while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != stop) ++pos;
     if (pos == begin) throw std::runtime_error("no value for " + name);
     values_[name] = line.substr(begin, pos - begin);
-    cursor_ = static_cast<int>(pos) - 1;
+    next_ = pos;
   }
 
   std::vector<std::string> lines_;
   char marker_ = '~';
   int line_ = 0;
-  int cursor_ = -1;  // the last character read on the current line
+  std::size_t next_ = 0;  // the current line's first character not yet read (PEST's cursor, plus one)
   std::map<std::string, std::string> values_;
 };
 

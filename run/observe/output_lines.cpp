@@ -11,7 +11,7 @@
 namespace kelvane {
 namespace {
 
-constexpr std::size_t kBufferSize = 128 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{128} * 1024;
 
 [[noreturn]] void fail_reading(int code, const std::filesystem::path& path) {
   throw FileIoError(code, path,
