@@ -235,9 +235,14 @@ FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const R
 RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
   RunRecord record;
   record.reserve(files.size());
-  FolderFacts folders(file_system);
-  for (const FileRows& file : files) record.push_back(file_record(folders, file, options, nullptr));
+  plan_run(file_system, files, options, [&](FileRecord&& file) { record.push_back(std::move(file)); });
   return record;
+}
+
+void plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options,
+              const std::function<void(FileRecord&&)>& planned) {
+  FolderFacts folders(file_system);
+  for (const FileRows& file : files) planned(file_record(folders, file, options, nullptr));
 }
 
 RunPlan check_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {

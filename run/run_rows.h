@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,10 +18,22 @@
 
 namespace kelvane {
 
+// What few rows carry: kept apart from the row, so that a run of a million
+// plain rows holds each in a few words rather than a few hundred bytes.
+struct RareRowFields {
+  // The optional columns op, param and format, and the text they compute.
+  ComputedRow computed;
+};
+
 // One change row as the table holds it: the run's one row type, from the
 // read to the record. The rewrite takes it as a LineChange.
 struct ChangeRow {
   ChangeRow() = default;
+  ChangeRow(const ChangeRow& other);
+  ChangeRow& operator=(const ChangeRow& other);
+  ChangeRow(ChangeRow&&) noexcept = default;
+  ChangeRow& operator=(ChangeRow&&) noexcept = default;
+  ~ChangeRow() = default;
   // Spelt out so that a row written without `expect` needs no placeholder.
   ChangeRow(std::int32_t at_line, std::int32_t at_item, std::string new_text,
           std::string expected = {})
@@ -36,8 +49,14 @@ struct ChangeRow {
   // The expect is a REAL: compared as a number with the item's text read as
   // one, rather than as text.
   bool expect_number = false;
-  // The optional columns op, param and format, and the text they compute.
-  ComputedRow computed;
+
+  // The computed row's columns and results; all empty for a plain row.
+  const ComputedRow& computed() const;
+  // The same, to be written: made on first use.
+  ComputedRow& computed_to_set();
+
+ private:
+  std::unique_ptr<RareRowFields> rare_;  // null for a row with none of them
 };
 
 // The rows of one file, in the order the run applies them.
