@@ -16,6 +16,7 @@
 #include "real_text.h"
 #include "name_compare.h"
 #include "run_selection.h"
+#include "trimmed_text.h"
 #include "utf.h"
 
 namespace kelvane {
@@ -31,6 +32,17 @@ ChangeRow::ChangeRow(const ChangeRow& other)
 ChangeRow& ChangeRow::operator=(const ChangeRow& other) {
   if (this != &other) *this = ChangeRow(other);
   return *this;
+}
+
+const KeyedPart& ChangeRow::keyed() const {
+  static const KeyedPart kNone;
+  return rare_ ? rare_->keyed : kNone;
+}
+
+void ChangeRow::set_keyed(KeyedPart keyed) {
+  if (!keyed && !rare_) return;
+  if (!rare_) rare_ = std::make_unique<RareRowFields>();
+  rare_->keyed = std::move(keyed);
 }
 
 const ComputedRow& ChangeRow::computed() const {
@@ -57,6 +69,42 @@ void read_computed_columns(const std::vector<Value>& values, std::size_t at, con
 }
 
 constexpr std::size_t kNoFile = SIZE_MAX;
+
+// Where the column `key` stands in a row of the run's query; SIZE_MAX where
+// the table has none.
+std::size_t key_column(const OptionalColumns& extra) {
+  if (!extra.key) return SIZE_MAX;
+  std::size_t at = (extra.expect ? 5 : 4) + (extra.run ? 1 : 0);
+  for (const auto* column : {&extra.op, &extra.param, &extra.format}) at += column->has_value() ? 1 : 0;
+  return at;
+}
+
+// A keyed row's line or item: NULL or blank is 0, and a value that is no
+// whole number fails the row, as a key that is not there does, rather than
+// the whole table.
+std::int32_t keyed_number(const char* column, const Value& value, std::string& problem) {
+  const auto* text = std::get_if<std::string>(&value);
+  if (text && trimmed(*text).empty()) return 0;
+  try {
+    return Field(column, value).AsInteger();
+  } catch (const ConversionError&) {
+    if (problem.empty()) problem = std::string(column) + " \"" + cell_text(value) + "\" is not a whole number";
+    return 0;
+  }
+}
+
+// The row's key and section where its key is neither NULL nor blank.
+KeyedPart keyed_part(const std::vector<Value>& values, std::size_t key_at, bool has_section) {
+  if (key_at == SIZE_MAX) return nullptr;
+  const std::string_view key = trimmed(cell_text(values.at(key_at)));
+  if (key.empty()) return nullptr;
+  auto keyed = std::make_shared<KeyedRow>();
+  keyed->key = key;
+  if (has_section) keyed->section = trimmed(cell_text(values.at(key_at + 1)));
+  keyed->line = keyed_number("line", values.at(1), keyed->problem);
+  keyed->item = keyed_number("item", values.at(2), keyed->problem);
+  return keyed;
+}
 
 // A NUL byte would cut a name or a text short wherever it is passed on as a
 // C string (a file name, a message): "p.par<NUL>evil" would change p.par.
@@ -119,13 +167,19 @@ class RowGrouper {
     if (extra_.run && !selection_.selects(values.at(extra_.expect ? 5 : 4))) return;
     const std::size_t file = file_of(values[0], row);
     if (file == kNoFile) return;
-    const std::int32_t line = Field("line", values.at(1)).AsInteger();
-    const std::int32_t item = Field("item", values.at(2)).AsInteger();
+    // A keyed row's line and item are 0 until its key is found.
+    KeyedPart keyed = keyed_part(values, key_column(extra_), extra_.section.has_value());
+    const std::int32_t line = keyed ? 0 : Field("line", values.at(1)).AsInteger();
+    const std::int32_t item = keyed ? 0 : Field("item", values.at(2)).AsInteger();
     // A REAL goes into the file with the digits a double holds, never an exponent.
     ChangeRow& added = run_.files[file].rows.emplace_back(line, item, cell_text(values.at(3)),
                                                           extra_.expect ? cell_text(values.at(4)) : "");
     added.expect_number = extra_.expect && is_real(values.at(4));
     read_computed_columns(values, (extra_.expect ? 5 : 4) + (extra_.run ? 1 : 0), extra_, added);
+    if (keyed) {
+      added.set_keyed(std::move(keyed));
+      run_.files[file].keyed_rows = true;
+    }
   }
 
   // The file a row goes to, made at its first row; kNoFile for a NULL name,
@@ -164,7 +218,7 @@ std::string run_rows_query(const std::string& table_name, const OptionalColumns&
   std::string columns = "select fname, line, item, cntnt";
   if (extra.expect) columns += ", " + double_quoted(*extra.expect);
   if (extra.run) columns += ", " + double_quoted(*extra.run);
-  for (const auto* column : {&extra.op, &extra.param, &extra.format})
+  for (const auto* column : {&extra.op, &extra.param, &extra.format, &extra.key, &extra.section})
     if (*column) columns += ", " + double_quoted(**column);
   return columns + " from " + quoted_table_name(table_name);
 }
@@ -192,6 +246,9 @@ OptionalColumns optional_columns(const std::vector<std::string>& columns) {
   extra.op = column_named(columns, "op");
   extra.param = column_named(columns, "param");
   extra.format = column_named(columns, "format");
+  extra.key = column_named(columns, "key");
+  // A section alone scopes nothing: without a key every row is ordinary.
+  if (extra.key) extra.section = column_named(columns, "section");
   return extra;
 }
 
@@ -228,8 +285,10 @@ RunRows rows_of(Provider& provider, const std::string& sql, const std::vector<st
     return a.line != b.line ? a.line < b.line : a.item < b.item;
   };
   // Tables are mostly written in file order: a sort moves every row.
+  // A file with keyed rows is sorted once its keys are found, in table order
+  // until then, so that of two rows on one item the table's last still wins.
   for (FileRows& file : run.files)
-    if (!std::is_sorted(file.rows.begin(), file.rows.end(), by_place))
+    if (!file.keyed_rows && !std::is_sorted(file.rows.begin(), file.rows.end(), by_place))
       std::stable_sort(file.rows.begin(), file.rows.end(), by_place);
   return run;
 }
@@ -258,9 +317,21 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
 
 RowSet change_row_set(const FileRows& file) {
   RowSet set{{"line", "item", "cntnt"}, {}};
+  // The key and section only where a row has them: a keyed row's line and
+  // item count from its key, as the table gave them.
+  const bool keyed = std::any_of(file.rows.begin(), file.rows.end(), [](const ChangeRow& row) { return row.keyed(); });
+  if (keyed) set.columns.insert(set.columns.end(), {"key", "section"});
   set.rows.reserve(file.rows.size());
-  for (const ChangeRow& row : file.rows)
-    set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt});
+  for (const ChangeRow& row : file.rows) {
+    if (!keyed) {
+      set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt});
+    } else if (row.keyed()) {
+      set.rows.push_back({std::int64_t{row.keyed()->line}, std::int64_t{row.keyed()->item}, row.cntnt, row.keyed()->key,
+                          row.keyed()->section});
+    } else {
+      set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt, Value{}, Value{}});
+    }
+  }
   return set;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "computed_row.h"
+#include "keyed_row.h"
 #include "line_change.h"
 #include "provider.h"
 #include "row_set.h"
@@ -23,6 +24,8 @@ namespace kelvane {
 struct RareRowFields {
   // The optional columns op, param and format, and the text they compute.
   ComputedRow computed;
+  // The optional columns key and section.
+  KeyedPart keyed;
 };
 
 // One change row as the table holds it: the run's one row type, from the
@@ -54,6 +57,11 @@ struct ChangeRow {
   const ComputedRow& computed() const;
   // The same, to be written: made on first use.
   ComputedRow& computed_to_set();
+  // The optional columns key and section, for a row with a key: line and
+  // item above are then the ones the key resolves to (0 until it does).
+  // Null for a row without a key.
+  const KeyedPart& keyed() const;
+  void set_keyed(KeyedPart keyed);
 
  private:
   std::unique_ptr<RareRowFields> rare_;  // null for a row with none of them
@@ -69,6 +77,9 @@ struct FileRows {
   // Its computed rows read their base from the file itself, which has no
   // pristine copy yet: the run makes one before the file's first change.
   bool makes_pristine = false;
+  // Some rows name their value by key: they are in the table's order until
+  // their keys are found (resolve_keyed_rows), then in the order of the rest.
+  bool keyed_rows = false;
 };
 
 // The one query that reads every row a run applies: a plain scan, with
@@ -81,10 +92,12 @@ struct OptionalColumns {
   std::optional<std::string> op;      // how a row computes its text
   std::optional<std::string> param;   // the name of its value
   std::optional<std::string> format;  // the printf conversion it is written with
+  std::optional<std::string> key;      // the name a keyed row finds its value by
+  std::optional<std::string> section;  // the part of the file the name stands in
 };
 
 // With `extra`, the columns named there are read as well: expect fifth, then
-// the run, op, param and format.
+// the run, op, param, format, key and section.
 std::string run_rows_query(const std::string& table_name, const OptionalColumns& extra = {});
 
 // What one read of the table gives a run.
