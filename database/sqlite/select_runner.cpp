@@ -232,6 +232,7 @@ struct QueryText {
 std::vector<std::string> column_names(sqlite3_stmt* statement) {
   std::vector<std::string> names;
   const int columns = sqlite3_column_count(statement);
+  names.reserve(static_cast<std::size_t>(columns));
   for (int i = 0; i < columns; ++i) names.emplace_back(sqlite3_column_name(statement, i));
   return names;
 }
