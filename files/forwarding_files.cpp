@@ -115,4 +115,8 @@ int ForwardingFiles::attribute_flags(const std::filesystem::path& path, unsigned
   return files_.attribute_flags(path, flags);
 }
 
+int ForwardingFiles::kernel_file_system(const std::filesystem::path& path, std::optional<std::string_view>& name) {
+  return files_.kernel_file_system(path, name);
+}
+
 }  // namespace kelvane

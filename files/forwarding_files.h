@@ -46,6 +46,7 @@ class ForwardingFiles : public FileSystem {
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
   int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override;
   int attribute_flags(const std::filesystem::path& path, unsigned& flags) override;
+  int kernel_file_system(const std::filesystem::path& path, std::optional<std::string_view>& name) override;
 
  protected:
   // The file system the operations are handed to.

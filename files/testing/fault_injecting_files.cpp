@@ -455,6 +455,25 @@ int FaultInjectingFiles::stat_place(const std::filesystem::path& path, bool foll
   Place place;
   if (const int error = tree_.find_existing(path, follow, place)) return error;
   fill_status(*place.node, out);
+  if (kernel_mount_of(place.path())) out.st_dev = 2;
+  return 0;
+}
+
+const std::string* FaultInjectingFiles::kernel_mount_of(const std::filesystem::path& place) const {
+  for (std::filesystem::path at = place;; at = at.parent_path()) {
+    if (const auto mount = kernel_mounts_.find(at); mount != kernel_mounts_.end())
+      return &mount->second;
+    if (at == at.parent_path()) return nullptr;
+  }
+}
+
+int FaultInjectingFiles::kernel_file_system(const std::filesystem::path& path,
+                                            std::optional<std::string_view>& name) {
+  if (const int error = step("file system of " + path.string())) return error;
+  name.reset();
+  Place place;
+  if (const int error = tree_.find_existing(path, true, place)) return error;
+  if (const std::string* mount = kernel_mount_of(place.path())) name = *mount;
   return 0;
 }
 
