@@ -31,6 +31,7 @@ using kelvane::bench::median;
 // the benchmark where it fails, since a failed check measures nothing.
 double seconds_of(std::vector<std::string> args, const std::string& folder) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -50,7 +51,7 @@ double seconds_of(std::vector<std::string> args, const std::string& folder) {
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string line;
-    for (const std::string& arg : args) line += arg + " ";
+    for (const std::string& arg : args) line.append(arg).append(" ");
     std::fprintf(stderr, "failed in %s: %s\n", folder.c_str(), line.c_str());
     std::exit(1);
   }
@@ -66,14 +67,19 @@ Sums round_of(const std::string& kelvane, const std::string& work, int folders) 
   Sums sums;
   for (int n = 1; n <= folders; ++n) {
     const std::string run = std::to_string(n);
-    const std::string folder = work + "/runs/" + run;
+    std::string folder = work;
+    folder.append("/runs/").append(run);
+    std::string list = work;
+    list.append("/lists/").append(run).append(".sha256");
     const auto verify = [&] { sums.verify += seconds_of({kelvane, "--verify", "-C", "runs/" + run}, work); };
+    std::string database = "DB=";
+    database.append(work).append("/plan.sqlite");
     const auto resume = [&] {
       sums.resume += seconds_of({kelvane, "--no-window", "--run=" + run, "--from=template", "-C", "runs/" + run,
-                                 "DB=" + work + "/plan.sqlite", "CL=plan", "T=0", "GO", "!"},
+                                 database, "CL=plan", "T=0", "GO", "!"},
                                 work);
     };
-    const auto sha = [&] { sums.sha256sum += seconds_of({"sha256sum", "-c", "--quiet", work + "/lists/" + run + ".sha256"}, folder); };
+    const auto sha = [&] { sums.sha256sum += seconds_of({"sha256sum", "-c", "--quiet", list}, folder); };
     const auto version = [&] { sums.version += seconds_of({kelvane, "--version"}, work); };
     if (n % 2 == 0) {
       sha(); verify(); resume(); version();

@@ -342,15 +342,16 @@ ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, Fil
   return summary;
 }
 
-ManifestForVerify read_manifest_for_verify(const std::filesystem::path& manifest, FileSystem& files) {
+ManifestSummary read_manifest_for_verify(const std::filesystem::path& manifest, FileSystem& files,
+                                         nlohmann::json& template_only) {
   const std::string text = read_bounded(manifest, files);
-  ManifestForVerify read;
+  ManifestSummary summary;
   Json template_record;
-  SummaryAndTemplateReader reader(read.summary, template_record);
+  SummaryAndTemplateReader reader(summary, template_record);
   check_summary_parse(manifest, reader.summary(), Json::sax_parse(text, &reader));
-  read.template_only = Json::object();
-  if (reader.found_template()) read.template_only["template"] = std::move(template_record);
-  return read;
+  template_only = Json::object();
+  if (reader.found_template()) template_only["template"] = std::move(template_record);
+  return summary;
 }
 
 nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSystem& files) {
