@@ -195,7 +195,8 @@ std::optional<std::string> file_problem(FolderFacts& folders, std::string_view f
     if (const int error = files.status(path, status)) return unreadable(files, fname, error);
   if (auto refusal = attribute_refusal(files, path, status)) return refusal;
   if (auto refusal = rewrite_refusal(status, files.access(path, W_OK))) return refusal;
-  return turn_refusal(folders, path, link ? rewritten_file_path(files, fname, true) : path, backup_file_path(fname));
+  return turn_refusal(folders, path, link ? rewritten_file_path(files, fname, true) : path, backup_file_path(fname),
+                      status.st_dev);
 }
 
 namespace {

@@ -149,12 +149,27 @@ void RunSession::tell_table_warnings(const std::vector<FileRows>& files) {
   for (const std::string& notice : empty_table_notice(files, table_name_)) observer_.warned(notice);
 }
 
+RunInputs RunSession::inputs(const std::vector<std::string>& fnames) const {
+  // Named from the starting folder, as the run read them: a run folder's
+  // run checks its outputs from inside its folder.
+  const auto from_start = [this](const std::string& path) {
+    return path.empty() ? path : (start_folder_ / path).lexically_normal().string();
+  };
+  RunInputs inputs;
+  inputs.table = database_path(table_.connection.connection_string(), start_folder_);
+  if (table_.connection.Connected()) inputs.back_ends = table_.connection.provider().other_files_read();
+  inputs.values_file = from_start(request_.values_path);
+  inputs.template_folder = from_start(request_.template_folder);
+  inputs.fnames = fnames;
+  return inputs;
+}
+
 void RunSession::check_output_paths_against(const std::vector<std::string>& fnames) {
-  check_output_paths(run_outputs(request_), database_file_of(table_.connection.connection_string()), fnames, files_);
+  check_output_paths(run_outputs(request_), inputs(fnames), files_);
 }
 
 void RunSession::check_report_path_against(const std::vector<std::string>& fnames) {
-  check_report_path(request_.report_path, database_file_of(table_.connection.connection_string()), fnames, files_);
+  check_report_path(request_.report_path, inputs(fnames), files_);
 }
 
 void RunSession::write_capture_if_asked(const RunRecord& record) {

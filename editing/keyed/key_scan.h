@@ -3,6 +3,7 @@
 // the rest of the run applies, in one pass over the file's lines.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -51,7 +52,7 @@ class KeyScan {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace kelvane
