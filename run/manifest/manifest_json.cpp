@@ -235,8 +235,8 @@ class BoundedDom {
 };
 
 // The summary and, in the same parse, the JSON of the root's "template"
-// value alone: --verify needs no more, and one parse of a manifest costs as
-// much as hashing its run's files.
+// value alone: --verify needs no more, and a parse of a run folder's
+// manifest costs nearly half as much as hashing the files it lists.
 class SummaryAndTemplateReader {
  public:
   using string_t = Json::string_t;
