@@ -8,6 +8,7 @@
 #include "change_report.h"
 #include "computed_step.h"
 #include "errors.h"
+#include "keyed_rows.h"
 #include "manifest_run.h"
 #include "output_path_error.h"
 #include "plan_check_error.h"
@@ -85,6 +86,8 @@ FolderOutcome RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, 
   std::vector<FileRows> files = read_rows(computed);
   // Before the run folder is entered: under --from the template's files are
   // the base, and the folder's manifest records the texts the run writes.
+  // Keys first: a computed row reads its base at the line its key names.
+  resolve_keyed_rows(files, {request_.template_folder, &files_});
   computed.resolve(files, observer_);
   if (folder.enter(files) == FolderOutcome::kAlreadyDone) return FolderOutcome::kAlreadyDone;
   check_before_changing(files, work, manifest);
@@ -124,6 +127,7 @@ void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFi
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
   ComputedRowsStep computed(request_, files_);
   std::vector<FileRows> files = read_rows(computed);
+  resolve_keyed_rows(files, {request_.template_folder, &files_});
   computed.resolve(files, observer_);
   observer_.rows_read(files);
   check_output_paths_against(fnames_of(files));

@@ -70,13 +70,18 @@ void write_report_csv(std::ostream& out, const RunRecord& record) {
   const bool bases = std::any_of(record.begin(), record.end(), [](const FileRecord& file) {
     return std::any_of(file.rows.begin(), file.rows.end(), [](const RowRecord& row) { return !row.base.empty(); });
   });
-  out << kReportHeader << (bases ? ",base" : "") << "\r\n";
+  // And one with keyed rows, the key each row found its line and item by.
+  const bool keys = std::any_of(record.begin(), record.end(), [](const FileRecord& file) {
+    return std::any_of(file.rows.begin(), file.rows.end(), [](const RowRecord& row) { return row.keyed != nullptr; });
+  });
+  out << kReportHeader << (bases ? ",base" : "") << (keys ? ",key" : "") << "\r\n";
   for (const FileRecord& file : record) {
     const std::string fname = csv_field(file.fname);
     for (const RowRecord& row : file.rows) {
       out << fname << ',' << row.line << ',' << row.item << ',' << csv_field(row.old_text) << ','
           << csv_field(row.new_text) << ',' << csv_field(outcome_text(row));
       if (bases) out << ',' << csv_field(row.base);
+      if (keys) out << ',' << csv_field(row.keyed ? row.keyed->shown : "");
       out << "\r\n";
     }
   }
