@@ -47,14 +47,9 @@ int print(const std::string& text) {
   return with_output_checked(kelvane::kExitSuccess);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  kelvane::hold_closed_standard_streams();
-  // The one reading of the command line in this process.
-  const kelvane::CommandLine line = kelvane::read_command_line({argv + 1, argv + argc});
-  // Every line on stderr names the run folder of -C, errors included.
-  const kelvane::StreamLinePrefix named(std::cerr, kelvane::run_folder_prefix(line));
+// Everything after the command line is read, with its errors named like
+// every other line on stderr.
+int run_program(const kelvane::CommandLine& line, const char* program) {
   if (!enter_working_folder(line)) return kelvane::kExitBadOption;
   if (line.help) return print(kelvane::usage_text());
   if (line.refused == kelvane::Refusal::kOptions) {
@@ -73,6 +68,23 @@ int main(int argc, char** argv) {
     // The one choice of the disk a run without a window works on.
     return with_output_checked(kelvane::run_without_window(line, kelvane::system_files()));
   }
-  kelvane::run_guarded([&] { kelvane::start_window_program(argv[0], line.arguments); });
+  kelvane::start_window_program(program, line.arguments);
   return kelvane::kExitRunFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kelvane::hold_closed_standard_streams();
+  // Whatever escapes a step, out of memory included, is reported in words
+  // and ends the program with status 1, never with an abort.
+  int status = kelvane::kExitRunFailed;
+  kelvane::run_guarded([&] {
+    // The one reading of the command line in this process.
+    const kelvane::CommandLine line = kelvane::read_command_line({argv + 1, argv + argc});
+    // Every line on stderr names the run folder of -C, errors included.
+    const kelvane::StreamLinePrefix named(std::cerr, kelvane::run_folder_prefix(line));
+    kelvane::run_guarded([&] { status = run_program(line, argv[0]); });
+  });
+  return status;
 }

@@ -96,15 +96,21 @@ StepOutcome dry_run(RunParts& parts) {
   StepOutcome outcome;
   outcome.kind = RunKind::kDryRun;
   const bool done = run_guarded([&] {
-    session_of(parts, progress, waits).dry_run([&](const RunRecord& record) {
-      outcome.tally = planned_tally(record);
-      // With the report on standard output, the report is the dry run's
-      // output; with the capture there, the capture is all it holds.
-      std::ostream& out = request.run.capture_path == "-" ? std::cerr : parts.lines;
-      if (!request.quiet && request.run.report_path != "-") print_plan(record, out);
+    // With the report on standard output, the report is the dry run's
+    // output; with the capture there, the capture is all it holds.
+    std::ostream& out = request.run.capture_path == "-" ? std::cerr : parts.lines;
+    // Each file's lines as it is planned: the plan of a million rows is
+    // never held whole.
+    RunTally planned;
+    const auto file_shown = [&](const FileRecord& file) {
+      add_planned_tally(file, planned);
+      if (!request.quiet && request.run.report_path != "-") print_plan(file, out);
+    };
+    session_of(parts, progress, waits).dry_run([&](const RunRecord&) {
+      outcome.tally = planned;
       out.flush();
       parts.signals.allow_exit_at_once(false);
-    });
+    }, file_shown);
   });
   end_as_done_or_stopped(parts, done, outcome);
   return outcome;
