@@ -152,12 +152,10 @@ StepOutcome observe(RunParts& parts) {
 
 StepOutcome run_steps(RunParts& parts) {
   const RunRequest& request = parts.request.run;
-  if (!run_guarded([&] { connect(parts); })) {
-    StepOutcome failed;
-    if (!request.observe_path.empty()) failed.kind = RunKind::kObserve;
-    return failed;
-  }
+  // The observe run connects at its start: a table read by a connect made
+  // here would be read again there, as a run reads the table afresh.
   if (!request.observe_path.empty()) return observe(parts);
+  if (!run_guarded([&] { connect(parts); })) return {};
   if (request.restore) return restore(parts);
   if (request.dry_run) return dry_run(parts);
   return run(parts);

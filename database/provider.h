@@ -9,6 +9,7 @@
 
 #include "file_system.h"
 #include "row_set.h"
+#include "table_column.h"
 #include "table_listing.h"
 
 namespace kelvane {
@@ -34,6 +35,12 @@ class Provider {
   // returns the column names. Under the same bound of memory as select.
   virtual std::vector<std::string> select_each(std::string_view sql, const std::vector<std::string>& text_params,
                                                const RowSink& sink);
+
+  // A table's columns and rows handed to `sink` as the provider reads its
+  // file, where it can do so without copying them into SQLite (a CSV
+  // file): false, with nothing handed over, where it cannot or has no
+  // table of that name (case-insensitive); select says why then.
+  virtual bool read_table_rows(std::string_view /*table_name*/, TableRowSink& /*sink*/) { return false; }
 
   // All rows and all columns of a table (name case-insensitive).
   virtual RowSet read_table(std::string_view table_name) = 0;

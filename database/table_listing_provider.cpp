@@ -26,6 +26,10 @@ class TableListingProvider : public Provider {
     return listing_missing_tables([&] { return inner_->read_table(table_name); });
   }
 
+  bool read_table_rows(std::string_view table_name, TableRowSink& sink) override {
+    return inner_->read_table_rows(table_name, sink);
+  }
+
   std::vector<TableListing> table_list() override { return inner_->table_list(); }
   std::string table_source(std::string_view table_name) override { return inner_->table_source(table_name); }
   std::vector<std::string> other_files_read() const override { return inner_->other_files_read(); }

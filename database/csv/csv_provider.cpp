@@ -1,6 +1,8 @@
 // CSV files: the file's one table is copied into the in-memory database as
 // every provider over a file SQLite cannot read does (MemoryTablesProvider),
-// but at once, so that a bad file fails at connect.
+// when a statement first names it; the file is read through at once all the
+// same, so that a bad file fails at connect. A caller that only walks the
+// rows reads them from the file, with no copy.
 #include "csv_provider.h"
 
 #include <filesystem>
@@ -12,11 +14,25 @@
 namespace kelvane {
 namespace {
 
+// Rows that are only checked, as reading them checks them.
+class RowsChecked : public TableRowSink {
+ public:
+  void begin(const std::vector<TableColumn>&) override {}
+  void row(const std::vector<Value>&) override {}
+};
+
 class CsvProvider : public MemoryTablesProvider {
  public:
   CsvProvider(FileSystem& files, const std::string& path, char delimiter)
       : MemoryTablesProvider(path), files_(files), delimiter_(delimiter), table_name_(csv_table_name(path)) {
-    load(table_name_);
+    RowsChecked checked;
+    read_csv_table(files_, this->path(), delimiter_, column_limit(), checked);
+  }
+
+  bool read_table_rows(std::string_view name, TableRowSink& sink) override {
+    if (!same_name(name, table_name_)) return false;
+    read_csv_table(files_, path(), delimiter_, column_limit(), sink);
+    return true;
   }
 
   std::vector<TableListing> table_list() override { return {{table_name_, ""}}; }

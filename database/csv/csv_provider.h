@@ -18,7 +18,7 @@ std::optional<char> csv_delimiter_of(const std::string& path);
 // extension ("plans/changes.csv" holds "changes").
 std::string csv_table_name(const std::string& path);
 
-// Reads the file at once, so that a bad file fails at connect. Throws
+// Reads the file through at once, so that a bad file fails at connect. Throws
 // DatabaseError naming the file, the line and the column.
 std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter);
 

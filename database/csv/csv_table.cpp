@@ -147,18 +147,20 @@ class CsvTableReader {
 
 }  // namespace
 
-void load_csv_table(FileSystem& files, const std::string& path, char delimiter, const std::string& table_name,
-                    sqlite3* memory) {
-  const auto most_columns = static_cast<std::size_t>(sqlite3_limit(memory, SQLITE_LIMIT_COLUMN, -1));
+namespace {
+
+// Every row of the file, checked, with the line it ends on.
+template <typename Begin, typename Row>
+void each_csv_row(FileSystem& files, const std::string& path, char delimiter, std::size_t most_columns,
+                  const Begin& begin, const Row& row) {
   CsvTableReader table(path);
-  MemoryTableLoader loader(memory, table_name, path);
   bool header_read = false;
   CsvRecordReader records(delimiter, path, most_columns + 1, [&](const CsvRecord& record) {
     if (!header_read) {
-      loader.begin(table.columns(record, most_columns));
+      begin(table.columns(record, most_columns));
       header_read = true;
     } else {
-      loader.load_row(table.values(record), "line " + std::to_string(record.line));
+      row(table.values(record), record.line);
     }
   });
   // The same bound as a query's rows: the table is held in memory once more
@@ -169,6 +171,26 @@ void load_csv_table(FileSystem& files, const std::string& path, char delimiter, 
   if (!header_read) {
     throw DatabaseError(path + ": the file is empty; " + std::string(kChangeColumnsNeeded) + ", named in a header line");
   }
+}
+
+}  // namespace
+
+void read_csv_table(FileSystem& files, const std::string& path, char delimiter, std::size_t most_columns,
+                    TableRowSink& sink) {
+  each_csv_row(
+      files, path, delimiter, most_columns, [&](const std::vector<TableColumn>& columns) { sink.begin(columns); },
+      [&](const std::vector<Value>& values, std::size_t) { sink.row(values); });
+}
+
+void load_csv_table(FileSystem& files, const std::string& path, char delimiter, const std::string& table_name,
+                    sqlite3* memory) {
+  const auto most_columns = static_cast<std::size_t>(sqlite3_limit(memory, SQLITE_LIMIT_COLUMN, -1));
+  MemoryTableLoader loader(memory, table_name, path);
+  each_csv_row(
+      files, path, delimiter, most_columns, [&](const std::vector<TableColumn>& columns) { loader.begin(columns); },
+      [&](const std::vector<Value>& values, std::size_t line) {
+        loader.load_row(values, "line " + std::to_string(line));
+      });
   loader.finish();
 }
 

@@ -8,8 +8,15 @@
 #include <string>
 
 #include "file_system.h"
+#include "table_column.h"
 
 namespace kelvane {
+
+// Reads `path` and hands its columns and then its rows to `sink`, checked
+// as for the table below, without storing them: at most `most_columns`
+// columns. Throws DatabaseError as below.
+void read_csv_table(FileSystem& files, const std::string& path, char delimiter, std::size_t most_columns,
+                    TableRowSink& sink);
 
 // Reads `path` and creates `table_name` in `memory`: every column of the
 // file, `line` and `item` as integers, the rest as text. Throws

@@ -46,6 +46,10 @@ void MemoryTablesProvider::drop_loaded_tables() {
   forget_files();
 }
 
+std::size_t MemoryTablesProvider::column_limit() const {
+  return static_cast<std::size_t>(sqlite3_limit(memory_.get(), SQLITE_LIMIT_COLUMN, -1));
+}
+
 void MemoryTablesProvider::load(const std::string& stored_name) {
   if (is_loaded(stored_name)) return;
   copy_table(stored_name, memory_.get());

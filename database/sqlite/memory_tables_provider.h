@@ -31,6 +31,8 @@ class MemoryTablesProvider : public Provider {
   explicit MemoryTablesProvider(std::string path);
 
   const std::string& path() const { return path_; }
+  // The most columns a copied table may have.
+  std::size_t column_limit() const;
   // Copies the table of that stored name now, unless it is copied already.
   void load(const std::string& stored_name);
 

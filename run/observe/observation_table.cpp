@@ -138,6 +138,53 @@ class RowReader {
   std::unordered_map<std::string, std::size_t> first_rows_;  // folded name -> first row
 };
 
+// The rows of a table read from its file as it is read (a CSV file's):
+// each put in the order of query()'s columns, then read as a row of its
+// result would be.
+class StreamedRows : public TableRowSink {
+ public:
+  StreamedRows(std::string table_name, std::optional<std::string> run_id, ObservationTable& table)
+      : table_name_(std::move(table_name)), run_id_(std::move(run_id)), table_(table) {}
+
+  void begin(const std::vector<TableColumn>& columns) override {
+    std::vector<std::string> names;
+    names.reserve(columns.size());
+    for (const TableColumn& column : columns) names.push_back(column.name);
+    const ExtraColumns extra = extra_columns(names);
+    std::vector<std::string> wanted = observation_columns(names, table_name_);
+    for (const auto* column : {&extra.run, &extra.key, &extra.section})
+      if (*column) wanted.push_back(**column);
+    for (const std::string& name : wanted)
+      at_.push_back(static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin()));
+    has_run_ = extra.run.has_value();
+    selection_.emplace(table_name_, has_run_, run_id_);
+    reader_.emplace(table_name_, extra);
+  }
+
+  void row(const std::vector<Value>& values) override {
+    ++row_;
+    ordered_.clear();
+    for (const std::size_t at : at_) ordered_.push_back(values[at]);
+    if (has_run_ && !selection_->selects(ordered_[kObservationColumns.size()])) return;
+    reader_->read(ordered_, row_, table_);
+  }
+
+  void finish() const {
+    if (selection_) selection_->finish();
+  }
+
+ private:
+  std::string table_name_;
+  std::optional<std::string> run_id_;
+  ObservationTable& table_;
+  std::vector<std::size_t> at_;  // by query column, the file's column
+  bool has_run_ = false;
+  std::optional<RunSelection> selection_;
+  std::optional<RowReader> reader_;
+  std::vector<Value> ordered_;
+  std::size_t row_ = 0;
+};
+
 }  // namespace
 
 std::string observation_label(const Observation& observation) {
@@ -151,20 +198,29 @@ std::string observation_label(const Observation& observation) {
 
 ObservationTable read_observations(Provider& provider, const std::string& table_name,
                                    const std::optional<std::string>& run_id) {
+  {
+    // Straight from the file where the provider can: no copy into SQLite.
+    ObservationTable table;
+    StreamedRows streamed(table_name, run_id, table);
+    if (provider.read_table_rows(bare_table_name(trimmed(table_name)), streamed)) {
+      streamed.finish();
+      return table;
+    }
+  }
   const std::vector<std::string> all =
       provider.select("select * from " + quoted_table_name(table_name) + " limit 0", {}).columns;
   const std::vector<std::string> columns = observation_columns(all, table_name);
   const ExtraColumns extra = extra_columns(all);
   RunSelection selection(table_name, extra.run.has_value(), run_id);
-  const RowSet rows = provider.select(query(columns, extra, table_name), {});
   ObservationTable table;
-  table.observations.reserve(rows.rows.size());
   RowReader reader(table_name, extra);
-  for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-    const std::vector<Value>& values = rows.rows[row];
-    if (extra.run && !selection.selects(values.at(kObservationColumns.size()))) continue;
-    reader.read(values, row + 1, table);
-  }
+  // Each row read as it comes: the table's rows are never held twice.
+  std::size_t row = 0;
+  provider.select_each(query(columns, extra, table_name), {}, [&](std::vector<Value>& values) {
+    ++row;
+    if (extra.run && !selection.selects(values.at(kObservationColumns.size()))) return;
+    reader.read(values, row, table);
+  });
   selection.finish();
   return table;
 }

@@ -1,9 +1,15 @@
-// Walking an output file's lines with few calls per line: a line's end is
-// found by memchr within a buffer the size cat reads with.
+// Walking an output file's lines at the speed of reading it: lines skipped
+// are counted 64 bytes at a time, with no call per line, within a buffer
+// the size cat reads with; a line handed over is found by memchr.
 #include "output_lines.h"
 
+#include <bit>
 #include <cstring>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "file_errors.h"
 #include "path_text.h"
@@ -16,6 +22,39 @@ constexpr std::size_t kBufferSize = std::size_t{128} * 1024;
 [[noreturn]] void fail_reading(int code, const std::filesystem::path& path) {
   throw FileIoError(code, path,
                     "cannot read output file " + path_text(path) + ": " + std::system_category().message(code));
+}
+
+#if defined(__SSE2__)
+// Bit i set where p[i] is `byte`, for 64 bytes.
+std::uint64_t byte_mask(const char* p, __m128i byte) {
+  std::uint64_t mask = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)));
+    mask |= std::uint64_t{bits} << (16 * part);
+  }
+  return mask;
+}
+#endif
+
+// The `wanted`-th `byte` (counted from 1) in [from, to); nothing where there
+// are fewer, with `seen` set to how many there are.
+const char* nth_byte(const char* from, const char* to, char byte, std::int64_t wanted, std::int64_t& seen) {
+  std::int64_t left = wanted;
+  const char* p = from;
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi8(byte);
+  for (; to - p >= 64; p += 64) {
+    // One step per line end, not a popcount: without a CPU-specific build
+    // that is a call of its own.
+    for (std::uint64_t mask = byte_mask(p, needle); mask != 0; mask &= mask - 1)
+      if (--left == 0) return p + std::countr_zero(mask);
+  }
+#endif
+  for (; p < to; ++p)
+    if (*p == byte && --left == 0) return p;
+  seen = wanted - left;
+  return nullptr;
 }
 
 }  // namespace
@@ -61,16 +100,18 @@ std::int64_t OutputLines::skip(std::int64_t count) {
       in_line_ = false;
       break;
     }
-    const char* from = buffer_.data() + pos_;
-    const auto* found = static_cast<const char*>(std::memchr(from, end_byte, end_ - pos_));
+    std::int64_t seen = 0;
+    const char* found = nth_byte(buffer_.data() + pos_, buffer_.data() + end_, end_byte, count - skipped, seen);
     if (!found) {
-      in_line_ = true;
+      skipped += seen;
+      // Bytes after the buffer's last line end begin a line not yet ended.
+      in_line_ = buffer_[end_ - 1] != end_byte;
       pos_ = end_;
       continue;
     }
     pos_ = static_cast<std::size_t>(found - buffer_.data()) + 1;
     in_line_ = false;
-    ++skipped;
+    skipped = count;
   }
   return skipped;
 }
