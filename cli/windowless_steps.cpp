@@ -140,6 +140,9 @@ StepOutcome observe(RunParts& parts) {
   const RunRequest& request = parts.request.run;
   const ObserveRequest asked{request.observe_path, request.observe_format, request.observe_instructions_path,
                              request.run_id};
+  // The observations are the table's rows in order: a CSV table is walked
+  // in its file, not copied into SQLite first.
+  parts.connection.set_table_use(TableUse::kRowWalk);
   RunTable table{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; }};
   StepOutcome outcome;
   outcome.kind = RunKind::kObserve;

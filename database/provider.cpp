@@ -45,14 +45,14 @@ std::string without_trailing_blanks(std::string text) {
 
 }  // namespace
 
-std::unique_ptr<Provider> Provider::open(FileSystem& files, std::string_view connection_string) {
+std::unique_ptr<Provider> Provider::open(FileSystem& files, std::string_view connection_string, TableUse use) {
   const std::vector<ConnectionProperty> properties = parse_connection_string(connection_string);
   check_provider(property(properties, "Provider"));
   const std::optional<std::string> data_source = property(properties, "Data Source");
   if (!data_source) throw DatabaseError("the connection string names no Data Source");
   const std::string path = without_trailing_blanks(*data_source);
   if (const std::optional<char> delimiter = csv_delimiter_of(path)) {
-    return with_table_list(open_csv_provider(files, path, *delimiter));
+    return with_table_list(open_csv_provider(files, path, *delimiter, use));
   }
   const DatabaseHead head = read_database_head(files, path);
   switch (head.kind) {

@@ -14,6 +14,11 @@
 
 namespace kelvane {
 
+// What a connection's tables are for: statements, or a walk over a table's
+// rows alone (read_table_rows), which a CSV file serves from the file
+// without copying the table into SQLite at connect.
+enum class TableUse { kStatements, kRowWalk };
+
 class Provider {
  public:
   // Parses the connection string, checks its Provider, and opens its Data
@@ -22,7 +27,8 @@ class Provider {
   // here). The provider reads through `files`, which must outlive it. Throws DatabaseError naming the path when the file is
   // missing or not a database. A table that is not found is reported with
   // the tables the database has.
-  static std::unique_ptr<Provider> open(FileSystem& files, std::string_view connection_string);
+  static std::unique_ptr<Provider> open(FileSystem& files, std::string_view connection_string,
+                                        TableUse use = TableUse::kStatements);
 
   virtual ~Provider() = default;
 

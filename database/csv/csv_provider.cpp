@@ -1,8 +1,8 @@
 // CSV files: the file's one table is copied into the in-memory database as
 // every provider over a file SQLite cannot read does (MemoryTablesProvider),
-// when a statement first names it; the file is read through at once all the
-// same, so that a bad file fails at connect. A caller that only walks the
-// rows reads them from the file, with no copy.
+// at once, so that a bad file fails at connect. A connection that only walks
+// the rows has the file checked at connect instead, and reads the rows from
+// the file, with no copy.
 #include "csv_provider.h"
 
 #include <filesystem>
@@ -23,8 +23,12 @@ class RowsChecked : public TableRowSink {
 
 class CsvProvider : public MemoryTablesProvider {
  public:
-  CsvProvider(FileSystem& files, const std::string& path, char delimiter)
+  CsvProvider(FileSystem& files, const std::string& path, char delimiter, TableUse use)
       : MemoryTablesProvider(path), files_(files), delimiter_(delimiter), table_name_(csv_table_name(path)) {
+    if (use == TableUse::kStatements) {
+      load(table_name_);
+      return;
+    }
     RowsChecked checked;
     read_csv_table(files_, this->path(), delimiter_, column_limit(), checked);
   }
@@ -63,8 +67,9 @@ std::optional<char> csv_delimiter_of(const std::string& path) {
 
 std::string csv_table_name(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
-std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter) {
-  return std::make_unique<CsvProvider>(files, path, delimiter);
+std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter,
+                                            TableUse use) {
+  return std::make_unique<CsvProvider>(files, path, delimiter, use);
 }
 
 }  // namespace kelvane

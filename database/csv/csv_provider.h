@@ -18,8 +18,11 @@ std::optional<char> csv_delimiter_of(const std::string& path);
 // extension ("plans/changes.csv" holds "changes").
 std::string csv_table_name(const std::string& path);
 
-// Reads the file through at once, so that a bad file fails at connect. Throws
-// DatabaseError naming the file, the line and the column.
-std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter);
+// Reads the file at once, so that a bad file fails at connect: for
+// statements into SQLite, for a walk over the rows only to check it (the
+// table is copied when a statement first names it). Throws DatabaseError
+// naming the file, the line and the column.
+std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter,
+                                            TableUse use = TableUse::kStatements);
 
 }  // namespace kelvane

@@ -265,6 +265,44 @@ TEST(CsvTable, IsReadAgainAfterDroppingLoadedTables) {
   EXPECT_THROW(provider->select("select * from changes", {}), DatabaseError);
 }
 
+// Rows as a walk over them is handed them.
+struct RowsTaken : TableRowSink {
+  void begin(const std::vector<TableColumn>& columns) override {
+    for (const TableColumn& column : columns) names.push_back(column.name);
+  }
+  void row(const std::vector<Value>& values) override { rows.push_back(values); }
+  std::vector<std::string> names;
+  std::vector<std::vector<Value>> rows;
+};
+
+TEST(CsvTable, RowWalkReadsTheFileAsItIsAndCopiesTheTableOnlyForAStatement) {
+  testing::ScratchDir temp;
+  const std::string connection = build_connection_string(temp.write("changes.csv", "name,fname,line,item\nq,a.out,3,2\n"));
+  // A bad file fails at connect all the same.
+  temp.write("bad.csv", "name,fname,line,item\nq,a.out,x,2\n");
+  EXPECT_THROW(Provider::open(system_files(), build_connection_string(temp.file("bad.csv")), TableUse::kRowWalk),
+               DatabaseError);
+  auto provider = Provider::open(system_files(), connection, TableUse::kRowWalk);
+  temp.write("changes.csv", "NAME,fname,line,item\nq,a.out,3,2\nr,b.out,, \n");
+  RowsTaken taken;
+  ASSERT_TRUE(provider->read_table_rows("CHANGES", taken));
+  EXPECT_EQ(taken.names, (std::vector<std::string>{"NAME", "fname", "line", "item"}));
+  ASSERT_EQ(taken.rows.size(), 2U);
+  // As the copy into SQLite would store them: line and item as integers,
+  // an empty one as NULL.
+  EXPECT_EQ(taken.rows[0], (std::vector<Value>{std::string("q"), std::string("a.out"), std::int64_t{3}, std::int64_t{2}}));
+  EXPECT_EQ(taken.rows[1], (std::vector<Value>{std::string("r"), std::string("b.out"), Value{}, Value{}}));
+  RowsTaken other;
+  EXPECT_FALSE(provider->read_table_rows("plans", other));
+  EXPECT_TRUE(other.rows.empty());
+  EXPECT_EQ(provider->select("select name from changes", {}).rows.size(), 2U);
+  // A connection for statements walks the file's rows as well.
+  auto for_statements = Provider::open(system_files(), connection);
+  RowsTaken again;
+  EXPECT_TRUE(for_statements->read_table_rows("changes", again));
+  EXPECT_EQ(again.rows, taken.rows);
+}
+
 TEST(CsvTable, KindIsToldByTheNamesExtension) {
   EXPECT_EQ(csv_delimiter_of("a/changes.csv"), ',');
   EXPECT_EQ(csv_delimiter_of("CHANGES.CSV"), ',');

@@ -7,7 +7,7 @@ namespace kelvane {
 
 void Connection::Open() {
   if (provider_) return;
-  provider_ = Provider::open(files_, connection_string_);
+  provider_ = Provider::open(files_, connection_string_, use_);
 }
 
 void Connection::Close() { provider_.reset(); }

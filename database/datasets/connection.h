@@ -18,6 +18,8 @@ class Connection {
 
   const std::string& connection_string() const { return connection_string_; }
   void set_connection_string(std::string text) { connection_string_ = std::move(text); }
+  // For the next Open.
+  void set_table_use(TableUse use) { use_ = use; }
 
   // Throws DatabaseError; stays closed on failure.
   void Open();
@@ -32,6 +34,7 @@ class Connection {
  private:
   FileSystem& files_;
   std::string connection_string_;
+  TableUse use_ = TableUse::kStatements;
   std::unique_ptr<Provider> provider_;
 };
 

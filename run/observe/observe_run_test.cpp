@@ -50,6 +50,7 @@ struct Observing {
     Connection connection{system_files()};
     const auto connect = [&] {
       connection.set_connection_string(build_connection_string("obs.csv"));
+      connection.set_table_use(use);
       connection.Open();
     };
     RunTable table{connection, connect, [] { return std::string("obs"); }};
@@ -57,6 +58,7 @@ struct Observing {
   }
   ObserveRequest request;
   std::ostringstream out;
+  TableUse use = TableUse::kRowWalk;  // as the command line connects for it
 };
 
 std::vector<std::string> folder_listing(const std::filesystem::path& folder) {
@@ -136,23 +138,28 @@ TEST(ObserveRun, ListsEveryProblemAndWritesNothing) {
             ",flow.csv,2,2\n");
   dir.write("values.csv", "as it was");
   dir.write("obs.ins", "as it was");
-  Observing run;
-  run.request.path = "values.csv";
-  run.request.instructions_path = "obs.ins";
-  testing::expect_throws_naming<ObservationError>(
-      [&] { run.go(); },
-      {"9 observations cannot be read; nothing was written:\n",
-       "observation \"NAN3\" (flow.csv line 2): the name is that of table \"obs\" row 1 as well",
-       "table \"obs\" row 9 (flow.csv line 2): the name is empty",
-       "observation \"nan3\" (flow.csv line 4): item 2: \"NaN\" is not a number",
-       "observation \"over\" (fort.out line 3): item 3: \"*****\" is a Fortran overflow, not a number",
-       "observation \"expo\" (fort.out line 2): item 3: the exponent of \"1.0D+00\" (item 2)",
-       "observation \"date\" (dated.txt line 2): item 1: \"2024-01-15\" is not one number",
-       "observation \"far\" (heads.lst line 9): the file has 5 lines",
-       "observation \"gone\" (missing.out line 1): cannot be read: ",
-       "observation \"wide\" (heads.lst line 4): item 9: the line has 4 items"});
-  EXPECT_EQ(testing::read_bytes("values.csv"), "as it was");
-  EXPECT_EQ(testing::read_bytes("obs.ins"), "as it was");
+  // The table read from its file and through SQLite alike.
+  for (const TableUse use : {TableUse::kRowWalk, TableUse::kStatements}) {
+    SCOPED_TRACE(use == TableUse::kRowWalk ? "row walk" : "statements");
+    Observing run;
+    run.use = use;
+    run.request.path = "values.csv";
+    run.request.instructions_path = "obs.ins";
+    testing::expect_throws_naming<ObservationError>(
+        [&] { run.go(); },
+        {"9 observations cannot be read; nothing was written:\n",
+         "observation \"NAN3\" (flow.csv line 2): the name is that of table \"obs\" row 1 as well",
+         "table \"obs\" row 9 (flow.csv line 2): the name is empty",
+         "observation \"nan3\" (flow.csv line 4): item 2: \"NaN\" is not a number",
+         "observation \"over\" (fort.out line 3): item 3: \"*****\" is a Fortran overflow, not a number",
+         "observation \"expo\" (fort.out line 2): item 3: the exponent of \"1.0D+00\" (item 2)",
+         "observation \"date\" (dated.txt line 2): item 1: \"2024-01-15\" is not one number",
+         "observation \"far\" (heads.lst line 9): the file has 5 lines",
+         "observation \"gone\" (missing.out line 1): cannot be read: ",
+         "observation \"wide\" (heads.lst line 4): item 9: the line has 4 items"});
+    EXPECT_EQ(testing::read_bytes("values.csv"), "as it was");
+    EXPECT_EQ(testing::read_bytes("obs.ins"), "as it was");
+  }
 }
 
 TEST(ObserveRun, TwentyProblemsShownThenHowManyMore) {
@@ -202,12 +209,16 @@ TEST(ObserveRun, ReadsThroughLinksAndTakesTheRunsRows) {
   dir.write("template/heads.lst", kListing);
   std::filesystem::create_symlink("template/heads.lst", "heads.lst");
   dir.write("obs.csv", "run,name,fname,line,item\n7,h3,heads.lst,5,3\n8,h1,heads.lst,4,3\n,w1,heads.lst,4,4\n");
-  Observing run;
-  run.request.path = "-";
-  run.request.run_id = "7";
-  run.go();
-  EXPECT_EQ(run.out.str(),
-            "run,name,value,fname,line,item\r\n7,h3,12.873,heads.lst,5,3\r\n7,w1,0.750,heads.lst,4,4\r\n");
+  for (const TableUse use : {TableUse::kRowWalk, TableUse::kStatements}) {
+    SCOPED_TRACE(use == TableUse::kRowWalk ? "row walk" : "statements");
+    Observing run;
+    run.use = use;
+    run.request.path = "-";
+    run.request.run_id = "7";
+    run.go();
+    EXPECT_EQ(run.out.str(),
+              "run,name,value,fname,line,item\r\n7,h3,12.873,heads.lst,5,3\r\n7,w1,0.750,heads.lst,4,4\r\n");
+  }
   EXPECT_TRUE(std::filesystem::is_symlink("heads.lst"));
 }
 
