@@ -16,7 +16,8 @@ namespace kelvane {
 
 // What a connection's tables are for: statements, or a walk over a table's
 // rows alone (read_table_rows), which a CSV file serves from the file
-// without copying the table into SQLite at connect.
+// without copying the table into SQLite at connect, and so without reading
+// it there: a bad file fails at the walk instead.
 enum class TableUse { kStatements, kRowWalk };
 
 class Provider {

@@ -1,8 +1,8 @@
 // CSV files: the file's one table is copied into the in-memory database as
 // every provider over a file SQLite cannot read does (MemoryTablesProvider),
-// at once, so that a bad file fails at connect. A connection that only walks
-// the rows has the file checked at connect instead, and reads the rows from
-// the file, with no copy.
+// at once, so that a bad file fails at connect. A connection that walks the
+// rows reads them from the file, with no copy, and a bad file fails there:
+// the walk comes at once after the connect.
 #include "csv_provider.h"
 
 #include <filesystem>
@@ -14,23 +14,11 @@
 namespace kelvane {
 namespace {
 
-// Rows that are only checked, as reading them checks them.
-class RowsChecked : public TableRowSink {
- public:
-  void begin(const std::vector<TableColumn>&) override {}
-  void row(const std::vector<Value>&) override {}
-};
-
 class CsvProvider : public MemoryTablesProvider {
  public:
   CsvProvider(FileSystem& files, const std::string& path, char delimiter, TableUse use)
       : MemoryTablesProvider(path), files_(files), delimiter_(delimiter), table_name_(csv_table_name(path)) {
-    if (use == TableUse::kStatements) {
-      load(table_name_);
-      return;
-    }
-    RowsChecked checked;
-    read_csv_table(files_, this->path(), delimiter_, column_limit(), checked);
+    if (use == TableUse::kStatements) load(table_name_);
   }
 
   bool read_table_rows(std::string_view name, TableRowSink& sink) override {

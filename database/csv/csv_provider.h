@@ -18,9 +18,9 @@ std::optional<char> csv_delimiter_of(const std::string& path);
 // extension ("plans/changes.csv" holds "changes").
 std::string csv_table_name(const std::string& path);
 
-// Reads the file at once, so that a bad file fails at connect: for
-// statements into SQLite, for a walk over the rows only to check it (the
-// table is copied when a statement first names it). Throws DatabaseError
+// For statements, reads the file into SQLite at once, so that a bad file
+// fails at connect; for a walk over the rows, reads nothing until asked (a
+// statement then copies the table at its first use). Throws DatabaseError
 // naming the file, the line and the column.
 std::unique_ptr<Provider> open_csv_provider(FileSystem& files, const std::string& path, char delimiter,
                                             TableUse use = TableUse::kStatements);

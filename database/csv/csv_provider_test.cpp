@@ -278,10 +278,12 @@ struct RowsTaken : TableRowSink {
 TEST(CsvTable, RowWalkReadsTheFileAsItIsAndCopiesTheTableOnlyForAStatement) {
   testing::ScratchDir temp;
   const std::string connection = build_connection_string(temp.write("changes.csv", "name,fname,line,item\nq,a.out,3,2\n"));
-  // A bad file fails at connect all the same.
+  // A bad file fails at the walk, naming its line.
   temp.write("bad.csv", "name,fname,line,item\nq,a.out,x,2\n");
-  EXPECT_THROW(Provider::open(system_files(), build_connection_string(temp.file("bad.csv")), TableUse::kRowWalk),
-               DatabaseError);
+  auto bad = Provider::open(system_files(), build_connection_string(temp.file("bad.csv")), TableUse::kRowWalk);
+  RowsTaken none;
+  testing::expect_throws_naming<DatabaseError>([&] { bad->read_table_rows("bad", none); },
+                                               {"bad.csv line 2: line \"x\" is not an integer"});
   auto provider = Provider::open(system_files(), connection, TableUse::kRowWalk);
   temp.write("changes.csv", "NAME,fname,line,item\nq,a.out,3,2\nr,b.out,, \n");
   RowsTaken taken;
