@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "item_stream.h"
@@ -36,7 +37,7 @@ class KeyLine {
   void read(std::string_view text);
 
   std::string_view text() const { return text_; }
-  bool hidden(std::size_t pos) const { return hidden_[pos] != 0; }
+  bool hidden(std::size_t pos) const { return pos >= comment_ || (!quotes_.empty() && quoted(pos)); }
   // Where the comment begins, or the line's length: nothing from here on is
   // visible.
   std::size_t comment() const { return comment_; }
@@ -46,6 +47,8 @@ class KeyLine {
   std::size_t first_text() const { return first_text_; }
   // The visible '=' of the line, in order.
   const std::vector<std::size_t>& equals() const { return equals_; }
+  // The visible '/' of the line, in order.
+  const std::vector<std::size_t>& slashes() const { return slashes_; }
   // Every number of the line in order, hidden ones too: the ordinary item n
   // is numbers()[n - 1]. Found when first asked for.
   const std::vector<NumberSpan>& numbers();
@@ -61,16 +64,20 @@ class KeyLine {
   std::size_t name_end(std::size_t pos) const;
 
  private:
-  void find_hidden();
+  void find_marks();
+  void find_first_text();
   void find_first_name();
+  bool quoted(std::size_t pos) const;
 
   const ItemBytes& item_bytes_;
   std::string_view text_;
-  std::vector<char> hidden_;
+  // The quoted texts before the comment, [begin, end) with both quotes.
+  std::vector<std::pair<std::size_t, std::size_t>> quotes_;
   std::size_t comment_ = 0;
   std::size_t first_name_ = kNone;
   std::size_t first_text_ = kNone;
   std::vector<std::size_t> equals_;
+  std::vector<std::size_t> slashes_;
   std::vector<NumberSpan> numbers_;
   bool numbers_found_ = false;
 };

@@ -58,6 +58,9 @@ using KeyedResult = std::variant<KeyedPlace, KeyedProblem>;
 // end reads as a blank), then asked once for each address's result, in the
 // order the addresses were given. Holds none of the file's lines: what a
 // pending address needs of a line below its key is taken as the line passes.
+// Where a key is not found, its message suggests the closest name of its
+// scope, and those names are gathered from a second feeding of the same
+// lines, which second_pass() asks for.
 class KeyScan {
  public:
   // Numbers are those of the item rule's set: "-", "." and the digits unless
@@ -69,6 +72,9 @@ class KeyScan {
   KeyScan& operator=(const KeyScan&) = delete;
 
   void take_line(std::string_view line);
+  // After the lines: true when they are wanted once more, from the first,
+  // before finish(); false when every key was found (or failed otherwise).
+  bool second_pass();
   std::vector<KeyedResult> finish();
 
  private:

@@ -13,15 +13,21 @@ namespace kelvane {
 namespace {
 
 // Feeds `text` to a scan line by line, as the run does: without the LF, a CR
-// before it left in place, and a last line without a line end as it is.
-std::vector<KeyedResult> resolve(std::string_view text, const std::vector<KeyedAddress>& addresses) {
-  KeyScan scan(addresses);
+// before it left in place, and a last line without a line end as it is;
+// twice where the scan asks for the names of a missing key's scope.
+void feed(KeyScan& scan, std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     scan.take_line(text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+}
+
+std::vector<KeyedResult> resolve(std::string_view text, const std::vector<KeyedAddress>& addresses) {
+  KeyScan scan(addresses);
+  feed(scan, text);
+  if (scan.second_pass()) feed(scan, text);
   return scan.finish();
 }
 
