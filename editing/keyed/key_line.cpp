@@ -71,7 +71,56 @@ std::size_t find_name_start(std::string_view text, std::size_t pos, std::size_t 
 #endif
 }
 
+// The bytes that find_first looks for: by sixteen in `bits`, one by one in
+// `test`.
+struct MarksOrNameStarts {
+#if defined(__SSE2__)
+  static int bits(__m128i v) {
+    const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i hiding = _mm_or_si128(_mm_or_si128(is('\''), is('"')), _mm_or_si128(is('!'), is('#')));
+    const __m128i between = _mm_or_si128(_mm_or_si128(is(';'), is('=')), is('/'));
+    return _mm_movemask_epi8(_mm_or_si128(hiding, between)) | name_starts_of(v);
+  }
+#endif
+  static bool test(char c) { return is_mark(c) || is_name_start(c); }
+};
+
+struct EqualsOrSlashes {
+#if defined(__SSE2__)
+  static int bits(__m128i v) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+  }
+#endif
+  static bool test(char c) { return c == '=' || c == '/'; }
+};
+
+// The first byte from `pos` on that `Wanted` looks for; the text's size
+// where none.
+template <typename Wanted>
+std::size_t find_first(std::string_view text, std::size_t pos) {
+#if defined(__SSE2__)
+  const auto bits_at = [text](std::size_t at) {
+    return static_cast<unsigned>(Wanted::bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at))));
+  };
+  for (; pos + 16 <= text.size(); pos += 16)
+    if (const unsigned bits = bits_at(pos); bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
+  // The last few bytes within the sixteen that end the text.
+  if (pos < text.size() && text.size() >= 16) {
+    const unsigned bits = bits_at(text.size() - 16) >> (pos + 16 - text.size());
+    return bits == 0 ? text.size() : pos + static_cast<std::size_t>(__builtin_ctz(bits));
+  }
+#endif
+  while (pos < text.size() && !Wanted::test(text[pos])) ++pos;
+  return pos;
+}
+
 }  // namespace
+
+std::size_t find_mark_or_name_start(std::string_view text, std::size_t pos) {
+  return find_first<MarksOrNameStarts>(text, pos);
+}
+
+std::size_t find_equals_or_slash(std::string_view text, std::size_t pos) { return find_first<EqualsOrSlashes>(text, pos); }
 
 void KeyLine::read(std::string_view text) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);

@@ -19,6 +19,14 @@ inline bool is_name_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The first byte from `pos` on that hides text or stands between a key and
+// its value (' " ! # ; = /), or that may start a name (an ASCII letter or
+// '_'); the text's size where none does. Sixteen bytes at a time where the
+// machine allows: every line of a file with keyed rows is looked at so.
+std::size_t find_mark_or_name_start(std::string_view text, std::size_t pos);
+// The first '=' or '/' from `pos` on, alike.
+std::size_t find_equals_or_slash(std::string_view text, std::size_t pos);
+
 // A number of the item rule: a maximal run of the item set's bytes.
 struct NumberSpan {
   std::size_t begin = 0;

@@ -8,6 +8,7 @@
 #include "key_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -28,6 +29,26 @@ namespace {
 
 constexpr std::size_t kOutside = static_cast<std::size_t>(-1);
 constexpr std::size_t kWholeFile = 0;
+// The first bytes, ASCII lower case, of a line that may open or close a
+// section or starts hidden.
+constexpr std::string_view kHeaderOrHiding = "[&$/b'\"!#;";
+// What the quick look at a line asks of a byte, by a table rather than by
+// comparisons: whether it hides text or stands between a key and its value
+// (a mark), and whether a name may start with it.
+enum ByteClass : std::uint8_t { kOther, kMark, kNameStart };
+
+constexpr std::array<std::uint8_t, 256> byte_classes() {
+  std::array<std::uint8_t, 256> classes{};
+  for (const char c : std::string_view("'\"!#;=/")) classes[static_cast<unsigned char>(c)] = kMark;
+  for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = kNameStart;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = kNameStart;
+  classes['_'] = kNameStart;
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = byte_classes();
+
+std::uint8_t class_of(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
 
 std::string lower_of(std::string_view text) {
   std::string lower(text);
@@ -77,8 +98,9 @@ class WordFilter {
 std::string times_text(std::size_t count) { return count == 2 ? "twice" : std::to_string(count) + " times"; }
 
 std::optional<KeyedProblem> refusal_of(const KeyedAddress& address) {
-  const std::string key = quoted(address.key);
   if (address.key.empty()) return KeyedProblem{"a keyed row needs a key"};
+  if (address.line >= 0 && address.item != 0 && (address.item > 0 || address.line == 0)) return std::nullopt;
+  const std::string key = quoted(address.key);
   if (address.line < 0)
     return KeyedProblem{"line " + std::to_string(address.line) + " of key " + key +
                         " is above the key: a keyed row's line counts the lines below its key (0 or empty: the "
@@ -140,6 +162,10 @@ struct KeyScan::State {
   State(std::vector<KeyedAddress> given, const ItemBytes& bytes)
       : addresses(std::move(given)), item_bytes(bytes), line(item_bytes), progress(addresses.size()) {
     wanted.emplace_back();
+    keys.reserve(addresses.size());
+    holders.reserve(addresses.size());
+    key_numbers.reserve(addresses.size());
+    keys_by_word.reserve(addresses.size());
     for (std::size_t i = 0; i < addresses.size(); ++i) index_address(i);
   }
 
@@ -148,6 +174,8 @@ struct KeyScan::State {
   std::size_t index_section(const std::string& section);
 
   void take(std::string_view text);
+  bool passes_quickly(std::string_view text) const;
+  bool may_start_key(std::string_view text, std::size_t pos) const;
   bool start_names_pass();
   void place_line();
   void begin_section(const SectionHeader& header);
@@ -236,6 +264,10 @@ std::size_t KeyScan::State::index_section(const std::string& section) {
 
 void KeyScan::State::take(std::string_view text) {
   ++line_no;
+  if (!names_pass && passes_quickly(text)) {
+    if (serial >= 0) serial_last_line[static_cast<std::size_t>(serial)] = line_no;
+    return;
+  }
   line.read(text);
   place_line();
   if (names_pass) {
@@ -245,6 +277,53 @@ void KeyScan::State::take(std::string_view text) {
   if (serial >= 0) serial_last_line[static_cast<std::size_t>(serial)] = line_no;
   resolve_pending();
   find_stands();
+}
+
+// Most lines hold no key, open and close nothing, and are no line that a
+// key's row counts below it: this tells, without reading what the line
+// hides, where no word that could start a key passes the filter. Any doubt
+// (a quote or comment before the first name, a line that may open or close
+// a section, a '/' in a group) leaves the line to the full reading.
+bool KeyScan::State::passes_quickly(std::string_view text) const {
+  if (!odd_keys.empty() || close_after || (!pending.empty() && pending.begin()->first == line_no)) return false;
+  std::size_t pos = 0;
+  while (pos < text.size() && is_blank(text[pos])) ++pos;
+  if (pos == text.size()) return true;
+  const char first = ascii_lower(text[pos]);
+  if (kHeaderOrHiding.find(first) != std::string_view::npos) return false;
+  if (first == 'e' && open_kind == SectionKind::kBlock) return false;
+  // The first name: before it no byte may hide text or stand between a key
+  // and its value.
+  for (;; ++pos) {
+    pos = find_mark_or_name_start(text, pos);
+    if (pos == text.size()) break;
+    if (class_of(text[pos]) == kMark) return false;
+    if (pos == 0 || !is_name_char(text[pos - 1])) break;
+  }
+  if (pos < text.size() && may_start_key(text, pos)) return false;
+  // The words that may end before an '=', whether it is hidden or not.
+  const bool in_group = open_kind == SectionKind::kAmpersandGroup || open_kind == SectionKind::kDollarGroup;
+  for (std::size_t equals = find_equals_or_slash(text, pos); equals < text.size();
+       equals = find_equals_or_slash(text, equals + 1)) {
+    if (text[equals] == '/') {
+      if (in_group) return false;
+      continue;
+    }
+    std::size_t end = equals;
+    while (end > 0 && is_blank(text[end - 1])) --end;
+    const bool index = end > 0 && text[end - 1] == ')';
+    for (std::size_t word = index || end < longest_key ? 0 : end - longest_key; word < equals; ++word) {
+      if (!is_name_char(text[word]) || (word > 0 && is_name_char(text[word - 1]))) continue;
+      if (may_start_key(text, word)) return false;
+    }
+  }
+  return true;
+}
+
+bool KeyScan::State::may_start_key(std::string_view text, std::size_t pos) const {
+  std::size_t end = pos;
+  while (end < text.size() && is_name_char(text[end])) ++end;
+  return first_words.may_hold(text.substr(pos, end - pos));
 }
 
 // The scopes whose key was not found want their names; the lines pass again
@@ -482,6 +561,7 @@ KeyedResult KeyScan::State::result_of(std::size_t i) const {
   const Progress& state = progress[i];
   if (state.refusal) return *state.refusal;
   if (auto problem = section_problem(i)) return *problem;
+  if (state.array_line == 0 && state.stands.size() == 1 && state.outcome) return *state.outcome;
   const std::string key = quoted(addresses[i].key);
   if (state.array_line != 0)
     return KeyedProblem{"key " + key + " names an array on line " + std::to_string(state.array_line) +

@@ -312,6 +312,29 @@ TEST(KeyScan, TrapsOfWhereAKeyStands) {
                        });
 }
 
+// Lines that hold no key are mostly passed over at a glance: these are the
+// ones where a glance would mislead, around lines that do hold keys.
+TEST(KeyScan, LinesWithoutKeysStillOpenAndCloseSections) {
+  constexpr std::string_view kGlances =
+      "&grp\n"                            // 1
+      " alpha 1.0 'q = 2' / beta = 3\n"   // 2: a '/' ends the group, after a hidden '='
+      " gamma = 4\n"                      // 3
+      "BEGIN blk\n"                       // 4
+      " end_time 5\n"                     // 5: no end of the block
+      " delta 6\n"                        // 6
+      "  END  BLK\n"                      // 7
+      " delta 7\n";                       // 8
+  expect_cases(kGlances, {
+                             {{"beta", "grp", 0, 1}, 2, 3, ""},
+                             {{"gamma", "grp", 0, 1}, 0, 0, "no key \"gamma\" in &grp (did you mean \"beta\"?)"},
+                             {{"gamma", "", 0, 1}, 3, 1, ""},
+                             {{"end_time", "blk", 0, 1}, 5, 1, ""},
+                             {{"delta", "blk", 0, 1}, 6, 1, ""},
+                             {{"delta", "blk", 2, 1}, 0, 0, "past the end of BEGIN blk at line 7"},
+                             {{"delta", "", 0, 1}, 0, 0, "key \"delta\" stands on lines 6 and 8"},
+                         });
+}
+
 TEST(KeyScan, SectionStandingTwiceFailsEveryRowInIt) {
   constexpr std::string_view kTwice = "[A]\nx = 1\n[ a ]\ny = 2\n[B]\nx = 3\n";
   expect_cases(kTwice, {

@@ -70,8 +70,10 @@ std::string section_norm(std::string_view name) {
 std::optional<SectionHeader> read_section_header(const KeyLine& line) {
   const std::size_t first = line.first_text();
   if (first == KeyLine::kNone) return std::nullopt;
-  std::optional<SectionHeader> header;
   const char c = line.text()[first];
+  // Most lines open nothing: a look at their first byte says so.
+  if (c != '[' && c != '&' && c != '$' && c != 'b' && c != 'B') return std::nullopt;
+  std::optional<SectionHeader> header;
   if (c == '[') {
     header = bracket_header(line, first);
   } else if (c == '&' || c == '$') {

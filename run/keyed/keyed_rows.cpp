@@ -224,9 +224,12 @@ void resolve_keyed_rows(FileRows& file, const KeyedSettings& settings) {
     if (file.rows[i].keyed) by_source[sources.of(file.rows[i])].push_back(i);
   for (const auto& [path, rows] : by_source) scan_source(file, path, rows, *settings.files);
   // Of two rows on one item the table's last wins, as among ordinary rows.
-  std::stable_sort(file.rows.begin(), file.rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
+  const auto before = [](const ChangeRow& a, const ChangeRow& b) {
     return a.line != b.line ? a.line < b.line : a.item < b.item;
-  });
+  };
+  // Mostly the table lists its keys as the file does.
+  if (!std::is_sorted(file.rows.begin(), file.rows.end(), before))
+    std::stable_sort(file.rows.begin(), file.rows.end(), before);
 }
 
 void resolve_keyed_rows(std::vector<FileRows>& files, const KeyedSettings& settings) {
