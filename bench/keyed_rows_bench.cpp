@@ -132,7 +132,7 @@ void time_the_scan(const std::string& bytes, int pairs) {
   addresses.reserve(kKeys);
   for (int key = 0; key < kKeys; ++key) addresses.push_back({key_name(key), "", 0, 2});
   const auto read = [&](bool scanned) {
-    KeyScan scan(addresses);
+    KeyScan scan(addresses, KeyScan::NamesPass::kSecond);  // as the run scans
     LineReader in(open_for_reading(system_files(), kFile, "parameter file"), kFile, "parameter file");
     while (!in.at_end()) {
       const std::string line = in.read_line();

@@ -3,8 +3,9 @@
 // looked up: the line's first name, and those close enough before an '=' to
 // end there; most fail a small filter before any hashing. A row's item is
 // resolved on the line it lands on as that line passes, so no line is kept.
-// The names that a missing key's message suggests are gathered only in a
-// second pass, when some key was not found.
+// The names that a missing key's message suggests are gathered, for a
+// caller that can feed the lines twice, only in a second pass when some key
+// was not found.
 #include "key_scan.h"
 
 #include <algorithm>
@@ -159,8 +160,12 @@ std::string keyed_label(const KeyedAddress& address, SectionKind kind) {
 }
 
 struct KeyScan::State {
-  State(std::vector<KeyedAddress> given, const ItemBytes& bytes)
-      : addresses(std::move(given)), item_bytes(bytes), line(item_bytes), progress(addresses.size()) {
+  State(std::vector<KeyedAddress> given, const ItemBytes& bytes, KeyScan::NamesPass names)
+      : addresses(std::move(given)),
+        item_bytes(bytes),
+        line(item_bytes),
+        progress(addresses.size()),
+        names_as_lines_pass(names == KeyScan::NamesPass::kFirst) {
     wanted.emplace_back();
     keys.reserve(addresses.size());
     holders.reserve(addresses.size());
@@ -224,7 +229,8 @@ struct KeyScan::State {
   std::vector<long> serial_last_line;
   std::multimap<long, std::size_t> pending;  // addresses by the line below their key they land on
   std::string lower;
-  bool names_pass = false;  // the second pass, for the names only
+  bool names_as_lines_pass = false;  // the names gathered in the one pass, from every line read whole
+  bool names_pass = false;           // the second pass, for the names only
 };
 
 void KeyScan::State::index_address(std::size_t i) {
@@ -264,7 +270,7 @@ std::size_t KeyScan::State::index_section(const std::string& section) {
 
 void KeyScan::State::take(std::string_view text) {
   ++line_no;
-  if (!names_pass && passes_quickly(text)) {
+  if (!names_pass && !names_as_lines_pass && passes_quickly(text)) {
     if (serial >= 0) serial_last_line[static_cast<std::size_t>(serial)] = line_no;
     return;
   }
@@ -277,6 +283,7 @@ void KeyScan::State::take(std::string_view text) {
   if (serial >= 0) serial_last_line[static_cast<std::size_t>(serial)] = line_no;
   resolve_pending();
   find_stands();
+  if (names_as_lines_pass) note_names();
 }
 
 // Most lines hold no key, open and close nothing, and are no line that a
@@ -329,6 +336,7 @@ bool KeyScan::State::may_start_key(std::string_view text, std::size_t pos) const
 // The scopes whose key was not found want their names; the lines pass again
 // for them, the sections read as before, nothing else learnt twice.
 bool KeyScan::State::start_names_pass() {
+  if (names_as_lines_pass) return false;
   bool wanted_any = false;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const Progress& state = progress[i];
@@ -518,8 +526,11 @@ void KeyScan::State::on_array(std::size_t key, std::size_t index_begin, std::siz
 }
 
 void KeyScan::State::note_names() {
-  if (wanted[kWholeFile].names_wanted) wanted[kWholeFile].names.add_line(line, boundary);
-  if (line_scope != kOutside && line_scope != kWholeFile && wanted[line_scope].names_wanted)
+  const auto wants = [this](const WantedSection& section) {
+    return names_as_lines_pass ? section.used : section.names_wanted;
+  };
+  if (wants(wanted[kWholeFile])) wanted[kWholeFile].names.add_line(line, boundary);
+  if (line_scope != kOutside && line_scope != kWholeFile && wants(wanted[line_scope]))
     wanted[line_scope].names.add_line(line, boundary);
 }
 
@@ -578,11 +589,11 @@ KeyedResult KeyScan::State::result_of(std::size_t i) const {
   return past_scope(i, state.stands.front() + addresses[i].line);
 }
 
-KeyScan::KeyScan(std::vector<KeyedAddress> addresses)
-    : KeyScan(std::move(addresses), ItemBytes(num_chars, CodePage::windows_1252())) {}
+KeyScan::KeyScan(std::vector<KeyedAddress> addresses, NamesPass names)
+    : KeyScan(std::move(addresses), ItemBytes(num_chars, CodePage::windows_1252()), names) {}
 
-KeyScan::KeyScan(std::vector<KeyedAddress> addresses, const ItemBytes& item_bytes)
-    : state_(std::make_unique<State>(std::move(addresses), item_bytes)) {}
+KeyScan::KeyScan(std::vector<KeyedAddress> addresses, const ItemBytes& item_bytes, NamesPass names)
+    : state_(std::make_unique<State>(std::move(addresses), item_bytes, names)) {}
 
 KeyScan::~KeyScan() = default;
 

@@ -24,8 +24,9 @@ void feed(KeyScan& scan, std::string_view text) {
   }
 }
 
-std::vector<KeyedResult> resolve(std::string_view text, const std::vector<KeyedAddress>& addresses) {
-  KeyScan scan(addresses);
+std::vector<KeyedResult> resolve(std::string_view text, const std::vector<KeyedAddress>& addresses,
+                                 KeyScan::NamesPass names = KeyScan::NamesPass::kSecond) {
+  KeyScan scan(addresses, names);
   feed(scan, text);
   if (scan.second_pass()) feed(scan, text);
   return scan.finish();
@@ -40,11 +41,11 @@ struct Case {
   std::string problem;
 };
 
-void expect_cases(std::string_view text, const std::vector<Case>& cases) {
+void expect_cases(std::string_view text, const std::vector<Case>& cases, KeyScan::NamesPass names) {
   std::vector<KeyedAddress> addresses;
   addresses.reserve(cases.size());
   for (const Case& c : cases) addresses.push_back(c.address);
-  const std::vector<KeyedResult> results = resolve(text, addresses);
+  const std::vector<KeyedResult> results = resolve(text, addresses, names);
   ASSERT_EQ(results.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -61,6 +62,14 @@ void expect_cases(std::string_view text, const std::vector<Case>& cases) {
                                   << std::get<KeyedPlace>(results[i]).item;
       EXPECT_NE(problem->text.find(c.problem), std::string::npos) << problem->text;
     }
+  }
+}
+
+// Each case with the names gathered in one pass and in a second one alike.
+void expect_cases(std::string_view text, const std::vector<Case>& cases) {
+  for (const KeyScan::NamesPass names : {KeyScan::NamesPass::kFirst, KeyScan::NamesPass::kSecond}) {
+    SCOPED_TRACE(names == KeyScan::NamesPass::kFirst ? "names in the one pass" : "names in a second pass");
+    expect_cases(text, cases, names);
   }
 }
 

@@ -192,7 +192,7 @@ void scan_source(FileRows& file, const std::filesystem::path& path, const std::v
     // A row whose line or item is no number has nothing to find.
     if (keyed.problem.empty()) addresses.push_back({keyed.key, keyed.section, keyed.line, keyed.item});
   }
-  KeyScan scan(std::move(addresses));
+  KeyScan scan(std::move(addresses), KeyScan::NamesPass::kSecond);
   try {
     read_lines(files, path, [&](std::string_view line) {
       scan.take_line(line);
