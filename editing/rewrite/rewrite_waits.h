@@ -42,7 +42,7 @@ class BackupFirstWaits : public RewriteWaits {
   void wait_for_other_run(const std::filesystem::path& file) override { inner_.wait_for_other_run(file); }
   void before_replacing() override {
     inner_.before_replacing();
-    backup_.finish();
+    backup_.finish_before_replacing();
   }
 
  private:
