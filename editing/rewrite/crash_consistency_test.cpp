@@ -118,6 +118,13 @@ std::size_t operations_of_a_whole_turn() {
   EXPECT_EQ(files.bytes_of(kFile), kStates[3]);
   EXPECT_EQ(files.bytes_of(kBackup), kStates[0]);
   EXPECT_EQ(files.names_in(kFolder), (std::set<std::string>{"crop.par", "crop.par.bak"}));
+  // The walk is over the order it means to walk: a backup linked in the
+  // first rewrite copies nothing.
+  const bool linked = g_hard_links && g_backup_in_first_rewrite;
+  const auto copies = std::ranges::count_if(files.operations(), [](const std::string& each) {
+    return each.starts_with("copy /") || each.starts_with("clone /");
+  });
+  EXPECT_EQ(copies == 0, linked);
   return files.operations().size();
 }
 
