@@ -196,10 +196,9 @@ TEST_P(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
       }
       // Whatever the killed run left (a backup that is the file, a
       // temporary name of it), the next run takes the file and backs it up.
-      const std::string before_next = *file;
       ASSERT_NO_THROW(run_next_turn(files));
       EXPECT_EQ(files.bytes_of(kFile), kStates[3]);
-      EXPECT_EQ(files.bytes_of(kBackup), before_next);
+      EXPECT_EQ(files.bytes_of(kBackup), *file);
       EXPECT_EQ(files.names_in(kFolder), (std::set<std::string>{"crop.par", "crop.par.bak"}));
     }
   }
