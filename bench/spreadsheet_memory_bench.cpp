@@ -32,6 +32,7 @@ Outcome run(const std::string& kelvane, const fs::path& folder, const std::strin
   const fs::path err_file = folder / "stderr.txt";
   std::vector<std::string> args = {kelvane, "--no-window", "-C", folder.string(), "DB=" + book, "plan", "T=0", "GO"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::fflush(stdout);

@@ -1,7 +1,7 @@
 // The cost of starting `kelvane`: `kelvane --version` against a C++ hello
 // world that prints with iostream, in CPU time (user and system, from the
 // kernel's account of each child), measured pair by pair so that a busy
-// machine slows both alike. Goal: at most 2 times.
+// machine slows both alike. Goal: at most 1.3 times.
 // Usage: startup_bench KELVANE HELLO [--pairs N]
 #include <spawn.h>
 #include <sys/resource.h>
@@ -76,6 +76,6 @@ int main(int argc, char** argv) {
   std::printf("kelvane --version: %.3f ms CPU (median %.3f), hello world: %.3f ms (median %.3f), over %d pairs\n",
               kelvane_total / pairs * 1e3, median(kelvane_runs) * 1e3, hello_total / pairs * 1e3,
               median(hello_runs) * 1e3, pairs);
-  std::printf("ratio of the sums: %.2f (goal at most 2)\n", hello_total > 0 ? kelvane_total / hello_total : 0.0);
+  std::printf("ratio of the sums: %.2f (goal at most 1.3)\n", hello_total > 0 ? kelvane_total / hello_total : 0.0);
   return 0;
 }

@@ -45,6 +45,11 @@ class Provider {
   // database itself. Throws LinkError as reading the table would.
   virtual std::string table_source(std::string_view) { return {}; }
 
+  // The files other than the Data Source that the tables read so far came
+  // from (the back ends of an Access file's linked tables), by full path:
+  // a run must write none of them.
+  virtual std::vector<std::string> other_files_read() const { return {}; }
+
   // Tables already read are read again from the file at their next use, so
   // that a new run sees changes made to the file in between.
   virtual void drop_loaded_tables() = 0;

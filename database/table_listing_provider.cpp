@@ -21,6 +21,7 @@ class TableListingProvider : public Provider {
 
   std::vector<TableListing> table_list() override { return inner_->table_list(); }
   std::string table_source(std::string_view table_name) override { return inner_->table_source(table_name); }
+  std::vector<std::string> other_files_read() const override { return inner_->other_files_read(); }
   void drop_loaded_tables() override { inner_->drop_loaded_tables(); }
 
  private:

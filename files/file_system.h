@@ -146,15 +146,25 @@ class FileSystem {
   // The path with every link followed, absolute and without "." or ".."
   // (realpath(3)); the path must lead somewhere.
   [[nodiscard]] virtual int resolve(const std::filesystem::path& path, std::filesystem::path& out) = 0;
+  // readlink(2): what the link `path` holds, as written; EINVAL where the
+  // path is no link.
+  [[nodiscard]] virtual int read_link(const std::filesystem::path& path, std::filesystem::path& out) = 0;
   // The folder that relative paths start from, and changing it.
   [[nodiscard]] virtual int current_folder(std::filesystem::path& out) = 0;
   [[nodiscard]] virtual int change_folder(const std::filesystem::path& folder) = 0;
-  // The inode flags of a file (FS_IOC_GETFLAGS: immutable, append-only);
+  // The inode flags of a file (FS_IOC_GETFLAGS: immutable, append-only; of
+  // the others, only where the file system tells these two no other way);
   // ENOTTY where the file system keeps none.
   [[nodiscard]] virtual int attribute_flags(const std::filesystem::path& /*path*/, unsigned& flags) {
     flags = 0;
     return ENOTTY;
   }
+  // The kernel's file system (proc, sysfs, devtmpfs...) that `path` lives
+  // on, links followed, as kernel_file_system_name names it; nothing in
+  // `name` for a file system of ordinary files. ENOENT and the like where
+  // `path` cannot be asked (a file still to be made).
+  [[nodiscard]] virtual int kernel_file_system(const std::filesystem::path& path,
+                                               std::optional<std::string_view>& name) = 0;
   // The names in a folder, "." and ".." left out.
   [[nodiscard]] virtual int list_folder(const std::filesystem::path& folder,
                                         std::vector<std::string>& names) = 0;

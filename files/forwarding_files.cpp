@@ -97,6 +97,10 @@ int ForwardingFiles::resolve(const std::filesystem::path& path, std::filesystem:
   return files_.resolve(path, out);
 }
 
+int ForwardingFiles::read_link(const std::filesystem::path& path, std::filesystem::path& out) {
+  return files_.read_link(path, out);
+}
+
 int ForwardingFiles::current_folder(std::filesystem::path& out) {
   return files_.current_folder(out);
 }
@@ -115,6 +119,10 @@ int ForwardingFiles::try_lock(const std::filesystem::path& path, std::unique_ptr
 
 int ForwardingFiles::attribute_flags(const std::filesystem::path& path, unsigned& flags) {
   return files_.attribute_flags(path, flags);
+}
+
+int ForwardingFiles::kernel_file_system(const std::filesystem::path& path, std::optional<std::string_view>& name) {
+  return files_.kernel_file_system(path, name);
 }
 
 }  // namespace kelvane

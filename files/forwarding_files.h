@@ -42,11 +42,13 @@ class ForwardingFiles : public FileSystem {
   int access(const std::filesystem::path& path, int rights) override;
   int name_limits(const std::filesystem::path& folder, NameLimits& out) override;
   int resolve(const std::filesystem::path& path, std::filesystem::path& out) override;
+  int read_link(const std::filesystem::path& path, std::filesystem::path& out) override;
   int current_folder(std::filesystem::path& out) override;
   int change_folder(const std::filesystem::path& folder) override;
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
   int try_lock(const std::filesystem::path& path, std::unique_ptr<HeldLock>& lock) override;
   int attribute_flags(const std::filesystem::path& path, unsigned& flags) override;
+  int kernel_file_system(const std::filesystem::path& path, std::optional<std::string_view>& name) override;
 
  protected:
   // The file system the operations are handed to.

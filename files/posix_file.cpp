@@ -6,12 +6,16 @@
 #include <attr/error_context.h>
 #include <attr/libattr.h>
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +25,11 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "file_errors.h"
 #include "file_system.h"
+#include "file_system_kind.h"
 #include "path_text.h"
 
 namespace kelvane {
@@ -206,6 +212,14 @@ class SystemLock : public HeldLock {
   UniqueFd fd_;
 };
 
+// devtmpfs tells itself as tmpfs: it is known as the file system that
+// holds the system's null device, whatever the folder is called.
+bool on_the_null_devices_file_system(const std::filesystem::path& path) {
+  struct stat status {}, null_device {};
+  return ::stat(path.c_str(), &status) == 0 && ::stat("/dev/null", &null_device) == 0 &&
+         S_ISCHR(null_device.st_mode) && status.st_dev == null_device.st_dev;
+}
+
 class SystemFiles : public FileSystem {
  public:
   int open_for_reading(const std::filesystem::path& path,
@@ -325,6 +339,17 @@ class SystemFiles : public FileSystem {
   }
   int attribute_flags(const std::filesystem::path& path, unsigned& flags) override {
     flags = 0;
+    // Where the file system tells both marks with the file's status, one
+    // call does what an open, an ioctl and a close do (a run asks it of
+    // every file).
+    struct statx status {};
+    constexpr std::uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &status) != 0) return errno;
+    if ((status.stx_attributes_mask & kMarks) == kMarks) {
+      if (status.stx_attributes & STATX_ATTR_IMMUTABLE) flags |= FS_IMMUTABLE_FL;
+      if (status.stx_attributes & STATX_ATTR_APPEND) flags |= FS_APPEND_FL;
+      return 0;
+    }
     // O_NONBLOCK: a FIFO's open must not wait for a writer.
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return errno;
@@ -336,6 +361,14 @@ class SystemFiles : public FileSystem {
   int access(const std::filesystem::path& path, int rights) override {
     return result_of(::faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS));
   }
+  int kernel_file_system(const std::filesystem::path& path, std::optional<std::string_view>& name) override {
+    name.reset();
+    struct statfs system {};
+    if (::statfs(path.c_str(), &system) != 0) return errno;
+    name = kernel_file_system_name(static_cast<long>(system.f_type));
+    if (!name && system.f_type == TMPFS_MAGIC && on_the_null_devices_file_system(path)) name = "devtmpfs";
+    return 0;
+  }
   int name_limits(const std::filesystem::path& folder, NameLimits& out) override {
     if (const int error = path_limit(folder, _PC_NAME_MAX, out.name)) return error;
     return path_limit(folder, _PC_PATH_MAX, out.path);
@@ -344,6 +377,14 @@ class SystemFiles : public FileSystem {
     const MallocText resolved(::realpath(path.c_str(), nullptr));
     if (!resolved) return errno;
     out = resolved.get();
+    return 0;
+  }
+  int read_link(const std::filesystem::path& path, std::filesystem::path& out) override {
+    std::vector<char> target(PATH_MAX);
+    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+    if (size < 0) return errno;
+    if (static_cast<std::size_t>(size) == target.size()) return ENAMETOOLONG;
+    out = std::string(target.data(), static_cast<std::size_t>(size));
     return 0;
   }
   int current_folder(std::filesystem::path& out) override {

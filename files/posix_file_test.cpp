@@ -4,12 +4,17 @@
 // shares blocks or copies, and the current folder left and found again.
 #include "posix_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "durable_replace.h"
 #include "fault_injecting_files.h"
@@ -49,6 +54,35 @@ TEST(SystemFiles, AnswersAsTheSystemDoes) {
   EXPECT_GE(limits.path, 256u);
   EXPECT_EQ(files.remove_folder(dir / "f"), 0);
   EXPECT_EQ(files.remove_folder(dir / "c"), ENOTDIR);
+}
+
+// The kernel's file systems by what they are, and the marks chattr sets by
+// the file's status where the file system tells them there.
+TEST(SystemFiles, TellsKernelFileSystemsAndTheMarksOfAFile) {
+  const ScratchDir dir;
+  FileSystem& files = system_files();
+  write_bytes(dir / "a", "a");
+  std::optional<std::string_view> kernel = "unset";
+  EXPECT_EQ(files.kernel_file_system(dir / "a", kernel), 0);
+  EXPECT_EQ(kernel, std::nullopt);
+  EXPECT_EQ(files.kernel_file_system(dir / "none", kernel), ENOENT);
+  EXPECT_EQ(kernel, std::nullopt);
+  EXPECT_EQ(files.kernel_file_system("/proc/self/status", kernel), 0);
+  EXPECT_EQ(kernel, "proc");
+  unsigned flags = ~0U;
+  ASSERT_EQ(files.attribute_flags(dir / "a", flags), 0);
+  EXPECT_EQ(flags & (FS_IMMUTABLE_FL | FS_APPEND_FL), 0U);
+  // Only a privileged user may set the mark, on a file system that keeps it.
+  {
+    const UniqueFd fd(::open((dir / "a").c_str(), O_RDONLY | O_CLOEXEC));
+    int append = FS_APPEND_FL;
+    if (::ioctl(fd.get(), FS_IOC_SETFLAGS, &append) != 0) GTEST_SKIP() << "chattr +a is not allowed here";
+  }
+  EXPECT_EQ(files.attribute_flags(dir / "a", flags), 0);
+  EXPECT_EQ(flags & (FS_IMMUTABLE_FL | FS_APPEND_FL), FS_APPEND_FL);
+  const UniqueFd fd(::open((dir / "a").c_str(), O_RDONLY | O_CLOEXEC));
+  int none = 0;
+  EXPECT_EQ(::ioctl(fd.get(), FS_IOC_SETFLAGS, &none), 0);  // so that the folder can go
 }
 
 TEST(SystemFiles, CurrentFolderIsLeftAndFoundAgain) {

@@ -67,8 +67,9 @@ const OptionSpec kOptions[] = {
      {"DB", "D", "DATABASE"}, "path", [](std::string_view value, Line& line) { line.database = value; }},
     {{"CL="}, kPrefix, kRun, true, "CL=table", "CL=table",
      "the table of change rows (columns fname, line, item, cntnt;\n"
-     "an optional column expect holds the text a row expects to\n"
-     "replace: where the file as it was before the run holds\n"
+     "optional columns key and section name a value as the file\n"
+     "does; an optional column expect holds the text a row expects\n"
+     "to replace: where the file as it was before the run holds\n"
      "another, the check fails and nothing is changed); a CSV file\n"
      "holds one table, named after the file without its\n"
      "extension, and CL= may be left out",
@@ -136,9 +137,10 @@ const OptionSpec kOptions[] = {
      {}, "", [](std::string_view value, Line& line) { line.request.rewrite.encoding = encoding_choice(value); }},
     {{"--capture"}, kDash, kRun, true, "--capture=FILE", "--capture=FILE",
      "with GO: write, before any change, a change table (CSV:\n"
-     "fname,line,item,cntnt) holding every row's item as it is now,\n"
-     "in run order (a row whose item is missing has none; an\n"
-     "expect column makes no difference); applied after the run,\n"
+     "fname,line,item,cntnt, and key,section where rows have a\n"
+     "key) holding every row's item as it is now, in run order\n"
+     "(a row whose item is missing has none; an expect column\n"
+     "makes no difference); applied after the run,\n"
      "it puts every changed item back. With --dry-run it is written\n"
      "and nothing is changed",
      {}, "",

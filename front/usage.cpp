@@ -57,6 +57,15 @@ template's file, so a table run twice gives the same file. Without format
 the value is written as that number was: its decimals (at least), a whole
 number whole, an exponent (E, e, D or d) with its letter, sign and digits.
 
+Keyed rows (optional columns, any case, in every kind of table): key names
+the value by the name the file gives it (TBASE, start_year; empty or NULL:
+an ordinary row), at a line's first name or before "=", outside quotes and
+comments; section scopes it to [NAME], &NAME or BEGIN NAME. line then counts
+from the key's line (0 or empty: that line) and item the numbers after the
+key (negative: before it, leftwards). A key found nowhere or on several lines
+fails the check, naming it; the dry run shows what each resolved to:
+crop.par:2:1 (TBASE): 8.0 -> 9.5.
+
 Without a window, errors and one line per file go to stderr, and the exit
 status is 0 when everything ran, 1 when the connect or the run failed, and 2
 for a bad option or when GO is missing. With a window it tells how the last

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Test: builds the Debian package from the build folder and checks it as a
 # user's machine would see it: its name, file list and computed dependencies,
-# the unpacked program's version, that `kelvane` needs no Qt and finds its
-# window program, that the licence, the ids and the maintainer are the real
+# the unpacked program's version, that `kelvane` needs no Qt (and, with the
+# libraries linked in, little but the C and C++ runtime), finds its window
+# program and loads libmdb for an Access file, that the licence, the ids and the maintainer are the real
 # ones, and lintian, desktop-file-validate and appstreamcli on what it
 # installs.
 # Usage: check-package.sh BUILD_DIR VERSION APP_ID LICENSE
@@ -54,9 +55,11 @@ if [ "$actual" != "$expected" ]; then
   fail "the package's file list differs from the expected one (- expected, + packaged)"
 fi
 
-# dpkg-shlibdeps, not a hand-written list, names the libraries.
+# dpkg-shlibdeps, not a hand-written list, names the linked libraries;
+# libmdb, loaded when an Access file is opened, gets its line from its own
+# package's shlibs file.
 depends="$(dpkg-deb --field "$deb" Depends)"
-for library in libc6 libqt6widgets6 libsqlite3-0 libmdb3; do
+for library in libc6 libqt6widgets6 libmdb3; do
   grep -q -E "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
@@ -75,6 +78,15 @@ fi
 libraries="$(ldd "$root/usr/libexec/kelvane/kelvane-window")"
 grep -q 'libQt6Widgets' <<<"$libraries" || fail "kelvane-window does not link Qt Widgets"
 
+# Built with the third-party libraries linked in (the default), `kelvane`
+# starts with no library but C's and C++'s, as a hello world does, and zlib
+# and Expat, which Debian wants shared (cmake/libraries.cmake).
+if grep -q -x 'KELVANE_STATIC_LIBRARIES:BOOL=ON' "$build/CMakeCache.txt"; then
+  runtime='^(linux-vdso\.so\.1|libz\.so\.1|libexpat\.so\.1|libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|/.*/ld-linux[^/]*\.so\.[0-9]+)$'
+  others="$(ldd "$root/usr/bin/kelvane" | awk '{ print $1 }' | grep -v -E "$runtime" || true)"
+  [ -z "$others" ] || fail "kelvane links more than the C and C++ runtime, zlib and Expat: $(tr '\n' ' ' <<<"$others")"
+fi
+
 # The unpacked kelvane finds the window program beside itself, wherever the
 # package's tree lies, and runs a table in it (drawn offscreen).
 run="$scratch/run"
@@ -85,6 +97,13 @@ printf 'fname,line,item,cntnt\np.par,1,1,2\n' >"$run/plan.csv"
   timeout 120 "$root/usr/bin/kelvane" DB=plan.csv T=0 GO '!') >"$scratch/window.log" 2>&1 ||
   { cat "$scratch/window.log" >&2; fail "the unpacked kelvane did not run a table in its window"; }
 [ "$(cat "$run/p.par")" = "v 2" ] || fail "the window's run left p.par as: $(cat "$run/p.par")"
+
+# The unpacked kelvane loads libmdb for an Access file: an unknown table is
+# answered with the file's own tables.
+cp "$(dirname "$(dirname "$(realpath "$0")")")/tests/data/params.mdb" "$run/"
+said="$(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH \
+  timeout 60 "$root/usr/bin/kelvane" DB=params.mdb CL=nosuch T=0 GO 2>&1 || true)"
+grep -q '"cdypflan"' <<<"$said" || fail "the unpacked kelvane did not read the Access file: $said"
 
 # The licence of the project's own code, the same in the copyright file (its
 # "Files: *" paragraph), the metainfo and the source's LICENSE; ids and

@@ -1,7 +1,8 @@
 # The Debian package: `cpack -G DEB` in the build folder writes
 # kelvane_<version>_<arch>.deb. Its dependencies come from dpkg-shlibdeps,
 # so they follow whatever libraries the programs link: `kelvane` in bin/,
-# and the window program it starts, kelvane-window, in libexec/kelvane/.
+# and the window program it starts, kelvane-window, in libexec/kelvane/;
+# and libmdb's, which they load.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -22,6 +23,27 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries linked statically (cmake/libraries.cmake) are in the
+# programs and need no package. libmdb is loaded when an Access file is
+# opened, so dpkg-shlibdeps does not see it: its dependency is the one its
+# package's shlibs file gives for its soname, as dpkg-shlibdeps would write,
+# and CPack adds the computed ones to it.
+function(kelvane_loaded_library_depends soname folder out)
+  execute_process(COMMAND dpkg-query -S ${folder}/${soname} OUTPUT_VARIABLE owner
+                  RESULT_VARIABLE status ERROR_QUIET)
+  if(status EQUAL 0 AND owner MATCHES "^([^ ]+): ")
+    execute_process(COMMAND dpkg-query --control-show ${CMAKE_MATCH_1} shlibs OUTPUT_VARIABLE shlibs
+                    RESULT_VARIABLE status ERROR_QUIET)
+  endif()
+  # The line "libmdb 3 libmdb3 (>= 1.0.0+dfsg)" for the soname libmdb.so.3.
+  string(REGEX REPLACE "^(.+)\\.so\\.(.+)$" "\\1 \\2" key ${soname})
+  if(NOT status EQUAL 0 OR NOT "\n${shlibs}" MATCHES "\n${key} ([^\n]+)")
+    message(WARNING "no package of ${folder}/${soname} found: the Debian package will not depend on it")
+    return()
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+kelvane_loaded_library_depends(${KELVANE_LIBMDB_SONAME} ${KELVANE_LIBMDB_FOLDER} CPACK_DEBIAN_PACKAGE_DEPENDS)
 # The project's list, which reaches every maintainer (docs/DEVELOPING.md says
 # why); whoever builds a package for others names themselves with
 # -DKELVANE_DEB_MAINTAINER=. A plain variable, so that it shadows the

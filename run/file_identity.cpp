@@ -49,11 +49,13 @@ void sort_by_line_and_item(std::vector<ChangeRow>& rows) {
 
 // Keeps the first name of each file, `key_of` telling the file a name
 // stands for (none where it is not known: such a name stays as it is).
+// Returns the keys of the names kept.
 template <typename KeyOf>
-void merge_by(RunRows& run, KeyOf key_of) {
+auto merge_by(RunRows& run, KeyOf key_of) {
   using Key = typename std::invoke_result_t<KeyOf, const std::string&>::value_type;
   std::map<Key, std::size_t> kept_files;  // key -> its place in `kept`
   std::vector<FileRows> kept;
+  std::vector<std::optional<Key>> kept_keys;
   RowSet kept_names{run.names.columns, {}};
   for (std::size_t i = 0; i < run.files.size(); ++i) {
     FileRows& file = run.files[i];
@@ -62,6 +64,7 @@ void merge_by(RunRows& run, KeyOf key_of) {
     if (first == kept_files.end()) {
       if (key) kept_files.emplace(*key, kept.size());
       kept.push_back(std::move(file));
+      kept_keys.push_back(key);
       if (i < run.names.rows.size()) kept_names.rows.push_back(std::move(run.names.rows[i]));
       continue;
     }
@@ -73,6 +76,7 @@ void merge_by(RunRows& run, KeyOf key_of) {
   }
   run.files = std::move(kept);
   run.names = std::move(kept_names);
+  return kept_keys;
 }
 
 std::optional<std::filesystem::path> name_in_run_folder(const std::string& fname) {
@@ -101,15 +105,18 @@ bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& f
          S_ISLNK(status.st_mode);
 }
 
-void merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files) {
+FileIdentities merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files) {
   // The run folder is not there yet, nor are its files under these names.
-  if (!request.template_folder.empty()) return merge_by(run, name_in_run_folder);
+  if (!request.template_folder.empty()) {
+    merge_by(run, name_in_run_folder);
+    return {};
+  }
   const bool follow_symlinks = request.rewrite.follow_symlinks;
-  merge_by(run, [&](const std::string& fname) { return identity_of(files, fname, follow_symlinks); });
+  return merge_by(run, [&](const std::string& fname) { return identity_of(files, fname, follow_symlinks); });
 }
 
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,
-                               bool follow_symlinks, FileSystem& file_system) {
+                               bool follow_symlinks, FileSystem& file_system, const FileIdentities& known) {
   // Each file's backup and pristine copy, by the place its name takes (which
   // holds before the copy exists) and by the file already there.
   struct Copy {
@@ -132,7 +139,8 @@ void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesyst
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i].fname.empty()) continue;
     const std::filesystem::path path = parameter_file_path(files[i].fname);
-    const std::optional<FileIdentity> identity = identity_of_path(file_system, path, follow_symlinks);
+    const std::optional<FileIdentity> identity =
+        known.empty() ? identity_of_path(file_system, path, follow_symlinks) : known.at(i);
     if (table && identity == table) {
       files[i].problem = "is the change table's own file";
       continue;

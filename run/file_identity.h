@@ -42,16 +42,24 @@ std::optional<FileIdentity> identity_of(FileSystem& files, const std::string& fn
 // own (the link's target left as it is): the per-file line says so.
 bool replaces_link(const std::string& fname, bool follow_symlinks, FileSystem& files);
 
+// The file of each name of a run's files, in their order, as identity_of
+// tells it.
+using FileIdentities = std::vector<std::optional<FileIdentity>>;
+
 // Gives the rows of every name of one file to its first name, in order of
 // line and item, and drops the later names from the files and the name list.
 // In place the files are looked at through `files` (links followed as
-// `request` says); with a run folder to build, the names alone decide.
-void merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files);
+// `request` says), and what they are is returned; with a run folder to
+// build, the names alone decide, and nothing is returned.
+FileIdentities merge_names_of_one_file(RunRows& run, const RunRequest& request, FileSystem& files);
 
 // Marks the names that must not be rewritten for what else they are: the
 // backup or the pristine copy of another file of the run, or the change table's own file
 // `table_file` (none where empty). The check before changing reports them.
+// `known`, where not empty, is the files' identities, as
+// merge_names_of_one_file returned them with the same `follow_symlinks`:
+// they are not looked at again.
 void mark_names_of_other_files(std::vector<FileRows>& files, const std::filesystem::path& table_file,
-                               bool follow_symlinks, FileSystem& file_system);
+                               bool follow_symlinks, FileSystem& file_system, const FileIdentities& known = {});
 
 }  // namespace kelvane

@@ -14,6 +14,7 @@
 #include "edit_errors.h"
 #include "file_errors.h"
 #include "file_plan.h"
+#include "keyed_rows.h"
 #include "name_hints.h"
 #include "own_names.h"
 #include "parameter_path.h"
@@ -81,6 +82,7 @@ std::string missing_item_words(const PlannedRow& planned) {
 
 RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
   RowRecord record{row.line, row.item, {}, row.cntnt, RowStatus::kNotReached, {}};
+  record.keyed = row.keyed;
   record.expect = row.expect;
   record.expect_number = row.expect_number;
   switch (planned.outcome) {
@@ -131,6 +133,7 @@ void check_expected(RowRecord& row) {
 // What the item rule would make of the rows, beyond what the file allows.
 void check_rows(const FileRows& file, FileRecord& record) {
   mark_computed_problems(file, record);
+  mark_keyed_problems(file, record);
   for (RowRecord& row : record.rows) check_expected(row);
   for (const auto& [index, problem] : split_number_problems(file)) {
     RowRecord& row = record.rows[index];
@@ -150,13 +153,21 @@ std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions&
                                      bool& line_ends_change, std::optional<FilePlan>* kept) {
   std::vector<LineChange> changes = line_changes(file);
   std::vector<PlannedRow> rows(changes.size());
-  std::vector<std::size_t> taken(changes.size());  // the rows planned, by their index in the file's rows
-  for (std::size_t i = 0; i < taken.size(); ++i) taken[i] = i;
+  std::vector<std::size_t> taken;  // the rows planned, by their index in the file's rows
+  taken.reserve(changes.size());
+  // A key that did not resolve names no line: its row fails on its own.
+  for (std::size_t i = 0, kept_at = 0; i < rows.size(); ++i) {
+    if (unresolved_key(file.rows[i])) continue;
+    if (kept_at != i) changes[kept_at] = std::move(changes[i]);
+    ++kept_at;
+    taken.push_back(i);
+  }
+  changes.resize(taken.size());
   for (std::size_t again = 0;; ++again) {
     FilePlan plan = plan_file(files, file.fname, changes, num_chars, CodePage::windows_1252(), options);
     line_ends_change = plan.line_ends_change;
     const std::optional<std::size_t> failed = plan.failed_row();
-    if (!failed && again == 0 && kept) {
+    if (!failed && again == 0 && kept && taken.size() == rows.size()) {
       rows = plan.rows;
       plan.keep_for_rewrite();
       *kept = std::move(plan);
@@ -172,9 +183,11 @@ std::vector<PlannedRow> planned_rows(const FileRows& file, const RewriteOptions&
 
 FileRecord failed_file(const FileRows& file, const std::string& problem) {
   FileRecord record{file.fname, problem, {}};
-  for (const ChangeRow& row : file.rows)
-    record.rows.emplace_back(row.line, row.item, "", row.cntnt, RowStatus::kFailed, problem).expect =
-        row.expect;
+  for (const ChangeRow& row : file.rows) {
+    RowRecord& failed = record.rows.emplace_back(row.line, row.item, "", row.cntnt, RowStatus::kFailed, problem);
+    failed.expect = row.expect;
+    failed.keyed = row.keyed;
+  }
   return record;
 }
 
@@ -199,7 +212,8 @@ std::optional<std::string> file_problem(FolderFacts& folders, std::string_view f
   nlink_t own = 1;
   if (S_ISREG(status.st_mode) && count_own_names(files, path, status, own) != 0) own = 1;
   if (auto refusal = rewrite_refusal(status, files.access(path, W_OK), own)) return refusal;
-  return turn_refusal(folders, path, link ? rewritten_file_path(files, fname, true) : path, backup_file_path(fname));
+  return turn_refusal(folders, path, link ? rewritten_file_path(files, fname, true) : path, backup_file_path(fname),
+                      status.st_dev);
 }
 
 namespace {

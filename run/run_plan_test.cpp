@@ -235,6 +235,23 @@ TEST(CheckBeforeChanging, RefusesWhatTheFileSeamForbids) {
        "may not make the new file in the folder \"/models\" (Permission denied)"},
       {"missing", [](testing::FaultInjectingFiles& f) { ASSERT_EQ(f.remove("/models/crop.par"), 0); },
        "cannot be read: No such file or directory"},
+      {"on the kernel's file system", [](testing::FaultInjectingFiles& f) { f.mount_kernel_file_system("/models", "proc"); },
+       "names a file of the system (on the kernel's proc file system)"},
+      {"a link into the kernel's file system",
+       [](testing::FaultInjectingFiles& f) {
+         f.put_file("/sys/crop.par", kCrop);
+         f.mount_kernel_file_system("/sys", "sysfs");
+         ASSERT_EQ(f.remove("/models/crop.par"), 0);
+         f.put_link("/models/crop.par", "/sys/crop.par");
+       },
+       "names a file of the system (on the kernel's sysfs file system)"},
+      {"a link to a file on its folder's file system",
+       [](testing::FaultInjectingFiles& f) {
+         f.put_file("/data/crop.par", kCrop);
+         ASSERT_EQ(f.remove("/models/crop.par"), 0);
+         f.put_link("/models/crop.par", "/data/crop.par");
+       },
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,9 +287,11 @@ TEST(CheckBeforeChanging, EveryFailureOfTheFileSeamIsNamedOrLeftToTheRewrite) {
   }
   // The user's right (beyond EACCES), whether the name is a link, the
   // name limits and what is at the backup's name: what the rewrite meets
-  // anyway, and reports in its own words.
+  // anyway, and reports in its own words. Which file system the folder is
+  // on, and its device: one that cannot be asked holds ordinary files.
   const std::set<std::string> left_to_the_rewrite = {"access /models/crop.par", "lstat /models/crop.par",
-                                                     "name limits /models", "stat /models/crop.par.bak"};
+                                                     "name limits /models", "stat /models/crop.par.bak",
+                                                     "file system of /models", "stat /models"};
   for (std::size_t failing = 1; failing <= operations.size(); ++failing) {
     for (const int error : {EIO, EACCES}) {
       testing::FaultInjectingFiles files = before();

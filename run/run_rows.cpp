@@ -15,6 +15,7 @@
 #include "real_text.h"
 #include "name_compare.h"
 #include "run_selection.h"
+#include "trimmed_text.h"
 #include "utf.h"
 
 namespace kelvane {
@@ -31,12 +32,50 @@ void read_computed_columns(const std::vector<Value>& values, std::size_t at, con
 
 constexpr std::size_t kNoFile = SIZE_MAX;
 
+// Where the column `key` stands in a row of the run's query; SIZE_MAX where
+// the table has none.
+std::size_t key_column(const OptionalColumns& extra) {
+  if (!extra.key) return SIZE_MAX;
+  std::size_t at = (extra.expect ? 5 : 4) + (extra.run ? 1 : 0);
+  for (const auto* column : {&extra.op, &extra.param, &extra.format}) at += column->has_value() ? 1 : 0;
+  return at;
+}
+
+// A keyed row's line or item: NULL or blank is 0, and a value that is no
+// whole number fails the row, as a key that is not there does, rather than
+// the whole table.
+std::int32_t keyed_number(const char* column, const Value& value, std::string& problem) {
+  const auto* text = std::get_if<std::string>(&value);
+  if (text && trimmed(*text).empty()) return 0;
+  try {
+    return Field(column, value).AsInteger();
+  } catch (const ConversionError&) {
+    if (problem.empty()) problem = std::string(column) + " \"" + cell_text(value) + "\" is not a whole number";
+    return 0;
+  }
+}
+
+// The row's key and section where its key is neither NULL nor blank.
+KeyedPart keyed_part(const std::vector<Value>& values, std::size_t key_at, bool has_section) {
+  if (key_at == SIZE_MAX) return nullptr;
+  const std::string_view key = trimmed(cell_text(values.at(key_at)));
+  if (key.empty()) return nullptr;
+  auto keyed = std::make_shared<KeyedRow>();
+  keyed->key = key;
+  if (has_section) keyed->section = trimmed(cell_text(values.at(key_at + 1)));
+  keyed->line = keyed_number("line", values.at(1), keyed->problem);
+  keyed->item = keyed_number("item", values.at(2), keyed->problem);
+  return keyed;
+}
+
 // Where a row of the table goes: its file, by its index in the run's files
-// (kNoFile for a row of no file or of another run), and its line and item.
+// (kNoFile for a row of no file or of another run), and its line and item
+// (for a keyed row, 0 until its key is found).
 struct RowPlace {
   std::size_t file = kNoFile;
   std::int32_t line = 0;
   std::int32_t item = 0;
+  KeyedPart keyed;
 };
 
 // Every row's place, the files made in the order of their first rows, and
@@ -46,6 +85,7 @@ std::vector<RowPlace> places_of_rows(const RowSet& table, const std::string& tab
                                        std::size_t& null_name, std::vector<std::size_t>& counts) {
   std::unordered_map<std::string, std::size_t> text_names;  // name text -> first file
   const std::size_t run_at = extra.expect ? 5 : 4;
+  const std::size_t key_at = key_column(extra);
   std::vector<RowPlace> places(table.rows.size());
   for (std::size_t row = 0; row < table.rows.size(); ++row) {
     const std::vector<Value>& values = table.rows[row];
@@ -64,7 +104,12 @@ std::vector<RowPlace> places_of_rows(const RowSet& table, const std::string& tab
       counts.push_back(0);
     }
     if (is_null) continue;
-    places[row] = {known, Field("line", values.at(1)).AsInteger(), Field("item", values.at(2)).AsInteger()};
+    if (KeyedPart keyed = keyed_part(values, key_at, extra.section.has_value())) {
+      places[row] = {known, 0, 0, std::move(keyed)};
+      run.files[known].keyed_rows = true;
+    } else {
+      places[row] = {known, Field("line", values.at(1)).AsInteger(), Field("item", values.at(2)).AsInteger(), {}};
+    }
     ++counts[known];
   }
   return places;
@@ -76,13 +121,13 @@ void group_rows(const RowSet& table, const std::string& table_name, const Option
                 RunSelection& selection, RunRows& run) {
   std::size_t null_name = kNoFile;
   std::vector<std::size_t> counts;
-  const std::vector<RowPlace> places =
+  std::vector<RowPlace> places =
       places_of_rows(table, table_name, extra, selection, run, null_name, counts);
   // Each file's rows in one allocation: a row is large, and growing moves them all.
   for (std::size_t i = 0; i < run.files.size(); ++i) run.files[i].rows.reserve(counts[i]);
   const std::size_t op_at = (extra.expect ? 5 : 4) + (extra.run ? 1 : 0);
   for (std::size_t row = 0; row < table.rows.size(); ++row) {
-    const RowPlace& place = places[row];
+    RowPlace& place = places[row];
     if (place.file == kNoFile) continue;
     const std::vector<Value>& values = table.rows[row];
     // A REAL goes into the file with the digits a double holds, never an exponent.
@@ -90,6 +135,7 @@ void group_rows(const RowSet& table, const std::string& table_name, const Option
                                                                extra.expect ? cell_text(values.at(4)) : "");
     added.expect_number = extra.expect && is_real(values.at(4));
     read_computed_columns(values, op_at, extra, added.computed);
+    added.keyed = std::move(place.keyed);
   }
   // The empty name lists the rows of '' as well when a NULL came first.
   if (null_name != kNoFile) {
@@ -123,7 +169,7 @@ std::string run_rows_query(const std::string& table_name, const OptionalColumns&
   std::string columns = "select fname, line, item, cntnt";
   if (extra.expect) columns += ", " + double_quoted(*extra.expect);
   if (extra.run) columns += ", " + double_quoted(*extra.run);
-  for (const auto* column : {&extra.op, &extra.param, &extra.format})
+  for (const auto* column : {&extra.op, &extra.param, &extra.format, &extra.key, &extra.section})
     if (*column) columns += ", " + double_quoted(**column);
   return columns + " from " + quoted_table_name(table_name);
 }
@@ -151,6 +197,9 @@ OptionalColumns optional_columns(const std::vector<std::string>& columns) {
   extra.op = column_named(columns, "op");
   extra.param = column_named(columns, "param");
   extra.format = column_named(columns, "format");
+  extra.key = column_named(columns, "key");
+  // A section alone scopes nothing: without a key every row is ordinary.
+  if (extra.key) extra.section = column_named(columns, "section");
   return extra;
 }
 
@@ -187,8 +236,10 @@ RunRows rows_of(const RowSet& table, const std::string& table_name, const Option
     return a.line != b.line ? a.line < b.line : a.item < b.item;
   };
   // Tables are mostly written in file order: a row is large, and a sort moves it.
+  // A file with keyed rows is sorted once its keys are found, in table order
+  // until then, so that of two rows on one item the table's last still wins.
   for (FileRows& file : run.files)
-    if (!std::is_sorted(file.rows.begin(), file.rows.end(), by_place))
+    if (!file.keyed_rows && !std::is_sorted(file.rows.begin(), file.rows.end(), by_place))
       std::stable_sort(file.rows.begin(), file.rows.end(), by_place);
   return run;
 }
@@ -217,9 +268,21 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
 
 RowSet change_row_set(const FileRows& file) {
   RowSet set{{"line", "item", "cntnt"}, {}};
+  // The key and section only where a row has them: a keyed row's line and
+  // item count from its key, as the table gave them.
+  const bool keyed = std::any_of(file.rows.begin(), file.rows.end(), [](const ChangeRow& row) { return row.keyed; });
+  if (keyed) set.columns.insert(set.columns.end(), {"key", "section"});
   set.rows.reserve(file.rows.size());
-  for (const ChangeRow& row : file.rows)
-    set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt});
+  for (const ChangeRow& row : file.rows) {
+    if (!keyed) {
+      set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt});
+    } else if (row.keyed) {
+      set.rows.push_back({std::int64_t{row.keyed->line}, std::int64_t{row.keyed->item}, row.cntnt, row.keyed->key,
+                          row.keyed->section});
+    } else {
+      set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt, Value{}, Value{}});
+    }
+  }
   return set;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "computed_row.h"
+#include "keyed_row.h"
 #include "line_change.h"
 #include "provider.h"
 #include "row_set.h"
@@ -38,6 +39,9 @@ struct ChangeRow {
   bool expect_number = false;
   // The optional columns op, param and format, and the text they compute.
   ComputedRow computed;
+  // The optional columns key and section, for a row with a key: line and
+  // item above are then the ones the key resolves to (0 until it does).
+  KeyedPart keyed;
 };
 
 // The rows of one file, in the order the run applies them.
@@ -50,6 +54,9 @@ struct FileRows {
   // Its computed rows read their base from the file itself, which has no
   // pristine copy yet: the run makes one before the file's first change.
   bool makes_pristine = false;
+  // Some rows name their value by key: they are in the table's order until
+  // their keys are found (resolve_keyed_rows), then in the order of the rest.
+  bool keyed_rows = false;
 };
 
 // The one query that reads every row a run applies: a plain scan, with
@@ -62,10 +69,12 @@ struct OptionalColumns {
   std::optional<std::string> op;      // how a row computes its text
   std::optional<std::string> param;   // the name of its value
   std::optional<std::string> format;  // the printf conversion it is written with
+  std::optional<std::string> key;      // the name a keyed row finds its value by
+  std::optional<std::string> section;  // the part of the file the name stands in
 };
 
 // With `extra`, the columns named there are read as well: expect fifth, then
-// the run, op, param and format.
+// the run, op, param, format, key and section.
 std::string run_rows_query(const std::string& table_name, const OptionalColumns& extra = {});
 
 // What one read of the table gives a run.

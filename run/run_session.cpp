@@ -8,6 +8,7 @@
 #include "change_report.h"
 #include "computed_step.h"
 #include "errors.h"
+#include "keyed_rows.h"
 #include "manifest_run.h"
 #include "output_path_error.h"
 #include "plan_check_error.h"
@@ -85,6 +86,8 @@ FolderOutcome RunSession::run_in_place(RunFileWork& work, RunFolderRun& folder, 
   std::vector<FileRows> files = read_rows(computed);
   // Before the run folder is entered: under --from the template's files are
   // the base, and the folder's manifest records the texts the run writes.
+  // Keys first: a computed row reads its base at the line its key names.
+  resolve_keyed_rows(files, {request_.template_folder, &files_});
   computed.resolve(files, observer_);
   if (folder.enter(files) == FolderOutcome::kAlreadyDone) return FolderOutcome::kAlreadyDone;
   check_before_changing(files, work, manifest);
@@ -124,6 +127,7 @@ void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFi
 void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
   ComputedRowsStep computed(request_, files_);
   std::vector<FileRows> files = read_rows(computed);
+  resolve_keyed_rows(files, {request_.template_folder, &files_});
   computed.resolve(files, observer_);
   observer_.rows_read(files);
   check_output_paths_against(fnames_of(files));
@@ -149,12 +153,27 @@ void RunSession::tell_table_warnings(const std::vector<FileRows>& files) {
   for (const std::string& notice : empty_table_notice(files, table_name_)) observer_.warned(notice);
 }
 
+RunInputs RunSession::inputs(const std::vector<std::string>& fnames) const {
+  // Named from the starting folder, as the run read them: a run folder's
+  // run checks its outputs from inside its folder.
+  const auto from_start = [this](const std::string& path) {
+    return path.empty() ? path : (start_folder_ / path).lexically_normal().string();
+  };
+  RunInputs inputs;
+  inputs.table = database_path(table_.connection.connection_string(), start_folder_);
+  if (table_.connection.Connected()) inputs.back_ends = table_.connection.provider().other_files_read();
+  inputs.values_file = from_start(request_.values_path);
+  inputs.template_folder = from_start(request_.template_folder);
+  inputs.fnames = fnames;
+  return inputs;
+}
+
 void RunSession::check_output_paths_against(const std::vector<std::string>& fnames) {
-  check_output_paths(run_outputs(request_), database_file_of(table_.connection.connection_string()), fnames, files_);
+  check_output_paths(run_outputs(request_), inputs(fnames), files_);
 }
 
 void RunSession::check_report_path_against(const std::vector<std::string>& fnames) {
-  check_report_path(request_.report_path, database_file_of(table_.connection.connection_string()), fnames, files_);
+  check_report_path(request_.report_path, inputs(fnames), files_);
 }
 
 void RunSession::write_capture_if_asked(const RunRecord& record) {

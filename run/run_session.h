@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "manifest_recorder.h"
+#include "report_path_check.h"
 #include "restore_run.h"
 #include "rewrite_waits.h"
 #include "run_file_work.h"
@@ -77,6 +78,8 @@ class RunSession {
   // of the outputs (and whichever way the rest of the check ends).
   void check_before_changing(const std::vector<FileRows>& files, RunFileWork& work, ManifestRecorder* manifest);
   void tell_table_warnings(const std::vector<FileRows>& files);
+  // What the run reads and changes, for the check of its outputs.
+  RunInputs inputs(const std::vector<std::string>& fnames) const;
   // Every file the run writes besides the parameter files: see check_output_paths.
   void check_output_paths_against(const std::vector<std::string>& fnames);
   void check_report_path_against(const std::vector<std::string>& fnames);

@@ -3,7 +3,8 @@
 // capture, the manifest, the dry run, the restore and a run folder built
 // from a template all go through the file system the session is given. A
 // step that reached the real disk instead would find nothing there (the
-// fake's root is nowhere on disk) or leave something behind: the real
+// fake's root is nowhere on disk), miss what only the fake knows (a folder
+// on the kernel's file system) or leave something behind: the real
 // current folder is an empty scratch folder that must stay empty, the
 // fake's root must stay absent and the database's folder as it was.
 #include "run_session.h"
@@ -19,6 +20,7 @@
 
 #include "connection_string.h"
 #include "fault_injecting_files.h"
+#include "plan_check_error.h"
 #include "file_bytes.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
@@ -125,6 +127,26 @@ TEST(RunSessionOnTheFake, RunDryRunAndRestoreTouchOnlyTheFake) {
   fake.expect_real_disk_untouched();
 }
 
+// Which file system a file is on is asked of the fake too: only the fake
+// knows that its folder "sub" is the kernel's, so a check that asked the
+// real disk would find nothing there and let the file through.
+TEST(RunSessionOnTheFake, TheCheckAsksTheFakeWhichFileSystemAFileIsOn) {
+  FakeDiskRun fake;
+  fake.disk.mount_kernel_file_system(kWork / "sub", "sysfs");
+  RunRequest dry;
+  dry.dry_run = true;
+  try {
+    fake.session(dry).dry_run([](const RunRecord&) {});
+    ADD_FAILURE() << "the dry run passed a file of the kernel's file system";
+  } catch (const PlanCheckError& error) {
+    ASSERT_EQ(error.record().size(), 2U);
+    EXPECT_EQ(error.record()[0].problem, "");
+    EXPECT_EQ(error.record()[1].problem,
+              "names a file of the system (on the kernel's sysfs file system), not a parameter file");
+  }
+  fake.expect_real_disk_untouched();
+}
+
 TEST(RunSessionOnTheFake, ARunFolderIsBuiltPlacedAndFoundDoneOnTheFake) {
   FakeDiskRun fake;
   RunRequest request;
@@ -149,6 +171,28 @@ TEST(RunSessionOnTheFake, ARunFolderIsBuiltPlacedAndFoundDoneOnTheFake) {
   EXPECT_EQ(current, kWork);  // back where it started
   fake.expect_real_disk_untouched();
 
+  fake.session(request).run();
+  EXPECT_EQ(fake.standard_output.str(), "../runs/1: already done\n");
+  fake.expect_real_disk_untouched();
+}
+
+// A template folder that no row needs is linked without being read: one the
+// user may not read, beside the named files or inside a linked folder,
+// builds as the others do, and the run folder is found done after. On the
+// fake, whose rights are the owner's: root reads any folder on a real disk.
+TEST(RunSessionOnTheFake, AnUnreadableTemplateFolderNoRowNeedsIsLinked) {
+  FakeDiskRun fake;
+  fake.disk.add_folder(kRoot / "model" / "private", 0);
+  fake.disk.put_file(kRoot / "model" / "inputs" / "big.dat", "x");
+  fake.disk.add_folder(kRoot / "model" / "inputs" / "locked", 0300);
+  RunRequest request;
+  request.template_folder = "../model";
+  request.run_folder = "../runs/1";
+  fake.session(request).run();
+  const fs::path done = kRoot / "runs" / "1";
+  EXPECT_EQ(fake.bytes(done / "crop.par"), "a 1 9\r\n");
+  EXPECT_EQ(fake.disk.tree_of(done).at("private"), "link " + (kRoot / "model" / "private").string());
+  EXPECT_EQ(fake.disk.tree_of(done).at("inputs"), "link " + (kRoot / "model" / "inputs").string());
   fake.session(request).run();
   EXPECT_EQ(fake.standard_output.str(), "../runs/1: already done\n");
   fake.expect_real_disk_untouched();

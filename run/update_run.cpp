@@ -116,9 +116,9 @@ std::vector<FileRows> read_change_table(RunTable& table, const std::string& tabl
   RunRows run = naming_missing_columns(
       table.connection.provider(), table_name, [&] { return read_run_rows(table.connection.provider(), table_name, request.run_id); });
   // One file has one turn and one backup, however many names the table gives it.
-  merge_names_of_one_file(run, request, files);
+  const FileIdentities identities = merge_names_of_one_file(run, request, files);
   mark_names_of_other_files(run.files, database_file_of(table.connection.connection_string()),
-                            request.rewrite.follow_symlinks, files);
+                            request.rewrite.follow_symlinks, files, identities);
   // The name list comes from the same read: one scan of the table in all.
   observer.names_read(table_name, run.names);
   return std::move(run.files);

@@ -12,7 +12,7 @@ build_and_run=(
   mdbtools-dev libglib2.0-dev
   libsqlite3-dev sqlite3
   libcsv-dev
-  libminizip-dev libexpat1-dev libzip-dev
+  libminizip-dev zlib1g-dev libexpat1-dev libzip-dev
   nlohmann-json3-dev nettle-dev
   libacl1-dev libattr1-dev
 )

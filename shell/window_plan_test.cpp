@@ -105,6 +105,31 @@ TEST_F(WindowPlan, TheBandSaysWhatTheRunApplied) {
   EXPECT_EQ(band(*single), "1 file, 1 row applied; .bak copies beside them");
 }
 
+// The lower grid shows each keyed row's key beside the line and item it resolved to.
+TEST_F(WindowPlan, KeyedRowsShowTheirKeys) {
+  write_bytes(dir() / "crop.par", "crop\nTBASE 8.0\nRUE 1.3\n");
+  write_bytes(dir() / "keyed.csv", "fname,line,item,cntnt,key\ncrop.par,,1,9.5,TBASE\ncrop.par,3,1,1.4,\n");
+  auto dry = std::make_unique<Tfrm_kv1>(kelvane::read_command_line({"DB=keyed.csv", "T=0", "--dry-run", "GO"}));
+  kelvane::run_guarded([&dry] { dry->FormShow(dry.get()); });
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+  QTableView* rows = dry->DBGrid2;
+  ASSERT_EQ(rows->model()->columnCount(), 6);
+  EXPECT_EQ(rows->model()->headerData(5, Qt::Horizontal).toString(), "key");
+  EXPECT_EQ(column_texts(rows, 0), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(column_texts(rows, 5), (std::vector<std::string>{"TBASE", ""}));
+
+  auto run = std::make_unique<Tfrm_kv1>(kelvane::read_command_line({"DB=keyed.csv", "T=0", "GO"}));
+  kelvane::run_guarded([&run] { run->FormShow(run.get()); });
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+  EXPECT_EQ(read_bytes(dir() / "crop.par"), "crop\nTBASE 9.5\nRUE 1.4\n");
+  choose_row(run->DBGrid1, "crop.par");
+  rows = run->DBGrid2;
+  ASSERT_EQ(rows->model()->columnCount(), 5);
+  EXPECT_EQ(rows->model()->headerData(4, Qt::Horizontal).toString(), "key");
+  EXPECT_EQ(column_texts(rows, 3), (std::vector<std::string>{"9.5", "1.4"}));
+  EXPECT_EQ(column_texts(rows, 4), (std::vector<std::string>{"TBASE", ""}));
+}
+
 TEST_F(WindowPlan, RestoreAfterARun) {
   window_with({});
   ASSERT_EQ(read_bytes(dir() / "para1.txt"), kPara1After);

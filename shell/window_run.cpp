@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "error_report.h"
+#include "keyed_rows.h"
 #include "restore_run.h"
 #include "run_plan.h"
 #include "update_run.h"
@@ -89,7 +90,10 @@ void RunController::show_plan(const RunRecord& plan) {
 
 RowSet RunController::plan_rows_of_file(std::size_t row, const std::string& fname) {
   if (row < plan_.size()) return plan_row_set(plan_[row]);
-  return plan_row_set(plan_file_rows(files_, rows_of_file(row, fname), request_.rewrite), PlanView::kNow);
+  FileRows file = rows_of_file(row, fname);
+  // Outside a run too, a keyed row shows the item its key names now.
+  resolve_keyed_rows(file, {request_.template_folder, &files_});
+  return plan_row_set(plan_file_rows(files_, file, request_.rewrite), PlanView::kNow);
 }
 
 // What the run read once is used again; only where it holds no rows for the

@@ -5,6 +5,7 @@
 #include "access_provider.h"
 
 #include <optional>
+#include <set>
 
 #include "access_file_set.h"
 #include "bare_table_name.h"
@@ -22,6 +23,10 @@ class AccessProvider : public MemoryTablesProvider {
 
   std::vector<TableListing> table_list() override { return files().front().table_list(); }
 
+  std::vector<std::string> other_files_read() const override {
+    return {back_ends_read_.begin(), back_ends_read_.end()};
+  }
+
   std::string table_source(std::string_view table_name) override {
     const std::optional<LocatedTable> located = files().locate(bare_table_name(table_name));
     return located ? located->origin : std::string();
@@ -35,7 +40,10 @@ class AccessProvider : public MemoryTablesProvider {
     return *files_;
   }
 
-  void forget_files() override { files_.reset(); }
+  void forget_files() override {
+    files_.reset();
+    back_ends_read_.clear();
+  }
 
   // The name as the front end stores it, for a local table or a link.
   std::optional<std::string> stored_name_of(std::string_view name) override {
@@ -57,10 +65,14 @@ class AccessProvider : public MemoryTablesProvider {
       throw DatabaseError(located.origin + ": " + error.what());
     }
     loader.finish();
+    // Whole, so that it names the file whatever folder the run works in later.
+    if (!located.origin.empty())
+      back_ends_read_.insert(full_path(file_system_, located.file->path()).value_or(located.file->path()).string());
   }
 
   FileSystem& file_system_;
   std::optional<AccessFileSet> files_;
+  std::set<std::string> back_ends_read_;
 };
 
 }  // namespace

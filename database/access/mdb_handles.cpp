@@ -5,23 +5,25 @@
 
 #include "database_errors.h"
 #include "database_path.h"
+#include "mdb_library.h"
 #include "quiet_stdio.h"
 
 namespace kelvane {
 
 void MdbHandleCloser::operator()(MdbHandle* mdb) const {
   QuietStdio quiet;
-  mdb_close(mdb);
+  loaded_mdb_library().close(mdb);
 }
 
-void MdbTableFreer::operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+void MdbTableFreer::operator()(MdbTableDef* table) const { loaded_mdb_library().free_tabledef(table); }
 
 MdbHandlePtr open_mdb(FileSystem& files, const std::string& path) {
   // For a file it cannot find, libmdb searches the folders in $MDBPATH, and
   // an empty element there makes it loop forever.
   ::unsetenv("MDBPATH");
+  const MdbLibrary& library = mdb_library(shown_path(files, path));
   QuietStdio quiet;
-  MdbHandlePtr mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
+  MdbHandlePtr mdb(library.open(path.c_str(), MDB_NOFLAGS));
   if (!mdb) throw DatabaseError("cannot open database \"" + shown_path(files, path) + "\": the Access file cannot be read");
   return mdb;
 }

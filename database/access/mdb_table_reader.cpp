@@ -12,6 +12,7 @@
 #include "access_values.h"
 #include "database_errors.h"
 #include "mdb_handles.h"
+#include "mdb_library.h"
 #include "quiet_stdio.h"
 
 namespace kelvane {
@@ -20,6 +21,9 @@ namespace {
 constexpr std::size_t kDefaultBindSize = MDB_BIND_SIZE;
 constexpr int kRowOffsetMask = 0x1fff;
 constexpr std::uint32_t kMemoLengthMask = 0x3fffffff;
+
+// Tables are read from files already open, so libmdb is loaded.
+const MdbLibrary& libmdb() { return loaded_mdb_library(); }
 
 [[noreturn]] void damaged(const MdbTableRef& table, const std::string& path, const std::string& why) {
   throw DatabaseError("table \"" + table.name + "\" in \"" + path + "\" cannot be read: " + why);
@@ -84,12 +88,12 @@ class BoundColumns {
 
  private:
   void set_bind_size(std::size_t size) {
-    mdb_set_bind_size(mdb_, size);
+    libmdb().set_bind_size(mdb_, size);
     bind_size_ = size;
     for (std::size_t i = 0; i < buffers_.size(); ++i) {
       if (!bound_[i]) continue;
       buffers_[i].assign(size, '\0');
-      mdb_bind_column(table_, static_cast<int>(i) + 1, buffers_[i].data(), &lengths_[i]);
+      libmdb().bind_column(table_, static_cast<int>(i) + 1, buffers_[i].data(), &lengths_[i]);
     }
   }
 
@@ -132,9 +136,9 @@ void TableReader::open_definition() {
   std::snprintf(entry_.object_name, sizeof entry_.object_name, "%s", ref_.name.c_str());
   entry_.object_type = MDB_TABLE;
   entry_.table_pg = ref_.definition_page;
-  table_.reset(mdb_read_table(&entry_));
+  table_.reset(libmdb().read_table(&entry_));
   if (!table_) damaged(ref_, path_, "its definition page is not valid");
-  if (!mdb_read_columns(table_.get())) damaged(ref_, path_, "its columns cannot be read");
+  if (!libmdb().read_columns(table_.get())) damaged(ref_, path_, "its columns cannot be read");
   for (unsigned i = 0; i < table_->num_cols; ++i) {
     const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table_->columns, i));
     columns_.push_back({column->name, column->col_type});
@@ -147,8 +151,8 @@ void TableReader::open_definition() {
 void TableReader::crack_current_row() {
   int start = 0;
   std::size_t length = 0;
-  if (mdb_find_row(mdb_, static_cast<int>(table_->cur_row) - 1, &start, &length) != 0 ||
-      mdb_crack_row(table_.get(), start & kRowOffsetMask, length, fields_.data()) < 0) {
+  if (libmdb().find_row(mdb_, static_cast<int>(table_->cur_row) - 1, &start, &length) != 0 ||
+      libmdb().crack_row(table_.get(), start & kRowOffsetMask, length, fields_.data()) < 0) {
     damaged(ref_, path_, "a row cannot be taken apart");
   }
 }
@@ -160,13 +164,13 @@ void TableReader::fit_memos(BoundColumns& bound) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const MdbField& field = fields_[i];
     if (columns_[i].type != MDB_MEMO || field.is_null || !fits_page(field, 4)) continue;
-    const std::size_t stored = mdb_get_int32(mdb_->pg_buf, field.start) & kMemoLengthMask;
+    const std::size_t stored = libmdb().get_int32(mdb_->pg_buf, field.start) & kMemoLengthMask;
     needed = std::max(needed, 2 * std::max<std::size_t>(stored, static_cast<std::size_t>(field.siz)) + 16);
   }
   if (needed <= bound.bind_size()) return;
   bound.grow_to(needed);
   // Bind the row again, now into the larger buffers.
-  mdb_read_row(table_.get(), table_->cur_row - 1);
+  libmdb().read_row(table_.get(), table_->cur_row - 1);
 }
 
 std::optional<Value> TableReader::raw_value(int type, const MdbField& field) const {
@@ -177,12 +181,12 @@ std::optional<Value> TableReader::raw_value(int type, const MdbField& field) con
   };
   switch (type) {
     case MDB_BYTE: need(1); return Value(static_cast<std::int64_t>(page[field.start]));
-    case MDB_INT: need(2); return Value(static_cast<std::int64_t>(static_cast<std::int16_t>(mdb_get_int16(buf, field.start))));
+    case MDB_INT: need(2); return Value(static_cast<std::int64_t>(static_cast<std::int16_t>(libmdb().get_int16(buf, field.start))));
     case MDB_LONGINT:
-    case MDB_COMPLEX: need(4); return Value(static_cast<std::int64_t>(static_cast<std::int32_t>(mdb_get_int32(buf, field.start))));
-    case MDB_FLOAT: need(4); return Value(access_single_value(mdb_get_single(buf, field.start)));
-    case MDB_DOUBLE: need(8); return Value(mdb_get_double(buf, field.start));
-    case MDB_DATETIME: need(8); return Value(access_date_text(mdb_get_double(buf, field.start)));
+    case MDB_COMPLEX: need(4); return Value(static_cast<std::int64_t>(static_cast<std::int32_t>(libmdb().get_int32(buf, field.start))));
+    case MDB_FLOAT: need(4); return Value(access_single_value(libmdb().get_single(buf, field.start)));
+    case MDB_DOUBLE: need(8); return Value(libmdb().get_double(buf, field.start));
+    case MDB_DATETIME: need(8); return Value(access_date_text(libmdb().get_double(buf, field.start)));
     case MDB_MONEY: {
       need(8);
       std::uint64_t bits = 0;
@@ -216,13 +220,13 @@ void TableReader::read(TableRowSink& sink) {
   open_definition();
   BoundColumns bound(mdb_, table_.get(), columns_);
   sink.begin(table_columns(columns_));
-  mdb_rewind_table(table_.get());
+  libmdb().rewind_table(table_.get());
   std::vector<Value> values(columns_.size());
   // mdb_fetch_row returns 0 both at the end and when a page cannot be read:
   // only the count against the definition's row count tells them apart.
   const unsigned long expected = table_->num_rows;
   unsigned long count = 0;
-  while (count <= expected && mdb_fetch_row(table_.get())) {
+  while (count <= expected && libmdb().fetch_row(table_.get())) {
     if (++count > expected) break;
     crack_current_row();
     fit_memos(bound);

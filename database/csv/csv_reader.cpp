@@ -153,4 +153,10 @@ void CsvRecordReader::hand_out_records() {
   records.clear();
 }
 
+std::string field_count_problem(const CsvRecord& record, std::size_t columns) {
+  if (record.field_count == columns) return {};
+  return std::to_string(record.field_count) + " values where the header line names " + std::to_string(columns) +
+         " columns; put a value that holds the delimiter in quotes";
+}
+
 }  // namespace kelvane

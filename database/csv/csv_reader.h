@@ -24,6 +24,12 @@ struct CsvRecord {
   std::size_t field_count = 0;  // every value of the record, kept or not
 };
 
+// What is wrong with a record that holds another number of values than the
+// header line names columns, worded alike for every file read as CSV (a
+// change table, a values file); empty when the numbers agree. A value cut
+// at a decimal comma is the common cause.
+std::string field_count_problem(const CsvRecord& record, std::size_t columns);
+
 // RFC 4180 quoting, CR LF or LF (a line break inside quotes belongs to the
 // value), blanks around an unquoted value dropped, a UTF-8 byte-order mark
 // at the start skipped. Blank lines and lines of empty values are left out.

@@ -67,11 +67,8 @@ class CsvTableReader {
   }
 
   std::vector<Value> values(const CsvRecord& record) const {
-    if (record.field_count != columns_.size()) {
-      fail(record.line, std::to_string(record.field_count) + " values where the header line names " +
-                            std::to_string(columns_.size()) +
-                            " columns; put a value that holds the delimiter in quotes");
-    }
+    if (const std::string problem = field_count_problem(record, columns_.size()); !problem.empty())
+      fail(record.line, problem);
     std::vector<Value> values;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const std::optional<std::string>& field = record.fields[i];

@@ -19,7 +19,8 @@
 namespace kelvane {
 namespace {
 
-constexpr const char* kRunColumns[] = {"fname", "line", "item", "cntnt", "expect", "run", "op", "param", "format"};
+constexpr const char* kRunColumns[] = {"fname", "line",  "item",   "cntnt", "expect", "run",
+                                       "op",    "param", "format", "key",   "section"};
 constexpr const char* kPlainFormats = "General, 0, 0.00, #,##0.00 or 0.00E+00";
 const NumberFormat kGeneral;
 

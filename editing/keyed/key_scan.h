@@ -3,12 +3,20 @@
 // the rest of the run applies, in one pass over the file's lines.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 namespace kelvane {
+
+class ItemBytes;
+
+// The kind of scope a keyed row's section named, as the file wrote its
+// header: "[NAME]", "&NAME", "$NAME" or "BEGIN NAME"; the whole file when the
+// row gives no section.
+enum class SectionKind { kWholeFile, kBracket, kAmpersandGroup, kDollarGroup, kBlock };
 
 // What a keyed row gives: its key and section (blanks around them dropped by
 // the table's reader), and its line and item as the table holds them (a NULL
@@ -26,7 +34,17 @@ struct KeyedAddress {
 struct KeyedPlace {
   long line = 0;
   long item = 0;
+  SectionKind section_kind = SectionKind::kWholeFile;  // how the file wrote the row's section
 };
+
+// A scope as the messages show it, with the section spelled as the table
+// gives it: "[OPTIONS]", "&time_control", "BEGIN GRIDDATA"; empty for the
+// whole file.
+std::string scope_label(SectionKind kind, std::string_view section);
+
+// A keyed row's key with its scope, as the dry run shows what it resolved
+// to: "TBASE", "&time_control start_year", "[OPTIONS] Units".
+std::string keyed_label(const KeyedAddress& address, SectionKind kind);
 
 // Why a keyed row does not resolve, in words that follow the file's name
 // ("no key \"TBSE\" (did you mean \"TBASE\"?)").
@@ -36,12 +54,16 @@ struct KeyedProblem {
 
 using KeyedResult = std::variant<KeyedPlace, KeyedProblem>;
 
-// Fed the file's lines in order, without their line ends, then asked once for
-// each address's result, in the order the addresses were given. Holds no more
-// of the file than the lines a pending address still needs.
+// Fed the file's lines in order, without their line ends (a CR left at the
+// end reads as a blank), then asked once for each address's result, in the
+// order the addresses were given. Holds none of the file's lines: what a
+// pending address needs of a line below its key is taken as the line passes.
 class KeyScan {
  public:
+  // Numbers are those of the item rule's set: "-", "." and the digits unless
+  // `item_bytes` says otherwise.
   explicit KeyScan(std::vector<KeyedAddress> addresses);
+  KeyScan(std::vector<KeyedAddress> addresses, const ItemBytes& item_bytes);
   ~KeyScan();
   KeyScan(const KeyScan&) = delete;
   KeyScan& operator=(const KeyScan&) = delete;
@@ -51,7 +73,7 @@ class KeyScan {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace kelvane

@@ -77,18 +77,28 @@ std::optional<std::string> backup_name_refusal(FolderFacts& folders, const std::
 }
 
 // The kernel's file system the entry `path` lives in or leads to, as
-// kernel_file_system_of tells it.
-std::optional<std::string_view> kernel_file_system_of(FolderFacts& folders, const std::filesystem::path& path) {
+// kernel_file_system_of tells it; `device` as turn_refusal takes it.
+std::optional<std::string_view> kernel_file_system_of(FolderFacts& folders, const std::filesystem::path& path,
+                                                      std::optional<dev_t> device) {
   if (auto name = folders.kernel_file_system(folder_of(path))) return name;
-  return kernel_file_system_at(path);
+  if (device && folders.device(folder_of(path)) == device) return std::nullopt;
+  return kernel_file_system_at(folders.files(), path);
 }
 
 }  // namespace
 
 std::optional<std::string_view> FolderFacts::kernel_file_system(const std::filesystem::path& folder) {
   Facts& facts = folders_[folder];
-  if (!facts.kernel) facts.kernel = kernel_file_system_at(folder);
+  if (!facts.kernel) facts.kernel = kernel_file_system_at(files_, folder);
   return *facts.kernel;
+}
+
+std::optional<dev_t> FolderFacts::device(const std::filesystem::path& folder) {
+  Facts& facts = folders_[folder];
+  struct stat status {};
+  if (!facts.device)
+    facts.device = files_.status(folder, status) == 0 ? std::optional<dev_t>(status.st_dev) : std::nullopt;
+  return *facts.device;
 }
 
 int FolderFacts::entry_access(const std::filesystem::path& folder) {
@@ -113,12 +123,12 @@ std::optional<std::string> turn_refusal(FileSystem& files, const std::filesystem
 
 std::optional<std::string> turn_refusal(FolderFacts& folders, const std::filesystem::path& name,
                                         const std::filesystem::path& rewritten,
-                                        const std::filesystem::path& backup) {
+                                        const std::filesystem::path& backup, std::optional<dev_t> device) {
   // By the file system, not the path: /dev/shm holds ordinary files, and a
   // link may lead into /proc from anywhere.
   // A name that is no link is where the new file goes: one look serves both.
-  std::optional<std::string_view> kernel = kernel_file_system_of(folders, name);
-  if (!kernel && rewritten != name) kernel = kernel_file_system_of(folders, rewritten);
+  std::optional<std::string_view> kernel = kernel_file_system_of(folders, name, device);
+  if (!kernel && rewritten != name) kernel = kernel_file_system_of(folders, rewritten, device);
   if (kernel)
     return "names a file of the system (on the kernel's " + std::string(*kernel) +
            " file system), not a parameter file";

@@ -44,6 +44,8 @@ class FolderFacts {
   FileSystem& files() { return files_; }
 
   std::optional<std::string_view> kernel_file_system(const std::filesystem::path& folder);
+  // The device the folder is on; nothing where it cannot be asked.
+  std::optional<dev_t> device(const std::filesystem::path& folder);
   // FileSystem::access for making and renaming entries in the folder.
   int entry_access(const std::filesystem::path& folder);
   // FileSystem::name_limits of the folder; nonzero where they cannot be learnt.
@@ -52,6 +54,7 @@ class FolderFacts {
  private:
   struct Facts {
     std::optional<std::optional<std::string_view>> kernel;
+    std::optional<std::optional<dev_t>> device;
     std::optional<int> access;
     std::optional<int> limits_error;
     NameLimits limits;
@@ -62,9 +65,12 @@ class FolderFacts {
 };
 
 // The same, with the facts of the folders of earlier files of the check.
+// `device`, where known, is the device of the file `name` leads to: on its
+// folder's device it is on its folder's file system, which is not asked again.
 std::optional<std::string> turn_refusal(FolderFacts& folders, const std::filesystem::path& name,
                                         const std::filesystem::path& rewritten,
-                                        const std::filesystem::path& backup);
+                                        const std::filesystem::path& backup,
+                                        std::optional<dev_t> device = std::nullopt);
 
 // Looks at `path` (following links) without opening it, so that a FIFO
 // cannot block, and throws RefusedFileError naming the file when it must not

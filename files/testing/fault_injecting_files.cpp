@@ -1,6 +1,7 @@
 // The in-memory file system of the crash and failure tests.
 #include "fault_injecting_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -475,6 +476,25 @@ int FaultInjectingFiles::stat_place(const std::filesystem::path& path, bool foll
   Place place;
   if (const int error = tree_.find_existing(path, follow, place)) return error;
   fill_status(*place.node, out);
+  if (kernel_mount_of(place.path())) out.st_dev = 2;
+  return 0;
+}
+
+const std::string* FaultInjectingFiles::kernel_mount_of(const std::filesystem::path& place) const {
+  for (std::filesystem::path at = place;; at = at.parent_path()) {
+    if (const auto mount = kernel_mounts_.find(at); mount != kernel_mounts_.end())
+      return &mount->second;
+    if (at == at.parent_path()) return nullptr;
+  }
+}
+
+int FaultInjectingFiles::kernel_file_system(const std::filesystem::path& path,
+                                            std::optional<std::string_view>& name) {
+  if (const int error = step("file system of " + path.string())) return error;
+  name.reset();
+  Place place;
+  if (const int error = tree_.find_existing(path, true, place)) return error;
+  if (const std::string* mount = kernel_mount_of(place.path())) name = *mount;
   return 0;
 }
 
@@ -513,6 +533,15 @@ int FaultInjectingFiles::resolve(const std::filesystem::path& path, std::filesys
   return 0;
 }
 
+int FaultInjectingFiles::read_link(const std::filesystem::path& path, std::filesystem::path& out) {
+  if (const int error = step("readlink " + path.string())) return error;
+  Place place;
+  if (const int error = tree_.find_existing(path, false, place)) return error;
+  if (place.node->kind != Kind::kLink) return EINVAL;
+  out = place.node->target;
+  return 0;
+}
+
 int FaultInjectingFiles::current_folder(std::filesystem::path& out) {
   if (const int error = step("current folder")) return error;
   const std::optional<std::filesystem::path> path = tree_.path_of(tree_.current());
@@ -534,6 +563,8 @@ int FaultInjectingFiles::list_folder(const std::filesystem::path& folder,
   if (const int error = step("list " + folder.string())) return error;
   NodePtr node;
   if (const int error = tree_.find_folder(folder, node)) return error;
+  // As for the owner, who is not root: a folder without the read bit is not listed.
+  if ((node->mode & S_IRUSR) == 0) return EACCES;
   for (const auto& [name, entry] : tree_.entries_of(*node)) names.push_back(name);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fake_tree.h"
@@ -73,6 +74,12 @@ class FaultInjectingFiles : public FileSystem {
     return 0;
   }
   void set_name_limits(const NameLimits& limits) { limits_ = limits; }
+  // `folder` and everything below it lie on the kernel's file system `name`
+  // ("proc", "sysfs"), a device of its own; every other name of the fake on
+  // a file system of ordinary files.
+  void mount_kernel_file_system(const std::filesystem::path& folder, std::string name) {
+    kernel_mounts_[folder] = std::move(name);
+  }
 
   int open_for_reading(const std::filesystem::path& path,
                        std::unique_ptr<ReadableFile>& file) override;
@@ -103,7 +110,9 @@ class FaultInjectingFiles : public FileSystem {
   int link_status(const std::filesystem::path& path, struct stat& out) override;
   int access(const std::filesystem::path& path, int rights) override;
   int name_limits(const std::filesystem::path& folder, NameLimits& out) override;
+  int kernel_file_system(const std::filesystem::path& path, std::optional<std::string_view>& name) override;
   int resolve(const std::filesystem::path& path, std::filesystem::path& out) override;
+  int read_link(const std::filesystem::path& path, std::filesystem::path& out) override;
   int current_folder(std::filesystem::path& out) override;
   int change_folder(const std::filesystem::path& folder) override;
   int list_folder(const std::filesystem::path& folder, std::vector<std::string>& names) override;
@@ -125,6 +134,8 @@ class FaultInjectingFiles : public FileSystem {
   int stat_place(const std::filesystem::path& path, bool follow, struct stat& out);
   int rename_entry(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
   void put(const std::filesystem::path& path, const NodePtr& node);
+  // The kernel's file system that the place (absolute, links resolved) is on.
+  const std::string* kernel_mount_of(const std::filesystem::path& place) const;
 
   FakeTree tree_;
   std::set<std::filesystem::path> locked_;
@@ -141,6 +152,7 @@ class FaultInjectingFiles : public FileSystem {
   unsigned attribute_flags_ = 0;
   bool power_off_ = false;
   NameLimits limits_{255, 4096};
+  std::map<std::filesystem::path, std::string> kernel_mounts_;
 };
 
 }  // namespace kelvane::testing

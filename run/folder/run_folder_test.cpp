@@ -471,7 +471,7 @@ TEST(RunFolder, VerifyPassesRightAfterTheBuild) {
 TEST(RunFolder, LinkedNamesThatAreNotUtf8AreFoundAgain) {
   Model dir;
   InFolder in(dir.path().string());
-  write_bytes(dir.model / "w\xe9ather.dat", "w 1\n");
+  write_bytes(dir.model / "w\xe9" "ather.dat", "w 1\n");
   fs::create_directories(dir.model / "inp\xfcts");
   write_bytes(dir.model / "inp\xfcts" / "r\xe4in.dat", "r 2\n");
   write_change_table(dir.file("plan.sqlite"), {{"params/crop.par", 1, 2, "7"}});
@@ -489,13 +489,13 @@ TEST(RunFolder, LinkedNamesThatAreNotUtf8AreFoundAgain) {
   FolderRun(dir.file("plan.sqlite"), "model", "runs/1").go();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "runs/1: already done\n");
 
-  write_bytes(dir.model / "w\xe9ather.dat", "w 2, changed\n");
+  write_bytes(dir.model / "w\xe9" "ather.dat", "w 2, changed\n");
   InFolder run_folder((dir / "runs" / "1").string());
   const VerifyResult result = verify_manifest(system_files(), "kelvane-run.json");
   EXPECT_EQ(result.matching_files, 1U);
   EXPECT_EQ(result.matching_template_entries, result.template_entries - 1);
   ASSERT_EQ(result.mismatches.size(), 1U);
-  EXPECT_EQ(result.mismatches[0].fname, "w\xe9ather.dat");
+  EXPECT_EQ(result.mismatches[0].fname, "w\xe9" "ather.dat");
   EXPECT_EQ(result.mismatches[0].problem, "changed in the template since the folder was built");
 }
 

@@ -42,11 +42,15 @@ bool leads_where(FileSystem& files, const std::filesystem::path& link, const std
 
 // Every regular file under the linked template folder `name`; links inside
 // the template are not followed into folders, so a loop there costs nothing.
+// A folder the user may not read is linked all the same and its content not
+// recorded: no row needs it (the build wrote nothing there), and a model run
+// by the same user cannot read what changes in it either.
 void stat_folder(FileSystem& files, const std::filesystem::path& template_folder, const std::filesystem::path& name,
                  std::vector<TemplateFileStat>& found) {
   std::vector<std::string> names;
-  if (const int error = files.list_folder(template_folder / name, names))
-    throw_file_error(error, template_folder / name, "cannot list template folder");
+  const int error = files.list_folder(template_folder / name, names);
+  if (error == EACCES || error == EPERM) return;
+  if (error) throw_file_error(error, template_folder / name, "cannot list template folder");
   for (const std::string& each : names) {
     struct stat status {};
     if (files.link_status(template_folder / name / each, status) != 0) continue;

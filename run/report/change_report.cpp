@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "file_errors.h"
 #include "file_system.h"
 #include "posix_file.h"
+#include "system_place.h"
 
 namespace kelvane {
 void refuse_output_path(const std::string& what, const std::string& path, const std::string& reason) {
@@ -68,18 +70,25 @@ void write_report_csv(std::ostream& out, const RunRecord& record) {
   const bool bases = std::any_of(record.begin(), record.end(), [](const FileRecord& file) {
     return std::any_of(file.rows.begin(), file.rows.end(), [](const RowRecord& row) { return !row.base.empty(); });
   });
-  out << kReportHeader << (bases ? ",base" : "") << "\r\n";
+  // And one with keyed rows, the key each row found its line and item by.
+  const bool keys = std::any_of(record.begin(), record.end(), [](const FileRecord& file) {
+    return std::any_of(file.rows.begin(), file.rows.end(), [](const RowRecord& row) { return row.keyed != nullptr; });
+  });
+  out << kReportHeader << (bases ? ",base" : "") << (keys ? ",key" : "") << "\r\n";
   for (const FileRecord& file : record) {
     const std::string fname = csv_field(file.fname);
     for (const RowRecord& row : file.rows) {
       out << fname << ',' << row.line << ',' << row.item << ',' << csv_field(row.old_text) << ','
           << csv_field(row.new_text) << ',' << csv_field(outcome_text(row));
       if (bases) out << ',' << csv_field(row.base);
+      if (keys) out << ',' << csv_field(row.keyed ? row.keyed->shown : "");
       out << "\r\n";
     }
   }
 }
 
+// What is there at an output's path, links followed: not a regular file, or
+// reached through a place of the system, it is refused.
 void check_output_target(const std::string& what, const std::string& path, FileSystem& files) {
   if (path == "-" || path.empty()) return;
   struct stat status {};
@@ -87,13 +96,24 @@ void check_output_target(const std::string& what, const std::string& path, FileS
   // replace. A device is never replaced, also not /dev/null: a rename there
   // would leave a plain file where every program expects the device.
   const int error = files.status(path, status);
-  if (error == ENOENT) return;
-  if (error) throw_file_error(error, path, "cannot examine the place of the " + what);
-  if (!S_ISREG(status.st_mode))
+  if (error != 0 && error != ENOENT) throw_file_error(error, path, "cannot examine the place of the " + what);
+  if (error == 0 && !S_ISREG(status.st_mode))
     refuse_output_path(what, path,
                        "is there and is not a regular file; the " + what +
                            " replaces only a regular file, never a device, a FIFO or a folder (give \"-\" "
                            "for standard output)");
+  // A file there, or none yet, is no output either where the way to it
+  // passes through /dev or /proc: /dev/stdout of a batch job leads on to
+  // the job's output file, and a rename would put a plain file in place of
+  // the link.
+  if (const std::optional<std::filesystem::path> place = system_place_on_the_way(files, path)) {
+    const bool streams = what == kOutputReport || what == kOutputCapture;
+    refuse_output_path(what, path,
+                       (place->string() == path ? std::string("is") : "leads to \"" + place->string() + "\", which is") +
+                           " under /dev or /proc, a device or a stream of a process: the " + what +
+                           " is never put there, also not by root (" +
+                           (streams ? "give \"-\" for standard output" : "give a file's name") + ")");
+  }
 }
 
 void write_change_report(const RunRecord& record, const std::string& path,

@@ -19,12 +19,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "change_report.h"
 #include "file_bytes.h"
 #include "manifest.h"
+#include "params_tables.h"
 #include "run_test_kit.h"
 #include "scratch_dir.h"
 #include "sha256.h"
@@ -99,6 +101,70 @@ TEST(OutputPaths, NoOutputReplacesAFileOfTheRun) {
         }
         EXPECT_EQ(snapshot(dir.path(), kept), before);
       }
+    }
+  }
+}
+
+// The files the run reads are no outputs either: the values file, any file
+// or new name inside the template of a run folder (never written, as the
+// README says), and the back end an Access front end's linked table reads
+// its rows from. Refused by their own name, another spelling or a link,
+// with nothing changed.
+TEST(OutputPaths, NoOutputReplacesAFileTheRunReads) {
+  testing::ScratchDir dir;
+  InFolder in(dir.path().string());
+  write_bytes(dir / "crop.par", "TBASE 8.0\nRUE 1.25\nx 1\nTB 1 2 3\n");
+  write_bytes(dir / "soil.par", "a\nb\nc\nK 0.5\n");
+  write_bytes(dir / "values.csv", "name,value\nrue,0.9\n");
+  write_bytes(dir / "model" / "crop.par", "TBASE 8.0\n");
+  fs::create_directory_symlink(dir / "model", dir / "model-link");
+  fs::create_symlink(dir / "values.csv", dir / "link-to-values");
+  fs::copy_file(testing::test_data("access-linked/front.mdb"), dir / "front.mdb");
+  fs::copy_file(testing::test_data("access-linked/store.mdb"), dir / "store.mdb");
+  write_change_table("plan.sqlite", {{"crop.par", 1, 1, "9.5"}});
+  const auto in_place = [](FileRun& run) { run.request.values_path = "values.csv"; };
+  const auto from_model = [](FileRun& run) {
+    run.request.template_folder = "model";
+    run.request.run_folder = "runs/1";
+  };
+  const auto linked = [](FileRun& run) { run.table = "cdypflan"; };
+  const struct {
+    const char* name;
+    std::function<void(FileRun&)> ask;
+    std::string database;
+    std::string target;
+    std::string said;
+  } cases[] = {
+      {"the values file", in_place, "plan.sqlite", "values.csv", "is the values file \"" + dir.file("values.csv")},
+      {"the values file by a link", in_place, "plan.sqlite", "link-to-values", "is the values file"},
+      {"a template file", from_model, "plan.sqlite", "model/crop.par", "is inside the template folder"},
+      {"a new name in the template", from_model, "plan.sqlite", "model/report.csv", "is inside the template folder"},
+      {"a template file by a linked folder", from_model, "plan.sqlite", "model-link/crop.par",
+       "is inside the template folder"},
+      {"the back end of a linked table", linked, "front.mdb", "store.mdb", "a linked table of"},
+      {"the back end by another spelling", linked, "front.mdb", "./sub/../store.mdb", "a linked table of"},
+  };
+  fs::create_directory(dir / "sub");
+  const std::vector<std::string> kept = {"crop.par", "soil.par", "values.csv", "model/crop.par", "store.mdb",
+                                         "front.mdb"};
+  const auto before = snapshot(dir.path(), kept);
+  for (const auto& c : cases) {
+    for (const Output output : {Output::kCapture, Output::kManifest, Output::kReport}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", output " << static_cast<int>(output));
+      FileRun run(dir.file(c.database));
+      std::ostringstream warnings;  // "no row uses the value of rue"
+      run.warnings = &warnings;
+      c.ask(run);
+      ask_for(run.request, output, c.target);
+      try {
+        run.go();
+        ADD_FAILURE() << "no error";
+      } catch (const OutputPathError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
+      }
+      EXPECT_EQ(snapshot(dir.path(), kept), before);
+      EXPECT_FALSE(fs::exists(dir / "model" / "report.csv"));
+      EXPECT_FALSE(fs::exists(dir / "runs" / "1"));
     }
   }
 }
@@ -269,6 +335,48 @@ TEST(OutputPaths, DevicesAreNeverReplacedEvenAsRoot) {
             said += where + "/dev/null-link is no longer the link\n";
           if (read_bytes(dir / "crop.par") != "TBASE 8.0\n") said += where + "crop.par changed\n";
         }
+      }
+    }
+    return said;
+  }, skipped);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  EXPECT_EQ(problems, "");
+}
+
+// As root in a batch job, standard output a file: --report=/dev/stdout once
+// put a plain file where the link /dev/stdout was. Every output through
+// /dev/stdout, /dev/stderr or a link to them is refused, the links and the
+// job's output as they were.
+TEST(OutputPaths, StandardStreamsAreNeverReplacedEvenAsRoot) {
+  testing::ScratchDir dir;
+  std::string skipped;
+  const std::string problems = in_private_dev([&]() -> std::string {
+    if (::symlink("/proc/self/fd/1", "/dev/stdout") != 0 || ::symlink("/proc/self/fd/2", "/dev/stderr") != 0)
+      return "cannot make the links: " + std::string(std::strerror(errno));
+    InFolder in(dir.path().string());
+    write_bytes(dir / "job.out", "step 1\n");
+    const int job = ::open("job.out", O_WRONLY | O_APPEND);
+    if (job < 0 || ::dup2(job, 1) != 1 || ::dup2(job, 2) != 2) return "cannot send the output to job.out";
+    ::close(job);
+    fs::create_symlink("/dev/stdout", "out.csv");
+    write_change_table("plan.sqlite", {{"crop.par", 1, 1, "9.5"}});
+    std::string said;
+    for (const Output output : {Output::kCapture, Output::kManifest, Output::kReport}) {
+      for (const char* stream : {"/dev/stdout", "/dev/stderr", "out.csv"}) {
+        write_bytes(dir / "crop.par", "TBASE 8.0\n");
+        FileRun run("plan.sqlite");
+        ask_for(run.request, output, stream);
+        const std::string where = std::string(stream) + " (" + std::to_string(static_cast<int>(output)) + "): ";
+        try {
+          run.go();
+          said += where + "not refused\n";
+        } catch (const OutputPathError&) {
+        }
+        struct stat status {};
+        for (const char* link : {"/dev/stdout", "/dev/stderr", "out.csv"})
+          if (::lstat(link, &status) != 0 || !S_ISLNK(status.st_mode)) said += where + link + " is no longer a link\n";
+        if (read_bytes(dir / "job.out").rfind("step 1\n", 0) != 0) said += where + "job.out lost what it held\n";
+        if (read_bytes(dir / "crop.par") != "TBASE 8.0\n") said += where + "crop.par changed\n";
       }
     }
     return said;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 
 #include "change_report.h"
@@ -39,13 +40,59 @@ bool same_file(const OutputPlace& a, const OutputPlace& b) {
 
 bool writes_a_file(const OutputFile& output) { return !output.path.empty() && output.path != "-"; }
 
+// As std::filesystem::weakly_canonical does, through the seam: the longest
+// leading part that exists resolved, the rest appended as it is.
+std::filesystem::path weakly_resolved(const std::filesystem::path& full, FileSystem& files) {
+  std::filesystem::path existing = full;
+  std::filesystem::path rest;
+  for (;;) {
+    std::filesystem::path resolved;
+    if (files.resolve(existing, resolved) == 0) return (resolved / rest).lexically_normal();
+    if (!existing.has_relative_path()) return full;
+    rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+}
+
+bool is_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const auto [folder_end, path_at] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  // A trailing "/" of the folder leaves an empty last part.
+  return (folder_end == folder.end() || (std::next(folder_end) == folder.end() && folder_end->empty())) &&
+         path_at != path.end();
+}
+
+// Under --from the run never writes its template: no output goes inside
+// it, by its own path nor through a link.
+void check_against_template(const OutputFile& output, const OutputPlace& target, const std::string& template_folder,
+                            FileSystem& files) {
+  if (template_folder.empty()) return;
+  const OutputPlace folder = place_of(template_folder, files);
+  if (is_inside(target.full, folder.full) ||
+      is_inside(weakly_resolved(target.full, files), weakly_resolved(folder.full, files)))
+    refuse_output_path(output.what, output.path,
+                       "is inside the template folder \"" + template_folder + "\", which a run never writes");
+}
+
+// The output against the files the run reads.
+void check_against_read(const OutputFile& output, const OutputPlace& target, const RunInputs& inputs,
+                        FileSystem& files) {
+  if (!inputs.table.empty() && same_file(target, place_of(inputs.table, files)))
+    refuse_output_path(output.what, output.path, "is the table's own file \"" + inputs.table + "\"");
+  for (const std::string& back_end : inputs.back_ends)
+    if (same_file(target, place_of(back_end, files)))
+      refuse_output_path(output.what, output.path,
+                         "is \"" + back_end + "\", the file that a linked table of \"" + inputs.table +
+                             "\" reads its rows from");
+  if (!inputs.values_file.empty() && same_file(target, place_of(inputs.values_file, files)))
+    refuse_output_path(output.what, output.path, "is the values file \"" + inputs.values_file + "\" of the run");
+  check_against_template(output, target, inputs.template_folder, files);
+}
+
 // The output against the files the run reads or changes.
-void check_against_run(const OutputFile& output, const std::string& database_path,
-                       const std::vector<std::string>& fnames, FileSystem& files) {
+void check_against_run(const OutputFile& output, const RunInputs& inputs, FileSystem& files) {
   const OutputPlace target = place_of(output.path, files);
-  if (!database_path.empty() && same_file(target, place_of(database_path, files)))
-    refuse_output_path(output.what, output.path, "is the table's own file \"" + database_path + "\"");
-  for (const std::string& fname : fnames) {
+  check_against_read(output, target, inputs, files);
+  for (const std::string& fname : inputs.fnames) {
     if (same_file(target, place_of(parameter_file_path(fname), files)))
       refuse_output_path(output.what, output.path, "is the parameter file \"" + fname + "\" of the run");
     if (same_file(target, place_of(backup_file_path(fname), files)))
@@ -80,12 +127,11 @@ void take_outputs_from(RunRequest& options, const std::filesystem::path& folder)
     if (!path->empty() && *path != "-") *path = (folder / *path).string();
 }
 
-void check_output_paths(const std::vector<OutputFile>& outputs, const std::string& database_path,
-                        const std::vector<std::string>& fnames, FileSystem& files) {
+void check_output_paths(const std::vector<OutputFile>& outputs, const RunInputs& inputs, FileSystem& files) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (!writes_a_file(outputs[i])) continue;
     check_output_target(outputs[i].what, outputs[i].path, files);
-    check_against_run(outputs[i], database_path, fnames, files);
+    check_against_run(outputs[i], inputs, files);
     const OutputPlace target = place_of(outputs[i].path, files);
     for (std::size_t j = 0; j < i; ++j)
       if (writes_a_file(outputs[j]) && same_file(target, place_of(outputs[j].path, files)))
@@ -93,9 +139,8 @@ void check_output_paths(const std::vector<OutputFile>& outputs, const std::strin
   }
 }
 
-void check_report_path(const std::string& report_path, const std::string& database_path,
-                       const std::vector<std::string>& fnames, FileSystem& files) {
-  check_output_paths({{kOutputReport, report_path}}, database_path, fnames, files);
+void check_report_path(const std::string& report_path, const RunInputs& inputs, FileSystem& files) {
+  check_output_paths({{kOutputReport, report_path}}, inputs, files);
 }
 
 }  // namespace kelvane

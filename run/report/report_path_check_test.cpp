@@ -9,6 +9,7 @@
 
 #include "change_report.h"
 #include "connection_string.h"
+#include "fault_injecting_files.h"
 #include "scratch_dir.h"
 
 namespace kelvane {
@@ -42,13 +43,64 @@ TEST(ReportPathCheck, FilesOfTheRunAreRefusedUnderAnySpelling) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
     try {
-      check_report_path(c.report, table, {a, dir.file("b.par")}, system_files());
+      RunInputs inputs;
+      inputs.table = table;
+      inputs.fnames = {a, dir.file("b.par")};
+      check_report_path(c.report, inputs, system_files());
       EXPECT_EQ(c.said, "") << "no error";
     } catch (const ReportPathError& error) {
       EXPECT_EQ(std::string(error.what()),
                 "change report \"" + c.report + "\" " + c.said + "; nothing was changed");
     }
   }
+}
+
+// A batch job's standard output is a file: /dev/stdout leads there through
+// /proc/self/fd/1, and a durable replace would put a plain file in place of
+// the link. Nothing reached through /dev or /proc is an output, whatever it
+// leads to; /dev/shm, a memory file system for files, is one like any
+// other. On the fake, so that no device of the machine is at stake.
+TEST(ReportPathCheck, NothingReachedThroughDevOrProcIsAnOutput) {
+  testing::FaultInjectingFiles disk;
+  disk.put_file("/jobs/slurm-7.out", "step 1\n");
+  disk.put_link("/proc/self/fd/1", "/jobs/slurm-7.out");
+  disk.put_link("/dev/stdout", "/proc/self/fd/1");
+  disk.put_link("/dev/fd", "/proc/self/fd");
+  disk.add_folder("/dev/shm");
+  disk.put_link("/jobs/out.csv", "/dev/stdout");  // a user's link into /dev
+  disk.put_link("/jobs/hop.csv", "out.csv");      // and one to that link
+  disk.put_link("/jobs/devices", "/dev");          // a folder on the way
+  const auto before = disk.tree_of("/");
+  const struct {
+    std::string path;
+    std::string said;  // empty: passes
+  } cases[] = {
+      {"/dev/stdout", "\"/dev/stdout\" is under /dev or /proc"},
+      {"/dev/stderr", "\"/dev/stderr\" is under /dev or /proc"},  // not there yet
+      {"/dev/fd/1", "\"/dev/fd/1\" is under /dev or /proc"},
+      {"/proc/self/fd/1", "\"/proc/self/fd/1\" is under /dev or /proc"},
+      {"/dev/../dev/stdout", "leads to \"/dev/stdout\""},
+      {"/jobs/out.csv", "leads to \"/dev/stdout\", which is under /dev or /proc"},
+      {"/jobs/hop.csv", "leads to \"/dev/stdout\""},
+      {"/jobs/devices/stdout", "leads to \"/dev/stdout\""},
+      {"/jobs/devices/new.csv", "leads to \"/dev/new.csv\""},
+      {"/dev/shm/report.csv", ""},
+      {"/jobs/report.csv", ""},
+  };
+  for (const std::string& what : {kOutputReport, kOutputCapture, kOutputManifest}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(what + " " + c.path);
+      try {
+        check_output_paths({{what, c.path}}, RunInputs{}, disk);
+        EXPECT_EQ(c.said, "") << "no error";
+      } catch (const OutputPathError& error) {
+        EXPECT_NE(c.said, "") << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("also not by root"), std::string::npos) << error.what();
+      }
+    }
+  }
+  EXPECT_EQ(disk.tree_of("/"), before);
 }
 
 TEST(ReportPathCheck, TableFileReadFromTheConnectionString) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyed_row.h"
 #include "row_set.h"
 
 namespace kelvane {
@@ -53,6 +54,9 @@ struct RowRecord {
   // them (a mantissa and its exponent), as --capture writes them.
   std::string base;
   std::vector<std::pair<std::int32_t, std::string>> items_before_run;
+  // A keyed row: its key, and line and item as the table gave them; line
+  // and item above are the ones the key resolved to.
+  KeyedPart keyed;
 };
 
 struct FileRecord {
@@ -70,7 +74,8 @@ using RunRecord = std::vector<FileRecord>;
 std::string outcome_text(const RowRecord& row);
 
 // The dry run's line for a row: "crop.par:2:1: 8.0 -> 9.5", or the outcome
-// in place of the arrow; a computed row adds where its value came from,
+// in place of the arrow; a keyed row shows its key, "crop.par:2:1 (TBASE):",
+// or the file alone where its key did not resolve, "crop.par: no key..."; a computed row adds where its value came from,
 // "(base 1.30 from crop.par.bak)". Control characters are written out.
 std::string plan_line(const FileRecord& file, const RowRecord& row);
 

@@ -105,6 +105,7 @@ struct FileRun : RunObserver {
   RunRequest request;
   RunRecord record;  // of the last go(), however it ended
   std::ostream* warnings = nullptr;  // stderr unless given
+  std::string table = "plan";        // the change table's name in the database
 
  private:
   RunSession session_of() {
@@ -112,7 +113,7 @@ struct FileRun : RunObserver {
       access_con.set_connection_string(build_connection_string(database_));
       access_con.Open();
     };
-    return RunSession({access_con, connect, [] { return std::string("plan"); }}, request, system_files(), *this, waits,
+    return RunSession({access_con, connect, [this] { return table; }}, request, system_files(), *this, waits,
                       std::cout, nullptr);
   }
 

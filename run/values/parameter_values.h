@@ -11,16 +11,23 @@
 #include <vector>
 
 #include "errors.h"
+#include "problem_list_error.h"
 
 namespace kelvane {
 
 // A values file or a --value that cannot be used; the message names the
 // file and its line, or the option. Found when the run reads its values,
-// after the command line was taken.
-class ValuesError : public OptionError {
+// after the command line was taken. A file with several problems lists
+// them all, one a line, as the check before changing does, so that one
+// round of mending gets a file right.
+class ValuesError : public ProblemList, public OptionError {
  public:
   explicit ValuesError(const std::string& message, std::string option = "--values")
-      : OptionError(message, std::move(option)) {}
+      : ProblemList("", "", {message}), OptionError(message, std::move(option)) {}
+  // The problems of the file `label`; at least one.
+  ValuesError(const std::string& label, std::vector<std::string> problems)
+      : ProblemList("", "problems in " + label + "; nothing was changed:", std::move(problems)),
+        OptionError(ProblemList::message(), "--values") {}
 };
 
 struct ParameterValue {

@@ -65,6 +65,32 @@ std::vector<TextLine> lines_of(std::string_view text) {
 
 std::string at_line(const std::string& label, std::size_t line) { return label + " line " + std::to_string(line); }
 
+// Every problem of a file is listed, not the first alone: a file an
+// optimiser wrote has the same fault on many lines.
+class Problems {
+ public:
+  explicit Problems(const std::string& label) : label_(label) {}
+
+  // Runs `step`, noting the problem it throws.
+  template <typename Step>
+  void note(Step step) {
+    try {
+      step();
+    } catch (const ValuesError& error) {
+      problems_.insert(problems_.end(), error.problems().begin(), error.problems().end());
+    }
+  }
+  void add(std::string problem) { problems_.push_back(std::move(problem)); }
+
+  void throw_if_any() {
+    if (!problems_.empty()) throw ValuesError(label_, std::move(problems_));
+  }
+
+ private:
+  const std::string& label_;
+  std::vector<std::string> problems_;
+};
+
 double value_at(std::string_view text, const std::string& where, std::string_view name) {
   const ValueReading reading = read_value(text);
   if (!reading.value)
@@ -83,18 +109,24 @@ template <typename PairOf>
 void read_announced_lines(const std::vector<TextLine>& lines, std::size_t first, std::size_t count,
                           const std::string& label, ParameterValues& values, std::string_view expected,
                           PairOf pair_of) {
+  Problems problems(label);
   for (std::size_t i = 0; i < count; ++i) {
-    if (first + 1 + i >= lines.size())
-      throw ValuesError(label + ": line " + std::to_string(lines[first].number) + " announces " +
-                        std::to_string(count) + " variables, but the file ends after " + std::to_string(i));
+    if (first + 1 + i >= lines.size()) {
+      problems.add(label + ": line " + std::to_string(lines[first].number) + " announces " + std::to_string(count) +
+                   " variables, but the file ends after " + std::to_string(i));
+      break;
+    }
     const TextLine& line = lines[first + 1 + i];
     const std::string where = at_line(label, line.number);
     const std::optional<std::pair<std::string_view, std::string_view>> pair = pair_of(line.text);
-    if (!pair)
-      throw ValuesError(where + ": expected \"" + std::string(expected) + "\", found \"" +
-                        escape_control_bytes(std::string(trimmed(line.text))) + "\"");
-    values.add(std::string(pair->first), value_at(pair->second, where, pair->first), where);
+    if (!pair) {
+      problems.add(where + ": expected \"" + std::string(expected) + "\", found \"" +
+                   escape_control_bytes(std::string(trimmed(line.text))) + "\"");
+      continue;
+    }
+    problems.note([&] { values.add(std::string(pair->first), value_at(pair->second, where, pair->first), where); });
   }
+  problems.throw_if_any();
 }
 
 // "N variables": then N lines "value name".
@@ -126,21 +158,27 @@ void read_braced_lines(const std::vector<TextLine>& lines, std::size_t first, st
   read_announced_lines(lines, first, count, label, values, "{ name = value }", braced_pair);
 }
 
+void read_pest_line(const TextLine& line, const std::string& label, ParameterValues& values) {
+  const std::vector<std::string_view> words = words_of(line.text);
+  const std::string where = at_line(label, line.number);
+  if (words.size() != 4)
+    throw ValuesError(where + ": expected \"name value scale offset\", found \"" +
+                      escape_control_bytes(std::string(trimmed(line.text))) + "\"");
+  const double value = value_at(words[1], where, words[0]) * value_at(words[2], where, "the scale") +
+                       value_at(words[3], where, "the offset");
+  if (!std::isfinite(value)) throw ValuesError(where + ": " + std::string(words[0]) + " x scale + offset is not finite");
+  values.add(std::string(words[0]), value, where);
+}
+
 // "name value scale offset": the value used is value x scale + offset.
 void read_pest_lines(const std::vector<TextLine>& lines, std::size_t first, const std::string& label,
                      ParameterValues& values) {
+  Problems problems(label);
   for (std::size_t i = first + 1; i < lines.size(); ++i) {
     if (trimmed(lines[i].text).empty()) continue;
-    const std::vector<std::string_view> words = words_of(lines[i].text);
-    const std::string where = at_line(label, lines[i].number);
-    if (words.size() != 4)
-      throw ValuesError(where + ": expected \"name value scale offset\", found \"" +
-                        escape_control_bytes(std::string(trimmed(lines[i].text))) + "\"");
-    const double value = value_at(words[1], where, words[0]) * value_at(words[2], where, "the scale") +
-                         value_at(words[3], where, "the offset");
-    if (!std::isfinite(value)) throw ValuesError(where + ": " + std::string(words[0]) + " x scale + offset is not finite");
-    values.add(std::string(words[0]), value, where);
+    problems.note([&] { read_pest_line(lines[i], label, values); });
   }
+  problems.throw_if_any();
 }
 
 // Reads the text in one of the line forms; false when it is in none.
@@ -221,26 +259,28 @@ class RunPick {
 
 // One parameter a row: name, value, optionally run.
 void read_long_csv(const std::vector<CsvRecord>& records, const std::string& label,
-                   const std::optional<std::string>& run_id, ParameterValues& values) {
+                   const std::optional<std::string>& run_id, ParameterValues& values, Problems& problems) {
   const CsvRecord& header = records.front();
   const std::size_t name = *column_of(header, "name");
   const std::size_t value = *column_of(header, "value");
   RunPick pick(label, column_of(header, "run"), run_id);
   for (std::size_t i = 1; i < records.size(); ++i) {
-    if (!pick.picks(records[i])) continue;
+    if (!pick.picks(records[i]) || records[i].field_count != header.field_count) continue;
     const std::string where = at_line(label, records[i].line);
     const std::string parameter = field_text(records[i], name);
-    if (parameter.empty()) throw ValuesError(where + ": the name is empty");
-    values.add(parameter, value_at(field_text(records[i], value), where, parameter), where);
+    if (parameter.empty()) {
+      problems.add(where + ": the name is empty");
+      continue;
+    }
+    problems.note([&] { values.add(parameter, value_at(field_text(records[i], value), where, parameter), where); });
   }
+  problems.throw_if_any();
   pick.finish();
 }
 
-// One parameter a column, one run a row.
-void read_wide_csv(const std::vector<CsvRecord>& records, const std::string& label,
-                   const std::optional<std::string>& run_id, ParameterValues& values) {
-  const CsvRecord& header = records.front();
-  const std::optional<std::size_t> run = column_of(header, "run");
+// The one row of values the wide form gives the run.
+const CsvRecord& row_of_run(const std::vector<CsvRecord>& records, const std::string& label,
+                            const std::optional<std::size_t>& run, const std::optional<std::string>& run_id) {
   RunPick pick(label, run, run_id);
   std::vector<const CsvRecord*> picked;
   for (std::size_t i = 1; i < records.size(); ++i)
@@ -252,13 +292,39 @@ void read_wide_csv(const std::vector<CsvRecord>& records, const std::string& lab
                       (run ? "run " + field_text(*picked[1], *run) : std::string("the one run")) +
                       " (the first is line " + std::to_string(picked[0]->line) + ")" +
                       (run ? "" : "; a file without a run column holds one run"));
-  const CsvRecord* chosen = picked.front();
+  return *picked.front();
+}
+
+// One parameter a column, one run a row.
+void read_wide_csv(const std::vector<CsvRecord>& records, const std::string& label,
+                   const std::optional<std::string>& run_id, ParameterValues& values, Problems& problems) {
+  const CsvRecord& header = records.front();
+  const std::optional<std::size_t> run = column_of(header, "run");
+  for (std::size_t column = 0; column < header.fields.size(); ++column)
+    if (field_text(header, column).empty())
+      problems.add(at_line(label, header.line) + ": column " + std::to_string(column + 1) + " has no name");
+  problems.throw_if_any();
+  const CsvRecord& chosen = row_of_run(records, label, run, run_id);
+  const std::string where = at_line(label, chosen.line);
   for (std::size_t column = 0; column < header.fields.size(); ++column) {
     if (run && column == *run) continue;
     const std::string name = field_text(header, column);
-    if (name.empty()) throw ValuesError(at_line(label, header.line) + ": column " + std::to_string(column + 1) + " has no name");
-    const std::string where = at_line(label, chosen->line);
-    values.add(name, value_at(field_text(*chosen, column), where, name), where);
+    problems.note([&] { values.add(name, value_at(field_text(chosen, column), where, name), where); });
+  }
+  problems.throw_if_any();
+}
+
+// As in a change table, every record holds as many values as the header
+// line names columns: a decimal comma (`rue,0,9`) would otherwise cut the
+// number at the comma and give 0.
+void check_field_counts(const std::vector<CsvRecord>& records, const std::string& label, Problems& problems) {
+  const std::size_t columns = records.front().field_count;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const std::string problem = field_count_problem(records[i], columns);
+    if (problem.empty()) continue;
+    const bool more = records[i].field_count > columns;
+    problems.add(at_line(label, records[i].line) + ": " + problem +
+                 (more ? "; a number takes a decimal point (0.9, not 0,9)" : ""));
   }
 }
 
@@ -272,18 +338,23 @@ void read_csv(std::string_view text, const std::string& label, const std::option
   }
   if (records.empty()) throw ValuesError(label + " is empty: a values file holds names and values");
   const CsvRecord& header = records.front();
+  Problems problems(label);
   // Duplicate parameter columns are two values for one name.
   ParameterValues header_names;
   for (std::size_t column = 0; column < header.fields.size(); ++column)
     if (!field_text(header, column).empty())
-      header_names.add(field_text(header, column), 0, at_line(label, header.line) + " column " + std::to_string(column + 1));
+      problems.note([&] {
+        header_names.add(field_text(header, column), 0,
+                         at_line(label, header.line) + " column " + std::to_string(column + 1));
+      });
+  check_field_counts(records, label, problems);
   runs.has_run_column = column_of(header, "run").has_value();
   const bool long_form = column_of(header, "name") && column_of(header, "value") &&
                          header.fields.size() == (runs.has_run_column ? 3u : 2u);
   if (long_form) {
-    read_long_csv(records, label, run_id, values);
+    read_long_csv(records, label, run_id, values, problems);
   } else {
-    read_wide_csv(records, label, run_id, values);
+    read_wide_csv(records, label, run_id, values, problems);
   }
 }
 

@@ -92,6 +92,13 @@ TEST(ValuesFile, RefusesAMalformedFileNamingItsLine) {
       {"wide value missing", "a,b\n1,\n", std::nullopt, {"v.txt line 2", "b", "is not a number"}},
       {"quoting", "a,b\n\"1,2\n", std::nullopt, {"v.txt"}},
       {"header only", "a,b\n", std::nullopt, {"v.txt", "no row"}},
+      {"decimal comma, long", "name,value\nrue,0,9\n", std::nullopt,
+       {"v.txt line 2", "3 values where the header line names 2 columns", "0.9, not 0,9"}},
+      {"decimal comma, wide", "rue,tbase\n0,9,8\n", std::nullopt,
+       {"v.txt line 2", "3 values where the header line names 2 columns"}},
+      {"decimal comma, other run", "run,name,value\n1,rue,1.1\n2,rue,0,9\n", "1",
+       {"v.txt line 3", "4 values where the header line names 3 columns"}},
+      {"a value short", "rue,tbase\n0.9\n", std::nullopt, {"v.txt line 2", "1 values where the header line names 2"}},
       {"empty", "", std::nullopt, {"v.txt", "empty"}},
   };
   for (const BadCase& each : cases) {
@@ -102,6 +109,37 @@ TEST(ValuesFile, RefusesAMalformedFileNamingItsLine) {
     } catch (const ValuesError& error) {
       for (std::string_view named : each.named)
         EXPECT_NE(std::string(error.what()).find(named), std::string::npos) << error.what() << " lacks " << named;
+    }
+  }
+}
+
+// One round of mending gets the file right: every problem is named, each on
+// a line of its own.
+TEST(ValuesFile, ListsEveryProblemOfTheFile) {
+  const struct {
+    const char* form;
+    const char* text;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"csv long", "name,value\nrue,0,9\ntbase,x\n,1\nk,1,5\nRUE,2\n",
+       {"v.txt line 2: 3 values where", "v.txt line 5: 3 values where", "v.txt line 3: the value of tbase",
+        "v.txt line 4: the name is empty"}},
+      {"csv wide", "a,b,A\n1,x\n", {"v.txt line 1 column 3: A is given twice", "v.txt line 2: 2 values where"}},
+      {"csv wide values", "a,b\nx,y\n", {"v.txt line 2: the value of a", "v.txt line 2: the value of b"}},
+      {"dakota", "2 variables\nx a\n1 b c\n", {"v.txt line 2: the value of a", "v.txt line 3: expected"}},
+      {"pest", "single point\nk x 1 0\nj 1 1\n", {"v.txt line 2: the value of k", "v.txt line 3: expected"}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.form);
+    try {
+      values_of(each.text);
+      ADD_FAILURE() << "no error";
+    } catch (const ValuesError& error) {
+      ASSERT_EQ(error.problems().size(), each.problems.size()) << error.what();
+      for (std::size_t i = 0; i < each.problems.size(); ++i)
+        EXPECT_TRUE(error.problems()[i].starts_with(each.problems[i])) << error.problems()[i];
+      EXPECT_TRUE(error.lines().front().starts_with(std::to_string(each.problems.size()) + " problems in v.txt"))
+          << error.what();
     }
   }
 }
