@@ -11,6 +11,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 namespace kelvane {
 
@@ -59,6 +62,25 @@ const char* first_cr_or_lf(const char* begin, const char* end) {
   }
   return end;
 }
+
+#ifdef __x86_64__
+// The LFs of 32 bytes at a time where the processor has AVX2 (asked once):
+// moves `p` past up to `count` LFs of [p, end), counting them off, and
+// `past_last` just past the last of them; stops with fewer than 32 bytes left.
+__attribute__((target("avx2"))) void pass_lfs_32(const char* begin, std::size_t& p, std::size_t end,
+                                                  std::int64_t& count, std::size_t& past_last) {
+  const __m256i lf = _mm256_set1_epi8(kLf);
+  while (count > 0 && end - p >= 32) {
+    auto marks = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + p)), lf)));
+    for (; marks != 0 && count > 0; marks &= marks - 1, --count)
+      past_last = p + static_cast<std::size_t>(std::countr_zero(marks)) + 1;
+    p = count == 0 ? past_last : p + 32;
+  }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 }  // namespace
 
@@ -210,6 +232,9 @@ bool LineReader::pass_lfs(std::int64_t& count) {
 #ifdef __SSE2__
   // Sixteen bytes at a time, each LF of them a bit: lines of a few dozen
   // bytes cost no call each. (No popcount: without -mpopcnt it is a call.)
+#ifdef __x86_64__
+  if (kHasAvx2) pass_lfs_32(begin, p, end_, count, past_last);
+#endif
   const __m128i lf = _mm_set1_epi8(kLf);
   while (count > 0 && end_ - p >= 16) {
     auto marks = static_cast<unsigned>(
