@@ -11,6 +11,7 @@
 # KELVANE=path/to/kelvane uses that executable instead of building one.
 set -euo pipefail
 source "$(dirname "$0")/bench_setup.sh"
+source "$(dirname "$0")/run_folder_template.sh"
 if [[ -n "${KELVANE:-}" ]]; then
   kelvane="$(realpath "$KELVANE")"
   cd "$(dirname "$0")/.."
@@ -24,33 +25,12 @@ cd "$work"
 runs=${RUNS:-100}
 parallel_runs=${PARALLEL_RUNS:-1000}
 
-# The template: a model's parameters, inputs and libraries in folders of
-# their own, and a few files at the top; 300 files, 100 MiB in all.
-mkdir -p template/params template/input template/lib
-awk 'BEGIN { for (i = 1; i <= 14000; i++) printf "p%05d 1.25 2.5 3.75 %d\n", i, i }' > template/params/p01.par
-for n in $(seq -w 2 20); do cp template/params/p01.par "template/params/p$n.par"; done
-head -c $((350 * 1024)) /dev/urandom > template/input/d001.dat
-for n in $(seq -w 2 250); do cp template/input/d001.dat "template/input/d$n.dat"; done
-head -c $((300 * 1024)) /dev/urandom > template/lib/l01.so
-for n in $(seq -w 2 27); do cp template/lib/l01.so "template/lib/l$n.so"; done
-for name in model.cfg run.sh README; do echo "$name" > "template/$name"; done
+make_run_folder_template
 files=$(find template -type f | wc -l)
 template_bytes=$(du -s --apparent-size --block-size=1 template | cut -f1)
 template_sum=$(find template -type f -print0 | sort -z | xargs -0 cat | sha256sum)
 
-# One table for every run: 5 rows in each of 3 parameter files per run.
-{
-  echo "create table plan (fname text, line integer, item integer, cntnt text, run integer);"
-  echo "begin;"
-  for run in $(seq $((runs > parallel_runs ? runs : parallel_runs))); do
-    for file in p01 p02 p03; do
-      for line in 1 2 3 4 5; do
-        echo "insert into plan values ('params/$file.par', $((line * 100 + run)), 4, '$run.$line', $run);"
-      done
-    done
-  done
-  echo "commit;"
-} | sqlite3 plan.sqlite
+make_run_folder_table $((runs > parallel_runs ? runs : parallel_runs))
 
 changed=("params/p01.par" "params/p02.par" "params/p03.par")
 changed_bytes=0

@@ -144,4 +144,47 @@ TEST_F(Hostile, OneSignalStopsTheHashingOfVerify) {
   EXPECT_NE(process.standard_error().find("--verify stopped"), std::string::npos) << process.standard_error();
 }
 
+// Out of memory on each path without a window: the process is started with
+// 32 MiB of address space (a run of a small table needs 12 here), against
+// inputs that need far more, and every path ends with the words and status
+// 1, never an abort, the parameter file and the template untouched and no
+// run folder left.
+TEST_F(Hostile, OutOfMemoryIsReportedInWordsOnEveryPath) {
+  constexpr int kRows = 100000;
+  std::string lines;
+  std::string table = "fname,line,item,cntnt,note\n";
+  for (int line = 1; line <= kRows; ++line) {
+    lines += "a 1\n";
+    table += "p.par," + std::to_string(line) + ",1,3," + std::string(60, 'n') + '\n';
+  }
+  write_bytes(scratch_ / "p.par", lines);
+  fs::create_directory(scratch_ / "tmpl");
+  write_bytes(scratch_ / "tmpl" / "p.par", lines);
+  // 7 MiB of table, which takes some 150 MiB once read; 15 MiB of manifest, read whole.
+  write_bytes(scratch_ / "big.csv", table);
+  write_bytes(scratch_ / "kelvane-run.json", "{\"note\": \"" + std::string(std::size_t{15} << 20, 'x') + "\"}");
+  const std::vector<std::string> cases[] = {
+      {"--verify"},
+      {"DB=big.csv", "T=0", "GO"},
+      {"DB=big.csv", "--dry-run", "GO"},
+      {"-C", "run1", "--from=tmpl", "DB=big.csv", "T=0", "GO"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.at(arguments.size() > 1 ? arguments.size() - 2 : 0));
+    ProcessSetup capped = setup(arguments);
+    capped.address_space_bytes = std::uint64_t{32} << 20;
+    const ProcessOutcome outcome = run_to_end(KELVANE_EXECUTABLE, capped);
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("kelvane: out of memory"), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_bytes(scratch_ / "p.par"), lines);
+    EXPECT_EQ(read_bytes(scratch_ / "tmpl" / "p.par"), lines);
+    EXPECT_FALSE(fs::exists(scratch_ / "run1"));
+  }
+  // The same table with room enough: the cap, not the input, ran out.
+  ProcessSetup roomy = setup({"DB=big.csv", "--dry-run", "-q", "GO"});
+  roomy.address_space_bytes = std::uint64_t{1} << 30;
+  const ProcessOutcome roomy_outcome = run_to_end(KELVANE_EXECUTABLE, roomy);
+  EXPECT_EQ(roomy_outcome.exit_status, 0) << roomy_outcome.err;
+}
+
 }  // namespace

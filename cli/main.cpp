@@ -47,14 +47,9 @@ int print(const std::string& text) {
   return with_output_checked(kelvane::kExitSuccess);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  kelvane::hold_closed_standard_streams();
-  // The one reading of the command line in this process.
-  const kelvane::CommandLine line = kelvane::read_command_line({argv + 1, argv + argc});
-  // Every line on stderr names the run folder of -C, errors included.
-  const kelvane::StreamLinePrefix named(std::cerr, kelvane::run_folder_prefix(line));
+// Everything after the command line is read, with its errors named like
+// every other line on stderr.
+int run_program(const kelvane::CommandLine& line, const char* program) {
   if (!enter_working_folder(line)) return kelvane::kExitBadOption;
   if (line.help) return print(kelvane::usage_text());
   if (line.refused == kelvane::Refusal::kOptions) {
@@ -67,10 +62,29 @@ int main(int argc, char** argv) {
   // --verify checks files and has nothing to show; a run folder is a batch job's.
   // Only --help and --version need no folder to work in.
   if (!kelvane::run_guarded(kelvane::check_working_folder)) return kelvane::kExitBadOption;
-  if (line.run_folder || line.no_window || line.verify || !display_available()) {
+  // Observations are an optimiser's step, the window shows none.
+  const bool observing = !line.request.observe_path.empty();
+  if (line.run_folder || line.no_window || line.verify || observing || !display_available()) {
     // The one choice of the disk a run without a window works on.
     return with_output_checked(kelvane::run_without_window(line, kelvane::system_files()));
   }
-  kelvane::run_guarded([&] { kelvane::start_window_program(argv[0], line.arguments); });
+  kelvane::start_window_program(program, line.arguments);
   return kelvane::kExitRunFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kelvane::hold_closed_standard_streams();
+  // Whatever escapes a step, out of memory included, is reported in words
+  // and ends the program with status 1, never with an abort.
+  int status = kelvane::kExitRunFailed;
+  kelvane::run_guarded([&] {
+    // The one reading of the command line in this process.
+    const kelvane::CommandLine line = kelvane::read_command_line({argv + 1, argv + argc});
+    // Every line on stderr names the run folder of -C, errors included.
+    const kelvane::StreamLinePrefix named(std::cerr, kelvane::run_folder_prefix(line));
+    kelvane::run_guarded([&] { status = run_program(line, argv[0]); });
+  });
+  return status;
 }

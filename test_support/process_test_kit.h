@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@ struct ProcessSetup {
   std::string standard_output_path;        // empty: kept in a file; else e.g. /dev/full
   bool standard_output_closed = false;
   std::vector<std::string> environment;    // "NAME=value" added to a display-free environment
+  std::uint64_t address_space_bytes = 0;   // 0: as the test's; else the most the process may map
 };
 
 class KelvaneProcess {
@@ -109,6 +112,10 @@ class KelvaneProcess {
     ::close(out_file);
     ::close(error_file);
     if (setup.standard_output_closed) ::close(1);
+    if (setup.address_space_bytes != 0) {
+      const rlimit cap{setup.address_space_bytes, setup.address_space_bytes};
+      if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(127);
+    }
     std::vector<std::string> words = {program};
     words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
     std::vector<char*> argv;

@@ -28,6 +28,16 @@ std::optional<TemplateFileStat> stat_of(FileSystem& files, const std::filesystem
                           static_cast<std::uint64_t>(status.st_ino)};
 }
 
+// Whether the regular file at `path` still has the recorded size, time and
+// inode. Every folder's check asks this of each template file, so it builds
+// nothing it does not compare.
+bool as_recorded(FileSystem& files, const std::filesystem::path& path, const TemplateFileStat& file) {
+  struct stat status {};
+  return files.status(path, status) == 0 && S_ISREG(status.st_mode) &&
+         static_cast<std::uint64_t>(status.st_size) == file.size && nanoseconds(status.st_mtim) == file.mtime_ns &&
+         static_cast<std::uint64_t>(status.st_ino) == file.inode;
+}
+
 // Whether the link `link` leads where the template's entry `in_template`
 // does. Both resolved: a link into the template counts whether it was made
 // absolute or relative.
@@ -135,9 +145,9 @@ TemplateRecord template_from_json(const nlohmann::json& json) {
 
 std::vector<std::string> changed_template_files(const TemplateRecord& record, FileSystem& files) {
   std::vector<std::string> changed;
+  const std::filesystem::path folder(record.folder);
   for (const TemplateFileStat& file : record.files)
-    if (stat_of(files, std::filesystem::path(record.folder) / file.name, file.name) != file)
-      changed.push_back(file.name);
+    if (!as_recorded(files, folder / file.name, file)) changed.push_back(file.name);
   return changed;
 }
 

@@ -60,7 +60,7 @@ std::string read_bounded(const std::filesystem::path& path, FileSystem& files) {
 // Where in the manifest a value stands, by the containers around it.
 enum class Place { kOther, kRoot, kTable, kFiles, kFile };
 
-class SummaryReader : public nlohmann::json_sax<Json> {
+class SummaryReader final : public nlohmann::json_sax<Json> {
  public:
   explicit SummaryReader(ManifestSummary& summary) : summary_(summary) {}
 
@@ -186,6 +186,149 @@ class SummaryReader : public nlohmann::json_sax<Json> {
   std::optional<std::string> escaped_;
 };
 
+// The JSON of what it is fed, as nlohmann-json's own parse builds it; a
+// container deeper than a manifest nests ends the parse, before its frames
+// can grow with the file.
+class BoundedDom {
+ public:
+  using string_t = Json::string_t;
+
+  explicit BoundedDom(Json& result) : dom_(result, false) {}
+
+  bool too_deep() const { return too_deep_; }
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool value) { return dom_.boolean(value); }
+  bool number_integer(Json::number_integer_t value) { return dom_.number_integer(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+  bool number_float(Json::number_float_t value, const string_t& text) { return dom_.number_float(value, text); }
+  bool binary(Json::binary_t& value) { return dom_.binary(value); }
+  bool string(string_t& text) { return dom_.string(text); }
+  bool key(string_t& name) { return dom_.key(name); }
+  bool start_object(std::size_t size) { return open() && dom_.start_object(size); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t size) { return open() && dom_.start_array(size); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& error) {
+    return dom_.parse_error(at, token, error);
+  }
+
+ private:
+  bool open() {
+    if (depth_ >= kDeepest) {
+      too_deep_ = true;
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  std::size_t depth_ = 0;
+  bool too_deep_ = false;
+};
+
+// The summary and, in the same parse, the JSON of the root's "template"
+// value alone: --verify needs no more, and a parse of a run folder's
+// manifest costs nearly half as much as hashing the files it lists.
+class SummaryAndTemplateReader {
+ public:
+  using string_t = Json::string_t;
+
+  SummaryAndTemplateReader(ManifestSummary& summary, Json& template_record)
+      : summary_(summary), template_(template_record) {}
+
+  const SummaryReader& summary() const { return summary_; }
+  bool found_template() const { return found_; }
+
+  bool null() { return summary_.null() && scalar([](BoundedDom& dom) { return dom.null(); }); }
+  bool boolean(bool value) {
+    return summary_.boolean(value) && scalar([&](BoundedDom& dom) { return dom.boolean(value); });
+  }
+  bool number_integer(Json::number_integer_t value) {
+    return summary_.number_integer(value) && scalar([&](BoundedDom& dom) { return dom.number_integer(value); });
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    return summary_.number_unsigned(value) && scalar([&](BoundedDom& dom) { return dom.number_unsigned(value); });
+  }
+  bool number_float(Json::number_float_t value, const string_t& text) {
+    return summary_.number_float(value, text) &&
+           scalar([&](BoundedDom& dom) { return dom.number_float(value, text); });
+  }
+  bool binary(Json::binary_t& value) {
+    return scalar([&](BoundedDom& dom) { return dom.binary(value); }) && summary_.binary(value);
+  }
+  // The template's copy first: the summary may take the text over.
+  bool string(string_t& text) {
+    return scalar([&](BoundedDom& dom) { return dom.string(text); }) && summary_.string(text);
+  }
+  bool key(string_t& name) {
+    if (in_template()) return template_.key(name) && summary_.key(name);
+    template_next_ = depth_ == 1 && name == "template";
+    return summary_.key(name);
+  }
+  bool start_object(std::size_t size) {
+    return summary_.start_object(size) && (!open() || template_.start_object(size));
+  }
+  bool end_object() { return summary_.end_object() && close([](BoundedDom& dom) { return dom.end_object(); }); }
+  bool start_array(std::size_t size) { return summary_.start_array(size) && (!open() || template_.start_array(size)); }
+  bool end_array() { return summary_.end_array() && close([](BoundedDom& dom) { return dom.end_array(); }); }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& error) {
+    return summary_.parse_error(at, token, error);
+  }
+
+ private:
+  bool in_template() const { return template_depth_ != 0; }
+
+  // A value that is no container: the template's where it is inside it or is it.
+  template <typename Feed>
+  bool scalar(Feed feed) {
+    if (!in_template() && !template_next_) return true;
+    found_ = found_ || template_next_;
+    template_next_ = false;
+    return feed(template_);
+  }
+
+  // A container opens; true where it is the template or inside it.
+  bool open() {
+    ++depth_;
+    if (!in_template() && template_next_) {
+      template_depth_ = depth_;
+      found_ = true;
+    }
+    template_next_ = false;
+    return in_template();
+  }
+
+  template <typename Feed>
+  bool close(Feed feed) {
+    const bool fed = !in_template() || feed(template_);
+    if (depth_ == template_depth_) template_depth_ = 0;
+    --depth_;
+    return fed;
+  }
+
+  SummaryReader summary_;
+  BoundedDom template_;
+  std::size_t depth_ = 0;           // the containers open
+  std::size_t template_depth_ = 0;  // where the template opened; 0 outside it
+  bool template_next_ = false;      // the key just read is the root's "template"
+  bool found_ = false;
+};
+
+// Throws ManifestError where the summary's parse failed or found no manifest.
+void check_summary_parse(const std::filesystem::path& manifest, const SummaryReader& reader, bool parsed) {
+  if (!reader.error().empty() && reader.error().starts_with("nests"))
+    throw ManifestError(manifest, "is not a manifest (it " + reader.error() + ")");
+  if (!parsed || !reader.root_is_object()) throw ManifestError(manifest, "is not a manifest (no JSON object)");
+}
+
 }  // namespace
 
 ManifestError::ManifestError(const std::filesystem::path& path, const std::string& reason)
@@ -195,31 +338,29 @@ ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, Fil
   const std::string text = read_bounded(manifest, files);
   ManifestSummary summary;
   SummaryReader reader(summary);
-  const bool parsed = Json::sax_parse(text, &reader);
-  if (!reader.error().empty() && reader.error().starts_with("nests"))
-    throw ManifestError(manifest, "is not a manifest (it " + reader.error() + ")");
-  if (!parsed || !reader.root_is_object()) throw ManifestError(manifest, "is not a manifest (no JSON object)");
+  check_summary_parse(manifest, reader, Json::sax_parse(text, &reader));
+  return summary;
+}
+
+ManifestSummary read_manifest_for_verify(const std::filesystem::path& manifest, FileSystem& files,
+                                         nlohmann::json& template_only) {
+  const std::string text = read_bounded(manifest, files);
+  ManifestSummary summary;
+  Json template_record;
+  SummaryAndTemplateReader reader(summary, template_record);
+  check_summary_parse(manifest, reader.summary(), Json::sax_parse(text, &reader));
+  template_only = Json::object();
+  if (reader.found_template()) template_only["template"] = std::move(template_record);
   return summary;
 }
 
 nlohmann::json read_manifest_json(const std::filesystem::path& manifest, FileSystem& files) {
   const std::string text = read_bounded(manifest, files);
-  // The parser recurses once for each level, and keeps a frame for each even
-  // where the callback discards the value: a manifest nests a few levels, and
-  // one that nests deeper is refused at the first level too deep, before the
-  // stack or the parser's own frames can grow with the file.
-  const Json::parser_callback_t depth_check = [&manifest](int depth, Json::parse_event_t, Json&) {
-    if (depth > static_cast<int>(kDeepest))
-      throw ManifestError(manifest, "is not a manifest (it nests deeper than a manifest does)");
-    return true;
-  };
   Json json;
-  try {
-    json = Json::parse(text, depth_check, false);
-  } catch (const Json::exception&) {
-    json = Json(Json::value_t::discarded);
-  }
-  if (json.is_discarded() || !json.is_object()) throw ManifestError(manifest, "is not a manifest (no JSON object)");
+  BoundedDom dom(json);
+  const bool parsed = Json::sax_parse(text, &dom);
+  if (dom.too_deep()) throw ManifestError(manifest, "is not a manifest (it nests deeper than a manifest does)");
+  if (!parsed || !json.is_object()) throw ManifestError(manifest, "is not a manifest (no JSON object)");
   return json;
 }
 

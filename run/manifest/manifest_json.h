@@ -38,6 +38,14 @@ struct ManifestSummary {
 // regular file, is too big, or is not a JSON object.
 ManifestSummary read_manifest_summary(const std::filesystem::path& manifest, FileSystem& files);
 
+// What --verify reads of a manifest, in one read and one parse: its
+// summary, returned, and in `template_only` an object holding only the
+// root's "template" value (empty where the manifest has none), for
+// check_run_folder_template. Throws ManifestError as read_manifest_summary
+// does.
+ManifestSummary read_manifest_for_verify(const std::filesystem::path& manifest, FileSystem& files,
+                                         nlohmann::json& template_only);
+
 // The whole manifest as JSON, read under the same bounds, for what needs
 // more of it than the summary (a run folder's links and template record).
 // Throws ManifestError as read_manifest_summary does, also for one that

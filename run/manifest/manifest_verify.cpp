@@ -73,7 +73,8 @@ std::string problem_of(const RecordedFile& file, const std::filesystem::path& fo
 }  // namespace
 
 VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& manifest, const HashStop& stopped) {
-  const ManifestSummary summary = read_manifest_summary(manifest, files);
+  nlohmann::json template_only;
+  const ManifestSummary summary = read_manifest_for_verify(manifest, files, template_only);
   if (!summary.has_files) throw ManifestError(manifest, "lists no files");
   if (!summary.files_whole) throw ManifestError(manifest, "has a file without its fname and after_sha256");
   // Every row names a file the run records: an empty list passes only for
@@ -93,7 +94,7 @@ VerifyResult verify_manifest(FileSystem& files, const std::filesystem::path& man
   }
   // A run folder's manifest records its links too: they are checked from
   // the folder the manifest is in, and counted apart from the files.
-  TemplateCheck check = check_run_folder_template(read_manifest_json(manifest, files), manifest.parent_path(), files);
+  TemplateCheck check = check_run_folder_template(template_only, manifest.parent_path(), files);
   result.template_entries = check.compared;
   result.matching_template_entries = check.compared - std::min(check.compared, check.differences.size());
   for (TemplateDifference& difference : check.differences)

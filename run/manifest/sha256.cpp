@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 #include "file_kind.h"
 #include "posix_file.h"
@@ -18,7 +17,11 @@
 namespace kelvane {
 namespace {
 
-constexpr std::size_t kReadSize = std::size_t{1} << 20;
+// Small enough to stay in the cache between the read and the hashing, and
+// to come from the heap rather than a mapping of its own: a run folder's
+// check hashes a few files of some 100 KiB each, where a fresh 1 MiB
+// mapping cost more in page faults than the reads themselves.
+constexpr std::size_t kReadSize = std::size_t{64} << 10;
 
 // Opens `path` without following a link at its end; a link is resolved
 // first and its target opened so.
@@ -69,14 +72,14 @@ std::optional<std::string> file_sha256(FileSystem& files, const std::filesystem:
     throw_file_error(status_error, path, "cannot examine the " + std::string(what));
   if (!S_ISREG(status.st_mode)) throw NotRegularFileError(path, file_kind_name(status.st_mode, "no regular file"));
   Sha256 digest;
-  std::vector<char> buffer(kReadSize);
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
   for (;;) {
     if (stopped && stopped()) throw HashingStopped();
     std::size_t got = 0;
-    if (const int read_error = file->read(buffer.data(), buffer.size(), got))
+    if (const int read_error = file->read(buffer.get(), kReadSize, got))
       throw_file_error(read_error, path, "cannot read the " + std::string(what));
     if (got == 0) return digest.hex();
-    digest.add({buffer.data(), got});
+    digest.add({buffer.get(), got});
   }
 }
 
