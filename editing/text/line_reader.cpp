@@ -34,9 +34,8 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080;
 constexpr std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; }
 
 // The first CR or LF in [begin, end), or end. Sixteen bytes at a time with
-// SSE2 (every x86-64 has it), eight where the byte order allows it: this is
-// the one step that looks at every byte of the file, twice a rewrite (the
-// plan and the copy).
+// SSE2 (every x86-64 has it), eight where the byte order allows it: the
+// lines that are read rather than passed (see pass_lfs) are looked at here.
 const char* first_cr_or_lf(const char* begin, const char* end) {
   const char* p = begin;
 #ifdef __SSE2__
