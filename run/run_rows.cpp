@@ -13,6 +13,7 @@
 #include "double_quoted.h"
 #include "fname_length.h"
 #include "real_text.h"
+#include "run_filter.h"
 #include "name_compare.h"
 #include "run_selection.h"
 #include "trimmed_text.h"
@@ -211,16 +212,6 @@ std::optional<std::string> table_run_column(Provider& provider, const std::strin
 
 namespace {
 
-// The rows of a run as SQL can tell them: every row whose run value is the
-// run's id as text, or empty or NULL, and every value no text or integer (a
-// REAL is written as a number is, which SQL's text of it need not match).
-// More rows, never fewer, than RunSelection takes: it decides.
-std::string only_the_run(const std::string& run_column) {
-  const std::string run = double_quoted(run_column);
-  return " where " + run + " is null or typeof(" + run + ") not in ('integer', 'text') or cast(" + run +
-         " as text) in ('', ?)";
-}
-
 // The run's rows of `table`, as read. Throws DatabaseError for a row that
 // cannot be a change row or the run asked for (RunSelectionError),
 // ConversionError for a line or item that is no number.
@@ -248,11 +239,13 @@ RunRows rows_of(const RowSet& table, const std::string& table_name, const Option
 
 RunRows read_run_rows(Provider& provider, const std::string& table_name,
                       const std::optional<std::string>& run_id) {
-  const OptionalColumns extra = optional_columns(table_columns(provider, table_name));
+  const std::vector<std::string> columns = table_columns(provider, table_name);
+  const OptionalColumns extra = optional_columns(columns);
   if (extra.run && run_id) {
     // One run of a table of many reads its own rows, not the whole table:
     // a batch of N runs would read N tables' worth.
-    const RowSet own = provider.select(run_rows_query(table_name, extra) + only_the_run(*extra.run), {*run_id});
+    const RunFilter filter = run_filter(provider, table_name, columns, *extra.run, *run_id);
+    const RowSet own = provider.select(run_rows_query(table_name, extra) + filter.sql, filter.params);
     try {
       return rows_of(own, table_name, extra, run_id);
     } catch (const DatabaseError&) {
