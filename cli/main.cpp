@@ -62,7 +62,9 @@ int run_program(const kelvane::CommandLine& line, const char* program) {
   // --verify checks files and has nothing to show; a run folder is a batch job's.
   // Only --help and --version need no folder to work in.
   if (!kelvane::run_guarded(kelvane::check_working_folder)) return kelvane::kExitBadOption;
-  if (line.run_folder || line.no_window || line.verify || !display_available()) {
+  // Observations are an optimiser's step, the window shows none.
+  const bool observing = !line.request.observe_path.empty();
+  if (line.run_folder || line.no_window || line.verify || observing || !display_available()) {
     // The one choice of the disk a run without a window works on.
     return with_output_checked(kelvane::run_without_window(line, kelvane::system_files()));
   }

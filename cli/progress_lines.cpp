@@ -16,9 +16,12 @@ std::string file_line(const std::string& fname, std::size_t rows_applied, bool l
   return line;
 }
 
+void print_plan(const FileRecord& file, std::ostream& out) {
+  for (const RowRecord& row : file.rows) out << plan_line(file, row) << '\n';
+}
+
 void print_plan(const RunRecord& record, std::ostream& out) {
-  for (const FileRecord& file : record)
-    for (const RowRecord& row : file.rows) out << plan_line(file, row) << '\n';
+  for (const FileRecord& file : record) print_plan(file, out);
 }
 
 std::size_t print_restored(const std::vector<RestoreOutcome>& outcomes, bool list_only, std::ostream& out,

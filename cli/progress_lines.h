@@ -26,6 +26,7 @@ std::string file_line(const std::string& fname, std::size_t rows_applied, bool l
 
 // The dry run's lines, one per row.
 void print_plan(const RunRecord& record, std::ostream& out);
+void print_plan(const FileRecord& file, std::ostream& out);
 
 // The restore's line for each file that was (or would be) restored; the
 // others are the error's. Returns how many there were.

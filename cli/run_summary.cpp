@@ -33,6 +33,8 @@ std::string what_was_done(RunKind kind, const RunTally& tally) {
       return count_of(tally.files, "file") + " restored";
     case RunKind::kRestoreList:
       return count_of(tally.files, "file") + " would be restored, nothing changed";
+    case RunKind::kObserve:
+      return count_of(tally.rows, "observation") + " read, nothing changed";
     case RunKind::kRun:
       break;
   }
@@ -48,14 +50,17 @@ RunTally applied_tally(const std::vector<FileProgress>& begun) {
   return tally;
 }
 
+void add_planned_tally(const FileRecord& file, RunTally& tally) {
+  ++tally.files;
+  for (const RowRecord& row : file.rows) {
+    if (row.status == RowStatus::kWouldApply) ++tally.rows;
+    if (row.status == RowStatus::kFailed) ++tally.failing_rows;
+  }
+}
+
 RunTally planned_tally(const RunRecord& record) {
   RunTally tally;
-  tally.files = record.size();
-  for (const FileRecord& file : record)
-    for (const RowRecord& row : file.rows) {
-      if (row.status == RowStatus::kWouldApply) ++tally.rows;
-      if (row.status == RowStatus::kFailed) ++tally.failing_rows;
-    }
+  for (const FileRecord& file : record) add_planned_tally(file, tally);
   return tally;
 }
 

@@ -47,6 +47,26 @@ DatabaseNamed database_named(const CommandLine& line, FileSystem& files) {
   return database;
 }
 
+// --observe reads and writes one file: nothing that changes files or
+// writes other outputs goes with it.
+std::optional<std::string> observe_refusal(const RunRequest& request) {
+  if (request.observe_path.empty()) {
+    if (!request.observe_instructions_path.empty()) return "--observe-instructions goes with --observe";
+    if (!request.observe_format.empty()) return "--observe-format goes with --observe";
+    return std::nullopt;
+  }
+  const std::pair<bool, const char*> others[] = {
+      {request.dry_run, "--dry-run"},           {request.restore, "--restore"},
+      {!request.template_folder.empty(), "--from"}, {!request.report_path.empty(), "--report"},
+      {!request.capture_path.empty(), "--capture"}, {!request.manifest_path.empty(), "--manifest"},
+  };
+  for (const auto& [given, name] : others)
+    if (given) return std::string("--observe reads the files and changes nothing: it does not go with ") + name;
+  if (request.observe_instructions_path == "-" && request.observe_path == "-")
+    return "--observe and --observe-instructions cannot both be standard output";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> windowless_refusal(const CommandLine& line) {
@@ -54,7 +74,7 @@ std::optional<std::string> windowless_refusal(const CommandLine& line) {
   if (line.run_folder && (request.dry_run || request.restore))
     return "--from builds a new run folder: it does not go with --dry-run or --restore";
   if (!line.auto_run) return "nothing to run without a window: add GO (see kelvane --help)";
-  return std::nullopt;
+  return observe_refusal(request);
 }
 
 WindowlessRequest read_windowless_request(const CommandLine& line, FileSystem& files) {

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "database_check.h"
+#include "observe_run.h"
 #include "plain_error_report.h"
 #include "printable_text.h"
 #include "progress_lines.h"
@@ -95,15 +96,21 @@ StepOutcome dry_run(RunParts& parts) {
   StepOutcome outcome;
   outcome.kind = RunKind::kDryRun;
   const bool done = run_guarded([&] {
-    session_of(parts, progress, waits).dry_run([&](const RunRecord& record) {
-      outcome.tally = planned_tally(record);
-      // With the report on standard output, the report is the dry run's
-      // output; with the capture there, the capture is all it holds.
-      std::ostream& out = request.run.capture_path == "-" ? std::cerr : parts.lines;
-      if (!request.quiet && request.run.report_path != "-") print_plan(record, out);
+    // With the report on standard output, the report is the dry run's
+    // output; with the capture there, the capture is all it holds.
+    std::ostream& out = request.run.capture_path == "-" ? std::cerr : parts.lines;
+    // Each file's lines as it is planned: the plan of a million rows is
+    // never held whole.
+    RunTally planned;
+    const auto file_shown = [&](const FileRecord& file) {
+      add_planned_tally(file, planned);
+      if (!request.quiet && request.run.report_path != "-") print_plan(file, out);
+    };
+    session_of(parts, progress, waits).dry_run([&](const RunRecord&) {
+      outcome.tally = planned;
       out.flush();
       parts.signals.allow_exit_at_once(false);
-    });
+    }, file_shown);
   });
   end_as_done_or_stopped(parts, done, outcome);
   return outcome;
@@ -128,11 +135,29 @@ StepOutcome restore(RunParts& parts) {
   return outcome;
 }
 
+// Reads the observations and writes their file; changes nothing.
+StepOutcome observe(RunParts& parts) {
+  const RunRequest& request = parts.request.run;
+  const ObserveRequest asked{request.observe_path, request.observe_format, request.observe_instructions_path,
+                             request.run_id};
+  RunTable table{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; }};
+  StepOutcome outcome;
+  outcome.kind = RunKind::kObserve;
+  const bool done = run_guarded([&] { outcome.tally.rows = observe_run(table, asked, parts.files, std::cout).observations; });
+  end_as_done_or_stopped(parts, done, outcome);
+  return outcome;
+}
+
 }  // namespace
 
 StepOutcome run_steps(RunParts& parts) {
-  if (!run_guarded([&] { connect(parts); })) return {};
   const RunRequest& request = parts.request.run;
+  if (!run_guarded([&] { connect(parts); })) {
+    StepOutcome failed;
+    if (!request.observe_path.empty()) failed.kind = RunKind::kObserve;
+    return failed;
+  }
+  if (!request.observe_path.empty()) return observe(parts);
   if (request.restore) return restore(parts);
   if (request.dry_run) return dry_run(parts);
   return run(parts);

@@ -13,11 +13,13 @@ bool is_change_column(std::string_view name) {
 }
 
 std::vector<std::string> missing_change_columns(const std::vector<std::string>& present) {
+  const auto there = [&present](std::string_view needed) {
+    return std::any_of(present.begin(), present.end(), [needed](const std::string& name) { return same_name(name, needed); });
+  };
   std::vector<std::string> missing;
   for (const std::string_view needed : kChangeColumns) {
-    const bool there =
-        std::any_of(present.begin(), present.end(), [needed](const std::string& name) { return same_name(name, needed); });
-    if (!there) missing.emplace_back(needed);
+    if (needed == "cntnt" && there("name")) continue;
+    if (!there(needed)) missing.emplace_back(needed);
   }
   return missing;
 }

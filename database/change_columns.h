@@ -20,7 +20,8 @@ inline constexpr std::string_view kChangeColumnsNeeded = "a change table needs t
 bool is_change_column(std::string_view name);
 
 // The change columns `present` lacks (names compared without regard to
-// case), in the order of kChangeColumns.
+// case), in the order of kChangeColumns. A table of observations, one with
+// a column `name`, reads items and writes none: it needs no cntnt.
 std::vector<std::string> missing_change_columns(const std::vector<std::string>& present);
 
 }  // namespace kelvane

@@ -67,6 +67,13 @@ std::unique_ptr<Provider> Provider::open(FileSystem& files, std::string_view con
   return with_table_list(open_access_provider(files, path, head));
 }
 
+std::vector<std::string> Provider::select_each(std::string_view sql, const std::vector<std::string>& text_params,
+                                              const RowSink& sink) {
+  RowSet result = select(sql, text_params);
+  for (std::vector<Value>& row : result.rows) sink(row);
+  return std::move(result.columns);
+}
+
 std::vector<std::string> Provider::table_names() {
   std::vector<std::string> names;
   for (TableListing& table : table_list()) names.push_back(std::move(table.name));

@@ -30,6 +30,11 @@ class Provider {
   // refused with DatabaseError. Table names are case-insensitive.
   virtual RowSet select(std::string_view sql, const std::vector<std::string>& text_params) = 0;
 
+  // The same, each row handed to `sink` as it is read rather than kept;
+  // returns the column names. Under the same bound of memory as select.
+  virtual std::vector<std::string> select_each(std::string_view sql, const std::vector<std::string>& text_params,
+                                               const RowSink& sink);
+
   // All rows and all columns of a table (name case-insensitive).
   virtual RowSet read_table(std::string_view table_name) = 0;
 

@@ -2,6 +2,8 @@
 // are ...", whatever the kind of database and whichever call named it.
 #include "table_listing_provider.h"
 
+#include <type_traits>
+
 #include "database_errors.h"
 
 namespace kelvane {
@@ -15,6 +17,11 @@ class TableListingProvider : public Provider {
     return listing_missing_tables([&] { return inner_->select(sql, text_params); });
   }
 
+  std::vector<std::string> select_each(std::string_view sql, const std::vector<std::string>& text_params,
+                                       const RowSink& sink) override {
+    return listing_missing_tables([&] { return inner_->select_each(sql, text_params, sink); });
+  }
+
   RowSet read_table(std::string_view table_name) override {
     return listing_missing_tables([&] { return inner_->read_table(table_name); });
   }
@@ -26,7 +33,7 @@ class TableListingProvider : public Provider {
 
  private:
   template <typename Call>
-  RowSet listing_missing_tables(Call call) {
+  std::invoke_result_t<Call> listing_missing_tables(Call call) {
     try {
       return call();
     } catch (const TableNotFoundError& error) {

@@ -205,6 +205,31 @@ const OptionSpec kOptions[] = {
     {{"--value"}, kDash, kRun, true, "--value NAME=VALUE", "--value NAME=VALUE",
      "one value by name (repeatable; wins over --values)", {}, "",
      [](std::string_view value, Line& line) { line.request.value_options.emplace_back(value); }},
+    {{"--observe"}, kDash, kRun, true, "--observe=FILE", "--observe=FILE",
+     "with GO: change nothing; read the item each row names (a\n"
+     "column name names it) as one number and write the values to\n"
+     "FILE (CSV: name,value,fname,line,item; - is standard\n"
+     "output), every problem listed and no FILE if any fails",
+     {}, "",
+     [](std::string_view value, Line& line) {
+       line.request.observe_path = required("--observe", value, "a file name");
+     }},
+    {{"--observe-format"}, kDash, kRun, true, "--observe-format=csv|dakota", "--observe-format=csv|dakota",
+     "the form of --observe's FILE: csv, or dakota (a DAKOTA\n"
+     "results file, value name a line); without it told by the\n"
+     "name (.csv, .tsv)",
+     {}, "",
+     [](std::string_view value, Line& line) {
+       if (value != "csv" && value != "dakota") refuse("--observe-format", value, "csv or dakota");
+       line.request.observe_format = std::string(value);
+     }},
+    {{"--observe-instructions"}, kDash, kRun, true, "--observe-instructions=FILE", "--observe-instructions=FILE",
+     "with --observe: also write a PEST instruction file that\n"
+     "reads the observations from FILE's CSV by name",
+     {}, "",
+     [](std::string_view value, Line& line) {
+       line.request.observe_instructions_path = required("--observe-instructions", value, "a file name");
+     }},
     {{"-h", "--help"}, kDash, kHelp, false, "", "-h, --help", "this text", {}, "",
      [](std::string_view, Line& line) { line.help = true; }},
     {{"--version"}, kDash, kProgram, false, "", "--version", "the version", {}, "",

@@ -132,13 +132,14 @@ _kelvane() {
         mapfile -t COMPREPLY < <(compgen -d -- "$word")
         return
         ;;
-      --report | --capture | --manifest | --values)
+      --report | --capture | --manifest | --values | --observe | --observe-instructions)
         compopt -o filenames
         mapfile -t COMPREPLY < <(compgen -f -- "$word")
         return
         ;;
       --backup) mapfile -t COMPREPLY < <(compgen -W 'first each' -- "$word"); return ;;
       --encoding) mapfile -t COMPREPLY < <(compgen -W 'utf-8 windows-1252' -- "$word"); return ;;
+      --observe-format) mapfile -t COMPREPLY < <(compgen -W 'csv dakota' -- "$word"); return ;;
       --run | --value) return ;;
     esac
   fi
@@ -147,7 +148,7 @@ _kelvane() {
   local -a whole=()
   if [[ $word == *=* ]]; then
     case ${key,,} in
-      db | --report | --capture | --manifest | --values | --from | --directory)
+      db | --report | --capture | --manifest | --values | --observe | --observe-instructions | --from | --directory)
         # readline takes the value as the word when "=" breaks words.
         if [[ $head == "$key=" ]]; then
           compopt -o filenames
@@ -162,6 +163,7 @@ _kelvane() {
         ;;
       --backup) whole=(first each) ;;
       --encoding) whole=(utf-8 windows-1252) ;;
+      --observe-format) whole=(csv dakota) ;;
       cl)
         local _kelvane_database _kelvane_folder
         _kelvane_line_database

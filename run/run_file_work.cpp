@@ -81,9 +81,9 @@ void RunFileWork::mark_failed(std::size_t row, const std::exception& error) {
 void RunFileWork::apply_change(const std::string& fname, const ChangeRow& row) {
   BackupFirstWaits waits(waits_, *backup_);
   try {
-    if (row.computed.reach.any()) {
+    if (row.computed().reach.any()) {
       // Only the plan of a file knows a number's '+' and exponent.
-      const LineChange change{row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach};
+      const LineChange change{row.line, row.item, utf8_to_utf16(row.cntnt), row.computed().reach};
       file_update_rows(files_, fname, std::span(&change, 1), num_chars, waits, CodePage::windows_1252(), options_);
     } else {
       file_update(files_, fname, row.line, row.item, utf8_to_utf16(row.cntnt), num_chars, waits,

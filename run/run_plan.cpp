@@ -81,7 +81,7 @@ std::string missing_item_words(const PlannedRow& planned) {
 
 RowRecord planned_record(const ChangeRow& row, const PlannedRow& planned) {
   RowRecord record{row.line, row.item, {}, row.cntnt, RowStatus::kNotReached, {}};
-  record.keyed = row.keyed;
+  record.keyed = row.keyed();
   record.expect = row.expect;
   record.expect_number = row.expect_number;
   switch (planned.outcome) {
@@ -185,7 +185,7 @@ FileRecord failed_file(const FileRows& file, const std::string& problem) {
   for (const ChangeRow& row : file.rows) {
     RowRecord& failed = record.rows.emplace_back(row.line, row.item, "", row.cntnt, RowStatus::kFailed, problem);
     failed.expect = row.expect;
-    failed.keyed = row.keyed;
+    failed.keyed = row.keyed();
   }
   return record;
 }
@@ -248,9 +248,14 @@ FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const R
 RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {
   RunRecord record;
   record.reserve(files.size());
-  FolderFacts folders(file_system);
-  for (const FileRows& file : files) record.push_back(file_record(folders, file, options, nullptr));
+  plan_run(file_system, files, options, [&](FileRecord&& file) { record.push_back(std::move(file)); });
   return record;
+}
+
+void plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options,
+              const std::function<void(FileRecord&&)>& planned) {
+  FolderFacts folders(file_system);
+  for (const FileRows& file : files) planned(file_record(folders, file, options, nullptr));
 }
 
 RunPlan check_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options) {

@@ -2,6 +2,7 @@
 // for each row what it would do, before anything is written.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ FileRecord plan_file_rows(FileSystem& file_system, const FileRows& file, const R
 
 // Plans every file: each is read once, up to the last line its rows name.
 RunRecord plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options = {});
+// The same, each file's record handed to `planned` as soon as it is made,
+// so that a run need hold no more than one file's.
+void plan_run(FileSystem& file_system, const std::vector<FileRows>& files, const RewriteOptions& options,
+              const std::function<void(FileRecord&&)>& planned);
 
 // The check's plan of a run: the record, and for each file, in the same
 // order, the plan its rewrite carries out (the texts only the record shows

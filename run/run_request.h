@@ -45,6 +45,12 @@ struct RunRequest {
   std::string values_path;                 // --values: parameter values by name
   std::vector<std::string> value_options;  // --value NAME=VALUE, in order
   bool rebuild = false;                    // with --from: a run folder this template built is built again
+  // --observe: read the observations the rows name instead of changing
+  // anything; "-" is standard output. Its form (csv, dakota; empty: by the
+  // name) and the PEST instruction file to write beside it.
+  std::string observe_path;
+  std::string observe_format;
+  std::string observe_instructions_path;
   ManifestOrigin origin;
 };
 

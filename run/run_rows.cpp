@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
@@ -21,14 +22,51 @@
 
 namespace kelvane {
 
+ChangeRow::ChangeRow(const ChangeRow& other)
+    : line(other.line),
+      item(other.item),
+      cntnt(other.cntnt),
+      expect(other.expect),
+      expect_number(other.expect_number),
+      rare_(other.rare_ ? std::make_unique<RareRowFields>(*other.rare_) : nullptr) {}
+
+ChangeRow& ChangeRow::operator=(const ChangeRow& other) {
+  if (this != &other) *this = ChangeRow(other);
+  return *this;
+}
+
+const KeyedPart& ChangeRow::keyed() const {
+  static const KeyedPart kNone;
+  return rare_ ? rare_->keyed : kNone;
+}
+
+void ChangeRow::set_keyed(KeyedPart keyed) {
+  if (!keyed && !rare_) return;
+  if (!rare_) rare_ = std::make_unique<RareRowFields>();
+  rare_->keyed = std::move(keyed);
+}
+
+const ComputedRow& ChangeRow::computed() const {
+  static const ComputedRow kNone;
+  return rare_ ? rare_->computed : kNone;
+}
+
+ComputedRow& ChangeRow::computed_to_set() {
+  if (!rare_) rare_ = std::make_unique<RareRowFields>();
+  return rare_->computed;
+}
+
 namespace {
 
 // op, param and format, in this order from `at` on, where the table has them.
+// A row without them (the most, even in a table that has the columns) keeps no room for them.
 void read_computed_columns(const std::vector<Value>& values, std::size_t at, const OptionalColumns& extra,
-                           ComputedRow& row) {
-  if (extra.op) row.op = Field("op", values.at(at++)).AsString();
-  if (extra.param) row.param = Field("param", values.at(at++)).AsString();
-  if (extra.format) row.format = Field("format", values.at(at)).AsString();
+                           ChangeRow& row) {
+  ComputedRow read;
+  if (extra.op) read.op = Field("op", values.at(at++)).AsString();
+  if (extra.param) read.param = Field("param", values.at(at++)).AsString();
+  if (extra.format) read.format = Field("format", values.at(at)).AsString();
+  if (read.has_columns()) row.computed_to_set() = std::move(read);
 }
 
 constexpr std::size_t kNoFile = SIZE_MAX;
@@ -69,99 +107,110 @@ KeyedPart keyed_part(const std::vector<Value>& values, std::size_t key_at, bool 
   return keyed;
 }
 
-// Where a row of the table goes: its file, by its index in the run's files
-// (kNoFile for a row of no file or of another run), and its line and item
-// (for a keyed row, 0 until its key is found).
-struct RowPlace {
-  std::size_t file = kNoFile;
-  std::int32_t line = 0;
-  std::int32_t item = 0;
-  KeyedPart keyed;
-};
-
-// Every row's place, the files made in the order of their first rows, and
-// every error in the order of the rows; `counts` gets each file's rows.
-std::vector<RowPlace> places_of_rows(const RowSet& table, const std::string& table_name,
-                                       const OptionalColumns& extra, RunSelection& selection, RunRows& run,
-                                       std::size_t& null_name, std::vector<std::size_t>& counts) {
-  std::unordered_map<std::string, std::size_t> text_names;  // name text -> first file
-  const std::size_t run_at = extra.expect ? 5 : 4;
-  const std::size_t key_at = key_column(extra);
-  std::vector<RowPlace> places(table.rows.size());
-  for (std::size_t row = 0; row < table.rows.size(); ++row) {
-    const std::vector<Value>& values = table.rows[row];
-    if (extra.run && !selection.selects(values.at(run_at))) continue;
-    const bool is_null = std::holds_alternative<std::monostate>(values.at(0));
-    std::string fname = Field("fname", values[0]).AsString();
-    // A name no longer than one part may be needs no closer look.
-    if (fname.size() > kLongestName)
-      check_fname_length(fname, "table \"" + table_name + "\" row " + std::to_string(row + 1));
-    // Each distinct value (NULL and '' are two) is one name.
-    std::size_t& known = is_null ? null_name : text_names.try_emplace(fname, kNoFile).first->second;
-    if (known == kNoFile) {
-      known = run.files.size();
-      run.names.rows.push_back({values[0]});
-      run.files.push_back({std::move(fname), {}, {}});
-      counts.push_back(0);
-    }
-    if (is_null) continue;
-    if (KeyedPart keyed = keyed_part(values, key_at, extra.section.has_value())) {
-      places[row] = {known, 0, 0, std::move(keyed)};
-      run.files[known].keyed_rows = true;
-    } else {
-      places[row] = {known, Field("line", values.at(1)).AsInteger(), Field("item", values.at(2)).AsInteger(), {}};
-    }
-    ++counts[known];
-  }
-  return places;
-}
-
-// The rows of each name; a NULL name lists no rows, an empty one those of
-// the empty text, as "where fname = ?" would find them.
-void group_rows(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
-                RunSelection& selection, RunRows& run) {
-  std::size_t null_name = kNoFile;
-  std::vector<std::size_t> counts;
-  std::vector<RowPlace> places =
-      places_of_rows(table, table_name, extra, selection, run, null_name, counts);
-  // Each file's rows in one allocation: a row is large, and growing moves them all.
-  for (std::size_t i = 0; i < run.files.size(); ++i) run.files[i].rows.reserve(counts[i]);
-  const std::size_t op_at = (extra.expect ? 5 : 4) + (extra.run ? 1 : 0);
-  for (std::size_t row = 0; row < table.rows.size(); ++row) {
-    RowPlace& place = places[row];
-    if (place.file == kNoFile) continue;
-    const std::vector<Value>& values = table.rows[row];
-    // A REAL goes into the file with the digits a double holds, never an exponent.
-    ChangeRow& added = run.files[place.file].rows.emplace_back(place.line, place.item, cell_text(values.at(3)),
-                                                               extra.expect ? cell_text(values.at(4)) : "");
-    added.expect_number = extra.expect && is_real(values.at(4));
-    read_computed_columns(values, op_at, extra, added.computed);
-    added.keyed = std::move(place.keyed);
-  }
-  // The empty name lists the rows of '' as well when a NULL came first.
-  if (null_name != kNoFile) {
-    const auto empty = std::find_if(run.files.begin(), run.files.end(), [&](const FileRows& file) {
-      return &file != &run.files[null_name] && file.fname.empty();
-    });
-    if (empty != run.files.end()) run.files[null_name].rows = empty->rows;
-  }
-}
-
 // A NUL byte would cut a name or a text short wherever it is passed on as a
 // C string (a file name, a message): "p.par<NUL>evil" would change p.par.
-void check_no_nul_bytes(const RowSet& table, const std::string& table_name) {
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
-      const auto* text = std::get_if<std::string>(&table.rows[r][c]);
-      const std::size_t nul = text ? text->find('\0') : std::string::npos;
-      if (nul == std::string::npos) continue;
-      throw DatabaseError("table \"" + table_name + "\" row " + std::to_string(r + 1) + ": " + table.columns.at(c) +
-                          " holds a NUL byte (after \"" + text->substr(0, nul) +
-                          "\"); a change table holds text without NUL bytes",
-                          {}, table_name);
+struct NulByte {
+  std::size_t row = 0;
+  std::size_t column = 0;
+  std::string before;  // the text up to it
+};
+
+std::optional<NulByte> nul_byte(const std::vector<Value>& values, std::size_t row) {
+  for (std::size_t c = 0; c < values.size(); ++c) {
+    const auto* text = std::get_if<std::string>(&values[c]);
+    const std::size_t nul = text ? text->find('\0') : std::string::npos;
+    if (nul != std::string::npos) return NulByte{row, c, text->substr(0, nul)};
+  }
+  return std::nullopt;
+}
+
+// The run's rows grouped by file as the table hands them over, one at a
+// time, so that no more than the rows themselves is held. The errors are
+// those of the whole table in its order: a NUL byte anywhere first, then
+// the first row that is no change row.
+class RowGrouper {
+ public:
+  RowGrouper(const std::string& table_name, const OptionalColumns& extra, RunSelection& selection, RunRows& run)
+      : table_name_(table_name), extra_(extra), selection_(selection), run_(run) {}
+
+  void take(std::vector<Value>& values) {
+    const std::size_t row = rows_++;
+    if (nul_) return;  // the table's first NUL byte is what it is told by
+    nul_ = nul_byte(values, row);
+    if (nul_ || failure_) return;  // after a bad row only a NUL byte can still come before it
+    try {
+      add(values, row);
+    } catch (const DatabaseError&) {
+      failure_ = std::current_exception();
+    } catch (const ConversionError&) {
+      failure_ = std::current_exception();
     }
   }
-}
+
+  // Throws the table's error, if it has one; `columns` name a NUL byte's column.
+  void finish(const std::vector<std::string>& columns) {
+    if (nul_)
+      throw DatabaseError("table \"" + table_name_ + "\" row " + std::to_string(nul_->row + 1) + ": " +
+                              columns.at(nul_->column) + " holds a NUL byte (after \"" + nul_->before +
+                              "\"); a change table holds text without NUL bytes",
+                          {}, table_name_);
+    if (failure_) std::rethrow_exception(failure_);
+    // The empty name lists the rows of '' as well when a NULL came first.
+    if (null_name_ == kNoFile) return;
+    const auto empty = std::find_if(run_.files.begin(), run_.files.end(), [&](const FileRows& file) {
+      return &file != &run_.files[null_name_] && file.fname.empty();
+    });
+    if (empty != run_.files.end()) run_.files[null_name_].rows = empty->rows;
+  }
+
+ private:
+  void add(std::vector<Value>& values, std::size_t row) {
+    if (extra_.run && !selection_.selects(values.at(extra_.expect ? 5 : 4))) return;
+    const std::size_t file = file_of(values[0], row);
+    if (file == kNoFile) return;
+    // A keyed row's line and item are 0 until its key is found.
+    KeyedPart keyed = keyed_part(values, key_column(extra_), extra_.section.has_value());
+    const std::int32_t line = keyed ? 0 : Field("line", values.at(1)).AsInteger();
+    const std::int32_t item = keyed ? 0 : Field("item", values.at(2)).AsInteger();
+    // A REAL goes into the file with the digits a double holds, never an exponent.
+    ChangeRow& added = run_.files[file].rows.emplace_back(line, item, cell_text(values.at(3)),
+                                                          extra_.expect ? cell_text(values.at(4)) : "");
+    added.expect_number = extra_.expect && is_real(values.at(4));
+    read_computed_columns(values, (extra_.expect ? 5 : 4) + (extra_.run ? 1 : 0), extra_, added);
+    if (keyed) {
+      added.set_keyed(std::move(keyed));
+      run_.files[file].keyed_rows = true;
+    }
+  }
+
+  // The file a row goes to, made at its first row; kNoFile for a NULL name,
+  // whose rows no query for a name would find.
+  std::size_t file_of(Value& name, std::size_t row) {
+    const bool is_null = std::holds_alternative<std::monostate>(name);
+    std::string fname = Field("fname", name).AsString();
+    // A name no longer than one part may be needs no closer look.
+    if (fname.size() > kLongestName)
+      check_fname_length(fname, "table \"" + table_name_ + "\" row " + std::to_string(row + 1));
+    // Each distinct value (NULL and '' are two) is one name.
+    std::size_t& known = is_null ? null_name_ : text_names_.try_emplace(fname, kNoFile).first->second;
+    if (known == kNoFile) {
+      known = run_.files.size();
+      run_.names.rows.push_back({std::move(name)});
+      run_.files.push_back({std::move(fname), {}, {}});
+    }
+    return is_null ? kNoFile : known;
+  }
+
+  const std::string& table_name_;
+  const OptionalColumns& extra_;
+  RunSelection& selection_;
+  RunRows& run_;
+  std::unordered_map<std::string, std::size_t> text_names_;  // name text -> its file
+  std::size_t null_name_ = kNoFile;
+  std::size_t rows_ = 0;
+  std::optional<NulByte> nul_;
+  std::exception_ptr failure_;
+};
 
 }  // namespace
 
@@ -212,21 +261,21 @@ std::optional<std::string> table_run_column(Provider& provider, const std::strin
 
 namespace {
 
-// The run's rows of `table`, as read. Throws DatabaseError for a row that
-// cannot be a change row or the run asked for (RunSelectionError),
+// The run's rows of the query `sql`, as read. Throws DatabaseError for a
+// row that cannot be a change row or the run asked for (RunSelectionError),
 // ConversionError for a line or item that is no number.
-RunRows rows_of(const RowSet& table, const std::string& table_name, const OptionalColumns& extra,
-                const std::optional<std::string>& run_id) {
+RunRows rows_of(Provider& provider, const std::string& sql, const std::vector<std::string>& params,
+                const std::string& table_name, const OptionalColumns& extra, const std::optional<std::string>& run_id) {
   RunSelection selection(table_name, extra.run.has_value(), run_id);
   RunRows run;
   run.names.columns = {"fname"};
-  check_no_nul_bytes(table, table_name);
-  group_rows(table, table_name, extra, selection, run);
+  RowGrouper grouper(table_name, extra, selection, run);
+  grouper.finish(provider.select_each(sql, params, [&](std::vector<Value>& row) { grouper.take(row); }));
   selection.finish();
   const auto by_place = [](const ChangeRow& a, const ChangeRow& b) {
     return a.line != b.line ? a.line < b.line : a.item < b.item;
   };
-  // Tables are mostly written in file order: a row is large, and a sort moves it.
+  // Tables are mostly written in file order: a sort moves every row.
   // A file with keyed rows is sorted once its keys are found, in table order
   // until then, so that of two rows on one item the table's last still wins.
   for (FileRows& file : run.files)
@@ -245,9 +294,9 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
     // One run of a table of many reads its own rows, not the whole table:
     // a batch of N runs would read N tables' worth.
     const RunFilter filter = run_filter(provider, table_name, columns, *extra.run, *run_id);
-    const RowSet own = provider.select(run_rows_query(table_name, extra) + filter.sql, filter.params);
     try {
-      return rows_of(own, table_name, extra, run_id);
+      return rows_of(provider, run_rows_query(table_name, extra) + filter.sql, filter.params, table_name, extra,
+                     run_id);
     } catch (const DatabaseError&) {
       // A row that is no change row, or no row of the run's own: said as a
       // read of the whole table says it, the rows numbered and the runs
@@ -256,22 +305,22 @@ RunRows read_run_rows(Provider& provider, const std::string& table_name,
       // A line or item that is no number: the same.
     }
   }
-  return rows_of(provider.select(run_rows_query(table_name, extra), {}), table_name, extra, run_id);
+  return rows_of(provider, run_rows_query(table_name, extra), {}, table_name, extra, run_id);
 }
 
 RowSet change_row_set(const FileRows& file) {
   RowSet set{{"line", "item", "cntnt"}, {}};
   // The key and section only where a row has them: a keyed row's line and
   // item count from its key, as the table gave them.
-  const bool keyed = std::any_of(file.rows.begin(), file.rows.end(), [](const ChangeRow& row) { return row.keyed; });
+  const bool keyed = std::any_of(file.rows.begin(), file.rows.end(), [](const ChangeRow& row) { return row.keyed(); });
   if (keyed) set.columns.insert(set.columns.end(), {"key", "section"});
   set.rows.reserve(file.rows.size());
   for (const ChangeRow& row : file.rows) {
     if (!keyed) {
       set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt});
-    } else if (row.keyed) {
-      set.rows.push_back({std::int64_t{row.keyed->line}, std::int64_t{row.keyed->item}, row.cntnt, row.keyed->key,
-                          row.keyed->section});
+    } else if (row.keyed()) {
+      set.rows.push_back({std::int64_t{row.keyed()->line}, std::int64_t{row.keyed()->item}, row.cntnt, row.keyed()->key,
+                          row.keyed()->section});
     } else {
       set.rows.push_back({std::int64_t{row.line}, std::int64_t{row.item}, row.cntnt, Value{}, Value{}});
     }
@@ -283,7 +332,7 @@ std::vector<LineChange> line_changes(const FileRows& file) {
   std::vector<LineChange> changes;
   changes.reserve(file.rows.size());
   for (const ChangeRow& row : file.rows)
-    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt), row.computed.reach});
+    changes.push_back({row.line, row.item, utf8_to_utf16(row.cntnt), row.computed().reach});
   return changes;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,10 +19,24 @@
 
 namespace kelvane {
 
+// What few rows carry: kept apart from the row, so that a run of a million
+// plain rows holds each in a few words rather than a few hundred bytes.
+struct RareRowFields {
+  // The optional columns op, param and format, and the text they compute.
+  ComputedRow computed;
+  // The optional columns key and section.
+  KeyedPart keyed;
+};
+
 // One change row as the table holds it: the run's one row type, from the
 // read to the record. The rewrite takes it as a LineChange.
 struct ChangeRow {
   ChangeRow() = default;
+  ChangeRow(const ChangeRow& other);
+  ChangeRow& operator=(const ChangeRow& other);
+  ChangeRow(ChangeRow&&) noexcept = default;
+  ChangeRow& operator=(ChangeRow&&) noexcept = default;
+  ~ChangeRow() = default;
   // Spelt out so that a row written without `expect` needs no placeholder.
   ChangeRow(std::int32_t at_line, std::int32_t at_item, std::string new_text,
           std::string expected = {})
@@ -37,11 +52,19 @@ struct ChangeRow {
   // The expect is a REAL: compared as a number with the item's text read as
   // one, rather than as text.
   bool expect_number = false;
-  // The optional columns op, param and format, and the text they compute.
-  ComputedRow computed;
+
+  // The computed row's columns and results; all empty for a plain row.
+  const ComputedRow& computed() const;
+  // The same, to be written: made on first use.
+  ComputedRow& computed_to_set();
   // The optional columns key and section, for a row with a key: line and
   // item above are then the ones the key resolves to (0 until it does).
-  KeyedPart keyed;
+  // Null for a row without a key.
+  const KeyedPart& keyed() const;
+  void set_keyed(KeyedPart keyed);
+
+ private:
+  std::unique_ptr<RareRowFields> rare_;  // null for a row with none of them
 };
 
 // The rows of one file, in the order the run applies them.

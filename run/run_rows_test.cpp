@@ -121,6 +121,10 @@ TEST(RunRows, NulBytesAreRefusedNamingTheRow) {
       {"in a name", "cast(x'702E70617200657669' as text), 1, 1, '9'",
        "table \"plan\" row 2: fname holds a NUL byte (after \"p.par\"); a change table holds text without NUL bytes"},
       {"in a text", "'p.par', 1, 1, cast(x'390037' as text)", "table \"plan\" row 2: cntnt holds a NUL byte (after \"9\")"},
+      // The rows are grouped as they come: a NUL byte after a line that is
+      // no number is still what the table is refused for, as a whole read says.
+      {"after a bad row", "'p.par', 'x', 1, '9'), ('p.par', 1, 1, cast(x'390037' as text)",
+       "table \"plan\" row 3: cntnt holds a NUL byte (after \"9\")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

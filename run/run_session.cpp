@@ -124,7 +124,8 @@ void RunSession::check_before_changing(const std::vector<FileRows>& files, RunFi
   write_capture_if_asked(work.record());
 }
 
-void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
+void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown,
+                         const std::function<void(const FileRecord&)>& file_shown) {
   ComputedRowsStep computed(request_, files_);
   std::vector<FileRows> files = read_rows(computed);
   resolve_keyed_rows(files, {request_.template_folder, &files_});
@@ -132,11 +133,17 @@ void RunSession::dry_run(const std::function<void(const RunRecord&)>& shown) {
   observer_.rows_read(files);
   check_output_paths_against(fnames_of(files));
   tell_table_warnings(files);
-  record_ = plan_run(files_, files, request_.rewrite);
+  const bool keep = !file_shown || !request_.report_path.empty() || !request_.capture_path.empty();
+  std::vector<std::string> problems;
+  record_.clear();
+  plan_run(files_, files, request_.rewrite, [&](FileRecord&& file) {
+    if (file_shown) file_shown(file);
+    add_plan_problems(file, problems);
+    if (keep) record_.push_back(std::move(file));
+  });
   shown(record_);
   write_report();
   write_capture_if_asked(record_);
-  std::vector<std::string> problems = plan_problems(record_);
   if (!problems.empty()) throw PlanCheckError(std::move(problems), record_);
 }
 

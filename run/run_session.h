@@ -52,7 +52,12 @@ class RunSession {
 
   // Plans every file and changes nothing. `shown` gets the plan before the
   // report is written; throws PlanCheckError when any row would fail.
-  void dry_run(const std::function<void(const RunRecord&)>& shown);
+  // Where `file_shown` is given it gets each file's plan as soon as it is
+  // made, and the plan that `shown`, record() and the error keep then holds
+  // the files only where the report or the capture needs them: a dry run of
+  // a million rows holds one file's plan at a time.
+  void dry_run(const std::function<void(const RunRecord&)>& shown,
+               const std::function<void(const FileRecord&)>& file_shown = {});
 
   // Puts every file back from its .bak (with the dry-run option, only looks
   // whether it could), going on after a file that fails; `shown` gets every

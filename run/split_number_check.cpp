@@ -110,7 +110,7 @@ std::map<std::size_t, std::string> split_number_problems(const FileRows& file) {
   for (std::size_t i = 0; i < file.rows.size(); ++i) {
     const ChangeRow& row = file.rows[i];
     // A computed number replaces the whole number it stands for, exponent and all.
-    if (row.computed.computed) continue;
+    if (row.computed().computed) continue;
     const std::optional<SplitNumber> number = split_number(row.cntnt);
     if (!number) continue;
     // Rows run in order of line and item, so a later row of the line names

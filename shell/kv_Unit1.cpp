@@ -21,6 +21,7 @@
 #include "db_connect.h"
 #include "design_values.h"
 #include "error_report.h"
+#include "errors.h"
 #include "names_folder.h"
 #include "run_chooser.h"
 #include "run_selection.h"
@@ -180,6 +181,10 @@ void Tfrm_kv1::take_command_line() {
   if (command_line_.pause) set_t_lag(*command_line_.pause);
   if (command_line_.table) set_table_name(*command_line_.table);
   if (command_line_.refusal) std::rethrow_exception(command_line_.refusal);
+  // The window changes files; observations are read without one.
+  if (!command_line_.request.observe_path.empty())
+    throw kelvane::OptionError("--observe reads the files without a window: kelvane --no-window ... --observe=FILE GO",
+                               "--observe");
   run_->set_request(command_line_.request);
   run_chooser_->prefer(command_line_.request.run_id);
   dry_run->setChecked(command_line_.request.dry_run);

@@ -131,6 +131,20 @@ TEST_F(WindowCommandLine, ASecondExitDuringAGoRunOffersToStop) {
   EXPECT_EQ(read_bytes(dir() / "para3.txt"), "v=1");
 }
 
+TEST_F(WindowCommandLine, ObservationsAreNoWindowsRunAndChangeNothing) {
+  write_bytes(dir() / "crop.par", "RUE 1.30\n");
+  // A table that could change a file as well as name an observation.
+  write_bytes(dir() / "plan.csv", "name,fname,line,item,cntnt\nrue,crop.par,1,1,9\n");
+  // Refused as a bad option is: said, and the window stays for the user.
+  const auto window = window_with({"DB=plan.csv", "--observe=o.csv", "T=0", "GO", "!"});
+  EXPECT_EQ(window->exit_status(), kelvane::kExitBadOption);
+  EXPECT_EQ(read_bytes(dir() / "crop.par"), "RUE 1.30\n");
+  EXPECT_FALSE(fs::exists(dir() / "o.csv"));
+  ASSERT_EQ(reports_.size(), 1U);
+  EXPECT_NE(reports_.front().find("--observe reads the files without a window"), std::string::npos) << reports_.front();
+  reports_.clear();
+}
+
 }  // namespace
 
 // A table with computed rows, the values given on the window's command line:

@@ -25,6 +25,13 @@ RowSet MemoryTablesProvider::select(std::string_view sql, const std::vector<std:
                     [this](std::string_view name) { return load_if_present(name); });
 }
 
+std::vector<std::string> MemoryTablesProvider::select_each(std::string_view sql,
+                                                          const std::vector<std::string>& text_params,
+                                                          const RowSink& sink) {
+  return run_select_each(memory_.get(), sql, text_params, path_, sink,
+                         [this](std::string_view name) { return load_if_present(name); });
+}
+
 RowSet MemoryTablesProvider::read_table(std::string_view table_name) {
   const std::string name = bare_table_name(table_name);
   const std::optional<std::string> stored_name = stored_name_of(name);

@@ -21,6 +21,8 @@ namespace kelvane {
 class MemoryTablesProvider : public Provider {
  public:
   RowSet select(std::string_view sql, const std::vector<std::string>& text_params) final;
+  std::vector<std::string> select_each(std::string_view sql, const std::vector<std::string>& text_params,
+                                       const RowSink& sink) final;
   RowSet read_table(std::string_view table_name) final;
   void drop_loaded_tables() final;
 

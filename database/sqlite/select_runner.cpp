@@ -229,38 +229,59 @@ struct QueryText {
   throw DatabaseError("query failed on \"" + std::string(query.label) + "\": " + sqlite3_errmsg(db));
 }
 
-RowSet fetch_rows(sqlite3* db, sqlite3_stmt* statement, const QueryText& query) {
-  RowSet rows;
+std::vector<std::string> column_names(sqlite3_stmt* statement) {
+  std::vector<std::string> names;
   const int columns = sqlite3_column_count(statement);
-  for (int i = 0; i < columns; ++i) rows.columns.emplace_back(sqlite3_column_name(statement, i));
+  names.reserve(static_cast<std::size_t>(columns));
+  for (int i = 0; i < columns; ++i) names.emplace_back(sqlite3_column_name(statement, i));
+  return names;
+}
+
+// Counted as if every row were kept, whether or not the sink keeps it, so
+// that a result is refused at the same row either way.
+void step_rows(sqlite3* db, sqlite3_stmt* statement, const QueryText& query, const RowSink& sink) {
+  const int columns = sqlite3_column_count(statement);
   // SQLite's heap limit bounds what SQLite holds; the rows handed back are
   // ours, and a recursive view can yield them without end.
   const auto budget = static_cast<std::uint64_t>(query_limits().memory_bytes);
   std::uint64_t used = 0;
   const QueryDeadline deadline(db);
+  std::vector<Value> row;
+  row.reserve(static_cast<std::size_t>(columns));
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    std::vector<Value>& row = rows.rows.emplace_back();
-    row.reserve(static_cast<std::size_t>(columns));
+    row.clear();
     used += sizeof(std::vector<Value>);  // the row itself, besides its values
     for (int i = 0; i < columns; ++i) used += value_bytes(row.emplace_back(column_value(statement, i)));
     if (used > budget) throw DatabaseError(over_memory_message(query.sql, query.label));
+    sink(row);
   }
   if (rc != SQLITE_DONE) fail_step(db, rc, deadline, query);
-  return rows;
 }
 
 }  // namespace
 
-RowSet run_select(sqlite3* db, std::string_view sql, const std::vector<std::string>& text_params,
-                  std::string_view database_label, const MissingTableHandler& on_missing_table) {
+std::vector<std::string> run_select_each(sqlite3* db, std::string_view sql, const std::vector<std::string>& text_params,
+                                         std::string_view database_label, const RowSink& sink,
+                                         const MissingTableHandler& on_missing_table) {
   Prepared prepared = prepare_outside_statement(db, sql, database_label, on_missing_table);
   check_single_select(prepared, sql, database_label);
   bind_texts(prepared.statement.get(), text_params, database_label);
   // A schema change makes SQLite prepare the statement again while stepping:
   // the same rules hold then.
   ReadOnlyAuthorizer authorizer(db);
-  return fetch_rows(db, prepared.statement.get(), {sql, database_label});
+  std::vector<std::string> names = column_names(prepared.statement.get());
+  step_rows(db, prepared.statement.get(), {sql, database_label}, sink);
+  return names;
+}
+
+RowSet run_select(sqlite3* db, std::string_view sql, const std::vector<std::string>& text_params,
+                  std::string_view database_label, const MissingTableHandler& on_missing_table) {
+  RowSet rows;
+  rows.columns = run_select_each(
+      db, sql, text_params, database_label, [&](std::vector<Value>& row) { rows.rows.push_back(std::move(row)); },
+      on_missing_table);
+  return rows;
 }
 
 }  // namespace kelvane

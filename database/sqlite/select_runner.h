@@ -26,4 +26,10 @@ RowSet run_select(sqlite3* db, std::string_view sql, const std::vector<std::stri
                   std::string_view database_label,
                   const MissingTableHandler& on_missing_table = {});
 
+// The same, each row handed to `sink` as SQLite steps to it; returns the
+// column names. The rows count against the same bound as run_select's.
+std::vector<std::string> run_select_each(sqlite3* db, std::string_view sql, const std::vector<std::string>& text_params,
+                                         std::string_view database_label, const RowSink& sink,
+                                         const MissingTableHandler& on_missing_table = {});
+
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <type_traits>
 
 #include "bare_table_name.h"
 #include "database_errors.h"
@@ -80,6 +81,11 @@ class SqliteProvider : public Provider {
     return select_on(db_.get(), sql, text_params);
   }
 
+  std::vector<std::string> select_each(std::string_view sql, const std::vector<std::string>& text_params,
+                                       const RowSink& sink) override {
+    return telling_lock([&] { return run_select_each(db_.get(), sql, text_params, path_, sink); });
+  }
+
   RowSet read_table(std::string_view table_name) override {
     return select_on(db_.get(), "select * from " + double_quoted(stored_name(bare_table_name(table_name))), {});
   }
@@ -109,8 +115,13 @@ class SqliteProvider : public Provider {
   // A lock is told with the program that holds it, as the system's lock
   // table shows it.
   RowSet select_on(sqlite3* db, std::string_view sql, const std::vector<std::string>& text_params) {
+    return telling_lock([&] { return run_select(db, sql, text_params, path_); });
+  }
+
+  template <typename Call>
+  std::invoke_result_t<Call> telling_lock(Call call) {
     try {
-      return run_select(db, sql, text_params, path_);
+      return call();
     } catch (const DatabaseLockedError&) {
       throw DatabaseLockedError(locked_database_message(files_, path_, query_limits().lock_wait));
     }

@@ -4,7 +4,7 @@
 namespace kelvane {
 
 void add_computed_facts(const ChangeRow& row, RowRecord& record) {
-  const ComputedRow& computed = row.computed;
+  const ComputedRow& computed = row.computed();
   if (!computed.computed || !computed.problem.empty()) return;
   record.base = computed.note;
   if (record.status != RowStatus::kWouldApply) return;
@@ -16,7 +16,7 @@ void add_computed_facts(const ChangeRow& row, RowRecord& record) {
 
 void mark_computed_problems(const FileRows& file, FileRecord& record) {
   for (std::size_t i = 0; i < file.rows.size() && i < record.rows.size(); ++i) {
-    const std::string& problem = file.rows[i].computed.problem;
+    const std::string& problem = file.rows[i].computed().problem;
     if (problem.empty()) continue;
     record.rows[i].status = RowStatus::kFailed;
     record.rows[i].problem = problem;

@@ -49,10 +49,10 @@ std::string shown_line(std::string_view line) {
 
 // A row as a message names it among others: "mul cn", "add 0.05", "\"7.5\"".
 std::string described(const ChangeRow& row) {
-  if (!row.computed.computed) return "\"" + row.cntnt + "\"";
-  std::string op(trimmed(row.computed.op));
+  if (!row.computed().computed) return "\"" + row.cntnt + "\"";
+  std::string op(trimmed(row.computed().op));
   std::transform(op.begin(), op.end(), op.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-  const std::string_view param = trimmed(row.computed.param);
+  const std::string_view param = trimmed(row.computed().param);
   return (op.empty() ? "set" : op) + " " + std::string(param.empty() ? trimmed(row.cntnt) : param);
 }
 
@@ -167,8 +167,8 @@ class FileResolver {
  private:
   // The columns of a row, computed or not; whether it is computed.
   bool check_columns(ChangeRow& row) {
-    ComputedRow& computed = row.computed;
-    if (!computed.has_columns()) return false;
+    if (!row.computed().has_columns()) return false;
+    ComputedRow& computed = row.computed_to_set();
     const std::optional<ComputeOp> op = read_compute_op(computed.op);
     computed.computed = is_computed_row(row);
     if (!op) {
@@ -190,12 +190,12 @@ class FileResolver {
   void mark_rows_naming_one_item() {
     for (const auto& [where, rows] : by_item_) {
       if (rows.size() < 2) continue;
-      if (std::none_of(rows.begin(), rows.end(), [&](std::size_t i) { return file_.rows[i].computed.computed; }))
+      if (std::none_of(rows.begin(), rows.end(), [&](std::size_t i) { return file_.rows[i].computed().computed; }))
         continue;
       std::string named;
       for (const std::size_t i : rows) named += (named.empty() ? "" : ", ") + described(file_.rows[i]);
       for (const std::size_t i : rows)
-        file_.rows[i].computed.problem = "this item is named by " + std::to_string(rows.size()) + " rows (" + named +
+        file_.rows[i].computed_to_set().problem = "this item is named by " + std::to_string(rows.size()) + " rows (" + named +
                                          "); a computed row reads the pristine number, so only the last would count";
     }
   }
@@ -204,7 +204,7 @@ class FileResolver {
   bool read_files() {
     std::set<std::int64_t> wanted;
     for (const ChangeRow& row : file_.rows)
-      if (row.computed.computed) wanted.insert(line_of(row));
+      if (row.computed().computed) wanted.insert(line_of(row));
     std::string unsure;
     const Pristine pristine = pristine_of(file_.fname, settings_, unsure);
     pristine_label_ = pristine.label;
@@ -221,7 +221,7 @@ class FileResolver {
                                                                                  : read_lines(*settings_.files, pristine.path, wanted);
     } catch (const FileIoError& error) {
       for (ChangeRow& row : file_.rows)
-        if (row.computed.computed) row.computed.problem = "cannot read the base: " + std::string(error.what());
+        if (row.computed().computed) row.computed_to_set().problem = "cannot read the base: " + std::string(error.what());
       return false;
     }
     // Under --from the run folder is built from the template: that is the file the run finds.
@@ -234,8 +234,8 @@ class FileResolver {
   void mark_unsure_base(const std::string& problem) {
     const ChangeRow* first = nullptr;
     for (ChangeRow& row : file_.rows) {
-      if (!row.computed.computed || !row.computed.problem.empty()) continue;
-      row.computed.problem = first ? "no base to start from: see line " + std::to_string(line_of(*first)) +
+      if (!row.computed().computed || !row.computed().problem.empty()) continue;
+      row.computed_to_set().problem = first ? "no base to start from: see line " + std::to_string(line_of(*first)) +
                                          " item " + std::to_string(first->item)
                                    : problem;
       if (!first) first = &row;
@@ -246,7 +246,7 @@ class FileResolver {
     ChangeRow& row = file_.rows[index];
     const auto line = current_.find(line_of(row));
     if (line == current_.end()) return;  // a line no computed row names
-    if (!row.computed.computed) {
+    if (!row.computed().computed) {
       const std::vector<ByteSpan> items = items_of(line->second);
       if (row.item >= 1 && row.item <= static_cast<std::int64_t>(items.size()))
         line->second = replaced(line->second, items[static_cast<std::size_t>(row.item - 1)], row.cntnt);
@@ -275,7 +275,7 @@ class FileResolver {
 };
 
 void FileResolver::fail(ChangeRow& row, std::string_view now_line, const NumberAt& now, std::string problem) {
-  if (row.computed.problem.empty()) row.computed.problem = std::move(problem);
+  if (row.computed().problem.empty()) row.computed_to_set().problem = std::move(problem);
   // The plan then leaves the item as it is, so the later rows are checked as they would run.
   row.cntnt = std::string(text_of(now_line, now.item));
 }
@@ -301,11 +301,11 @@ std::string FileResolver::shape_problem(const ChangeRow& row, std::string_view n
 }
 
 std::optional<double> FileResolver::value_of(ChangeRow& row, ComputeInput& input) {
-  const std::string param(trimmed(row.computed.param));
+  const std::string param(trimmed(row.computed().param));
   if (!param.empty()) {
     const ParameterValue* found = settings_.values ? settings_.values->use(param) : nullptr;
     if (found == nullptr) {
-      row.computed.problem = "param " + param + " has no value (" +
+      row.computed_to_set().problem = "param " + param + " has no value (" +
                              (settings_.values ? settings_.values->sources() : "no --values or --value given") + ")";
       return std::nullopt;
     }
@@ -314,7 +314,7 @@ std::optional<double> FileResolver::value_of(ChangeRow& row, ComputeInput& input
   }
   const ValueReading reading = read_value(row.cntnt);
   if (!reading.value) {
-    row.computed.problem = "cntnt \"" + row.cntnt + "\" of a " + described(row).substr(0, 3) + " row " + reading.problem;
+    row.computed_to_set().problem = "cntnt \"" + row.cntnt + "\" of a " + described(row).substr(0, 3) + " row " + reading.problem;
     return std::nullopt;
   }
   input.value_name = std::string(trimmed(row.cntnt));
@@ -351,13 +351,13 @@ void FileResolver::check_later_rows(std::size_t index, const NumberAt& pristine,
     const auto& [where, rows] = *entry;
     for (const std::size_t later : rows) {
       ChangeRow& other = file_.rows[later];
-      if (later <= index || other.computed.problem.size()) continue;
+      if (later <= index || other.computed().problem.size()) continue;
       if (pristine.reach.exponent_gap > 0 && other.item == row.item + 1) {
-        other.computed.problem = "item " + std::to_string(other.item) + " of line " + std::to_string(where.first) +
+        other.computed_to_set().problem = "item " + std::to_string(other.item) + " of line " + std::to_string(where.first) +
                                  " is the exponent of " + std::string(text_of(pristine_line, pristine.whole)) +
                                  ", which the row for item " + std::to_string(row.item) + " computes";
       } else if (has != had && other.item > row.item) {
-        file_.rows[index].computed.problem =
+        file_.rows[index].computed_to_set().problem =
             "\"" + text + "\" takes the place of " + std::string(text_of(pristine_line, pristine.whole)) + " with " +
             std::to_string(has) + " items where there were " + std::to_string(had) +
             ", so the later row for item " + std::to_string(other.item) +
@@ -372,15 +372,15 @@ void FileResolver::note_before_run(ChangeRow& row) const {
   const std::vector<ByteSpan> items = items_of(line);
   const std::optional<NumberAt> number = number_at(line, items, row.item);
   if (!number) return;
-  row.computed.number_before_run = std::string(text_of(line, number->whole));
-  row.computed.items_before_run.emplace_back(row.item, std::string(text_of(line, number->item)));
+  row.computed_to_set().number_before_run = std::string(text_of(line, number->whole));
+  row.computed_to_set().items_before_run.emplace_back(row.item, std::string(text_of(line, number->item)));
   if (number->reach.exponent_gap > 0)
-    row.computed.items_before_run.emplace_back(row.item + 1, std::string(text_of(line, number->exponent)));
+    row.computed_to_set().items_before_run.emplace_back(row.item + 1, std::string(text_of(line, number->exponent)));
 }
 
 void FileResolver::resolve(std::size_t index, std::string& now_line) {
   ChangeRow& row = file_.rows[index];
-  ComputedRow& computed = row.computed;
+  ComputedRow& computed = row.computed_to_set();
   const std::vector<ByteSpan> now_items = items_of(now_line);
   const std::optional<NumberAt> now = number_at(now_line, now_items, row.item);
   if (!now) {
@@ -433,8 +433,8 @@ void FileResolver::resolve(std::size_t index, std::string& now_line) {
 }  // namespace
 
 bool is_computed_row(const ChangeRow& row) {
-  const std::optional<ComputeOp> op = read_compute_op(row.computed.op);
-  return (op && *op != ComputeOp::kSet) || !trimmed(row.computed.param).empty();
+  const std::optional<ComputeOp> op = read_compute_op(row.computed().op);
+  return (op && *op != ComputeOp::kSet) || !trimmed(row.computed().param).empty();
 }
 
 bool has_computed_rows(const std::vector<FileRows>& files) {

@@ -30,9 +30,9 @@ bool is_computed_row(const ChangeRow& row);
 bool has_computed_rows(const std::vector<FileRows>& files);
 
 // Checks op, param and format of every row and works out the text of every
-// computed row: its cntnt then holds the text, and row.computed what the
+// computed row: its cntnt then holds the text, and row.computed() what the
 // report shows. A row that cannot be computed, or whose columns are wrong,
-// gets its problem in row.computed.problem, for the check to report with
+// gets its problem in row.computed().problem, for the check to report with
 // the row; its cntnt then leaves its item as it is.
 void resolve_computed_rows(std::vector<FileRows>& files, const ComputedSettings& settings);
 

@@ -12,7 +12,7 @@ namespace {
 bool has_computed_columns(const std::vector<FileRows>& files) {
   return std::any_of(files.begin(), files.end(), [](const FileRows& file) {
     return std::any_of(file.rows.begin(), file.rows.end(),
-                       [](const ChangeRow& row) { return row.computed.has_columns(); });
+                       [](const ChangeRow& row) { return row.computed().has_columns(); });
   });
 }
 

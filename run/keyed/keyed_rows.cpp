@@ -130,7 +130,7 @@ class Sources {
 
 // The row again, with what its key resolved to.
 void settle(ChangeRow& row, const HeaderForms& forms, const KeyedResult* result, std::string problem) {
-  auto settled = std::make_shared<KeyedRow>(*row.keyed);
+  auto settled = std::make_shared<KeyedRow>(*row.keyed());
   settled->shown = forms.shown(*settled);
   row.line = 0;
   row.item = 0;
@@ -143,7 +143,7 @@ void settle(ChangeRow& row, const HeaderForms& forms, const KeyedResult* result,
       settled->problem = std::get<KeyedProblem>(*result).text;
     }
   }
-  row.keyed = std::move(settled);
+  row.set_keyed(std::move(settled));
 }
 
 // Every key of `rows` found in one read of `path`.
@@ -152,7 +152,7 @@ void scan_source(FileRows& file, const std::filesystem::path& path, const std::v
   std::vector<KeyedAddress> addresses;
   HeaderForms forms;
   for (const std::size_t i : rows) {
-    const KeyedRow& keyed = *file.rows[i].keyed;
+    const KeyedRow& keyed = *file.rows[i].keyed();
     forms.want(keyed.section);
     // A row whose line or item is no number has nothing to find.
     if (keyed.problem.empty()) addresses.push_back({keyed.key, keyed.section, keyed.line, keyed.item});
@@ -175,7 +175,7 @@ void scan_source(FileRows& file, const std::filesystem::path& path, const std::v
   const std::vector<KeyedResult> results = scan.finish();
   std::size_t next = 0;
   for (const std::size_t i : rows) {
-    const bool was_scanned = file.rows[i].keyed->problem.empty();
+    const bool was_scanned = file.rows[i].keyed()->problem.empty();
     settle(file.rows[i], forms, was_scanned ? &results.at(next++) : nullptr, {});
   }
 }
@@ -190,7 +190,7 @@ void resolve_keyed_rows(FileRows& file, const KeyedSettings& settings) {
   std::map<std::filesystem::path, std::vector<std::size_t>> by_source;
   Sources sources(file, settings);
   for (std::size_t i = 0; i < file.rows.size(); ++i)
-    if (file.rows[i].keyed) by_source[sources.of(file.rows[i])].push_back(i);
+    if (file.rows[i].keyed()) by_source[sources.of(file.rows[i])].push_back(i);
   for (const auto& [path, rows] : by_source) scan_source(file, path, rows, *settings.files);
   // Of two rows on one item the table's last wins, as among ordinary rows.
   std::stable_sort(file.rows.begin(), file.rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
@@ -202,13 +202,13 @@ void resolve_keyed_rows(std::vector<FileRows>& files, const KeyedSettings& setti
   for (FileRows& file : files) resolve_keyed_rows(file, settings);
 }
 
-bool unresolved_key(const ChangeRow& row) { return row.keyed && !row.keyed->problem.empty(); }
+bool unresolved_key(const ChangeRow& row) { return row.keyed() && !row.keyed()->problem.empty(); }
 
 void mark_keyed_problems(const FileRows& file, FileRecord& record) {
   for (std::size_t i = 0; i < file.rows.size() && i < record.rows.size(); ++i) {
     if (!unresolved_key(file.rows[i])) continue;
     record.rows[i].status = RowStatus::kFailed;
-    record.rows[i].problem = file.rows[i].keyed->problem;
+    record.rows[i].problem = file.rows[i].keyed()->problem;
   }
 }
 

@@ -41,17 +41,19 @@ std::string plan_line(const FileRecord& file, const RowRecord& row) {
                        : escape_control_bytes(outcome_text(row)));
 }
 
+void add_plan_problems(const FileRecord& file, std::vector<std::string>& problems) {
+  if (!file.problem.empty()) {
+    problems.push_back(escape_control_bytes(file.fname) + ": " + file.problem);
+    return;
+  }
+  for (const RowRecord& row : file.rows)
+    if (row.status == RowStatus::kFailed)
+      problems.push_back(row_place(file, row) + ": " + escape_control_bytes(row.problem));
+}
+
 std::vector<std::string> plan_problems(const RunRecord& record) {
   std::vector<std::string> problems;
-  for (const FileRecord& file : record) {
-    if (!file.problem.empty()) {
-      problems.push_back(escape_control_bytes(file.fname) + ": " + file.problem);
-      continue;
-    }
-    for (const RowRecord& row : file.rows)
-      if (row.status == RowStatus::kFailed)
-        problems.push_back(row_place(file, row) + ": " + escape_control_bytes(row.problem));
-  }
+  for (const FileRecord& file : record) add_plan_problems(file, problems);
   return problems;
 }
 

@@ -82,6 +82,8 @@ std::string plan_line(const FileRecord& file, const RowRecord& row);
 // What would fail, one line each: "file: what" for a file that cannot be
 // rewritten, "file:line:item: what" for a row.
 std::vector<std::string> plan_problems(const RunRecord& record);
+// The same for one file, added to `problems`.
+void add_plan_problems(const FileRecord& file, std::vector<std::string>& problems);
 
 // How a grid shows a file's plan: the dry run's columns line, item, cntnt,
 // old, outcome; or line, item, cntnt, now, where "now" is the item's text as

@@ -10,7 +10,7 @@ namespace kelvane {
 namespace {
 
 // A key that did not resolve names no item: its row fails on its own.
-bool unresolved(const ChangeRow& row) { return row.keyed && !row.keyed->problem.empty(); }
+bool unresolved(const ChangeRow& row) { return row.keyed() && !row.keyed()->problem.empty(); }
 
 bool same_item(const ChangeRow& a, const ChangeRow& b) {
   return a.line == b.line && a.item == b.item && !unresolved(a) && !unresolved(b);
@@ -37,7 +37,7 @@ void warn_for_group(const FileRows& file, std::size_t first, std::size_t end,
   // A keyed row among them says by which key it came to this item.
   std::string key;
   for (std::size_t i = first; i < end && key.empty(); ++i)
-    if (file.rows[i].keyed) key = " (" + file.rows[i].keyed->shown + ")";
+    if (file.rows[i].keyed()) key = " (" + file.rows[i].keyed()->shown + ")";
   warnings.push_back(escape_control_bytes(
       file.fname + " line " + std::to_string(row.line) + " item " + std::to_string(row.item) + key +
       ": " + std::to_string(end - first) + " rows with different texts (" + texts +

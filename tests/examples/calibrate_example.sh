@@ -3,7 +3,10 @@
 # optimiser recovers the known parameters to 1e-3 relative, each evaluation a
 # run folder built by kelvane --from --value; then the 50-run Latin
 # hypercube through GNU parallel, every folder holding its row's values and
-# the model's output, and submitted again, every run "already done".
+# the model's output, and submitted again, every run "already done". Before
+# them, one evaluation as PEST and as DAKOTA run it: the model command and
+# the analysis driver give back the observed flows for the known values, and
+# the instruction file beside them is the one Kelvane writes.
 # Usage: calibrate_example.sh KELVANE EXAMPLE_FOLDER
 set -eu
 kelvane=$1
@@ -28,6 +31,37 @@ trap 'rm -rf "$work"' EXIT
 cp -R "$example" "$work/calibrate"
 cd "$work/calibrate"
 export KELVANE="$kelvane" PYTHON="$python"
+
+# PEST: values.csv as PEST fills values.tpl, then its model command.
+sed -e 's/#smax *#/  1.200000E+02  /' -e 's/#kmul *#/  1.500000E+00  /' -e 's/#beta *#/  1.800000E+00  /' \
+  -e 1d pest/values.tpl > pest/values.csv
+(cd pest && sh model.sh)
+values() { tr -d '\r' < "$1" | cut -d, -f1,2; }
+[ "$(values pest/flows.csv)" = "$(values observed.csv)" ] ||
+  { diff pest/flows.csv observed.csv; echo "FAIL: PEST's model command read other flows"; exit 1; }
+"$kelvane" --no-window -q -C pest/run DB=../../observations.csv --observe=../again.csv \
+  --observe-instructions=../again.ins GO
+cmp pest/again.ins pest/flows.ins || { echo "FAIL: flows.ins is not what Kelvane writes"; exit 1; }
+
+# DAKOTA: a parameters file as DAKOTA writes it (file_tag), then its driver.
+cat > dakota/params.in.1 <<'PARAMS'
+                                          3 variables
+                      1.2000000000000000e+02 smax
+                      1.5000000000000000e+00 kmul
+                      1.8000000000000000e+00 beta
+                                          1 functions
+                                          1 ASV_1:least_sq_term_1
+                                          3 derivative_variables
+                                          1 DVV_1:smax
+                                          2 DVV_2:kmul
+                                          3 DVV_3:beta
+                                          0 analysis_components
+                                          1 eval_id
+PARAMS
+(cd dakota && sh driver.sh params.in.1 results.out.1)
+[ "$(awk '{ print $2 "," $1 }' dakota/results.out.1)" = "$(values observed.csv | tail -n +2)" ] ||
+  { cat dakota/results.out.1; echo "FAIL: DAKOTA's driver returned other flows"; exit 1; }
+[ ! -e dakota/run.1 ] || { echo "FAIL: the driver left its run folder"; exit 1; }
 
 "$python" calibrate.py fit
 "$python" calibrate.py samples
