@@ -120,14 +120,19 @@ class Sources {
     if (!settings_.template_folder.empty())
       return std::filesystem::path(settings_.template_folder) / parameter_file_path(file_.fname);
     if (!is_computed_row(row)) return parameter_file_path(file_.fname);
-    if (!pristine_) pristine_ = exists(*settings_.files, pristine_file_path(file_.fname));
-    return *pristine_ ? pristine_file_path(file_.fname) : parameter_file_path(file_.fname);
+    if (!pristine_asked_) {
+      pristine_ = exists(*settings_.files, pristine_file_path(file_.fname));
+      pristine_asked_ = true;
+    }
+    return pristine_ ? pristine_file_path(file_.fname) : parameter_file_path(file_.fname);
   }
 
  private:
   const FileRows& file_;
   const KeyedSettings& settings_;
-  std::optional<bool> pristine_;
+  // Asked once a file: whether its pristine copy is there.
+  bool pristine_asked_ = false;
+  bool pristine_ = false;
 };
 
 // The row again, with what its key resolved to.
