@@ -7,9 +7,6 @@
 // Usage: run_job_bench KELVANE WORK RUN [PAIRS]
 //   WORK holds big/ and small/, each with plan.sqlite (table plan) and the
 //   files a.par and b.par its rows name.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "median.h"
 
-extern char** environ;
 
 namespace {
 
@@ -42,29 +39,7 @@ void write_fresh_files(const std::string& folder) {
 double job_seconds(const std::string& kelvane, const std::string& folder, const std::string& run) {
   std::vector<std::string> args = {kelvane, "--no-window", "--run=" + run, "DB=" + folder + "/plan.sqlite",
                                    "CL=plan", "T=0", "GO", "!"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the run in %s failed\n", folder.c_str());
-    std::exit(1);
-  }
-  return took.count();
+  return kelvane::bench::quiet_child_seconds(std::move(args), folder);
 }
 
 }  // namespace
