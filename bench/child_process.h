@@ -2,6 +2,7 @@
 // processes: wall time and peak resident memory of one run to its end.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,6 +46,38 @@ inline ChildResult run_child(std::vector<std::string> args) {
     std::exit(1);
   }
   return {took.count(), usage.ru_maxrss};
+}
+
+// The wall time of one run of `args` in `folder` (the current one when
+// empty), its output dropped; ends the benchmark where it fails, since a
+// failed run measures nothing.
+inline double quiet_child_seconds(std::vector<std::string> args, const std::string& folder) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string line;
+    for (const std::string& arg : args) line.append(arg).append(" ");
+    std::fprintf(stderr, "failed in %s: %s\n", folder.empty() ? "." : folder.c_str(), line.c_str());
+    std::exit(1);
+  }
+  return took.count();
 }
 
 // This benchmark's own program, to run its measured part as a child.

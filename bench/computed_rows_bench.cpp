@@ -21,6 +21,7 @@
 
 #include "connection_string.h"
 #include "dataset.h"
+#include "bench_session.h"
 #include "exec_sql.h"
 #include "rewrite_waits.h"
 #include "run_observer.h"
@@ -40,22 +41,7 @@ constexpr int kFiles = 500;
 constexpr int kRowsPerFile = 40;
 constexpr int kLines = 400;
 
-// A session over one table of the database, as the program runs it with T=0.
-struct BenchRun : RunObserver {
-  BenchRun(std::string database, std::string table) : database_(std::move(database)), table_(std::move(table)) {}
-  RunSession session() {
-    const auto connect = [this] {
-      access_con.set_connection_string(build_connection_string(database_));
-      access_con.Open();
-    };
-    return {{access_con, connect, [this] { return table_; }}, RunRequest{}, system_files(), *this, waits, std::cout, nullptr};
-  }
-
-  Connection access_con{system_files()};
-  SleepWaits waits{std::chrono::milliseconds(0)};
-  std::string database_;
-  std::string table_;
-};
+using bench::BenchRun;
 
 std::string file_name(int file) {
   char name[16];

@@ -17,6 +17,7 @@
 
 #include "connection_string.h"
 #include "dataset.h"
+#include "bench_session.h"
 #include "exec_sql.h"
 #include "median.h"
 #include "rewrite_waits.h"
@@ -39,22 +40,7 @@ constexpr int kKeys = 1000;
 constexpr int kLinesPerKey = 40;  // about 2 MiB in all
 const char* const kFile = "model.nml";
 
-// A session over one table of the database, as the program runs it with T=0.
-struct BenchRun : RunObserver {
-  BenchRun(std::string database, std::string table) : database_(std::move(database)), table_(std::move(table)) {}
-  RunSession session() {
-    const auto connect = [this] {
-      access_con.set_connection_string(build_connection_string(database_));
-      access_con.Open();
-    };
-    return {{access_con, connect, [this] { return table_; }}, RunRequest{}, system_files(), *this, waits, std::cout, nullptr};
-  }
-
-  Connection access_con{system_files()};
-  SleepWaits waits{std::chrono::milliseconds(0)};
-  std::string database_;
-  std::string table_;
-};
+using bench::BenchRun;
 
 std::string key_name(int key) {
   char name[16];
@@ -132,7 +118,7 @@ void time_the_scan(const std::string& bytes, int pairs) {
   addresses.reserve(kKeys);
   for (int key = 0; key < kKeys; ++key) addresses.push_back({key_name(key), "", 0, 2});
   const auto read = [&](bool scanned) {
-    KeyScan scan(addresses);
+    KeyScan scan(addresses, KeyScan::NamesPass::kSecond);  // as the run scans
     LineReader in(open_for_reading(system_files(), kFile, "parameter file"), kFile, "parameter file");
     while (!in.at_end()) {
       const std::string line = in.read_line();

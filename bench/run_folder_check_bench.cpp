@@ -9,9 +9,6 @@
 // Usage: run_folder_check_bench KELVANE WORK FOLDERS [ROUNDS]
 //   WORK holds template/, plan.sqlite, runs/1..FOLDERS and lists/N.sha256
 //   (relative to runs/N).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,43 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "median.h"
 
-extern char** environ;
 
 namespace {
 
 using kelvane::bench::median;
 
-// The wall time of one run of `args` in `folder`, its output dropped; ends
-// the benchmark where it fails, since a failed check measures nothing.
 double seconds_of(std::vector<std::string> args, const std::string& folder) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::string line;
-    for (const std::string& arg : args) line.append(arg).append(" ");
-    std::fprintf(stderr, "failed in %s: %s\n", folder.c_str(), line.c_str());
-    std::exit(1);
-  }
-  return took.count();
+  return kelvane::bench::quiet_child_seconds(std::move(args), folder);
 }
 
 struct Sums {

@@ -1,7 +1,8 @@
 # Sourced by the run folder benchmarks: the template they build from and
 # the table of their runs, made in the current folder.
 #   make_run_folder_template         ->  template/ (300 files, 100 MiB)
-#   make_run_folder_table RUNS       ->  plan.sqlite (table plan)
+#   make_run_folder_table RUNS       ->  plan.sqlite (table plan, indexed on
+#                                        run as the README tells users to)
 
 # A model's parameters, inputs and libraries in folders of their own, and a
 # few files at the top.
@@ -30,5 +31,6 @@ make_run_folder_table() {
       done
     done
     echo "commit;"
+    echo "create index plan_run on plan(run);"
   } | sqlite3 plan.sqlite
 }

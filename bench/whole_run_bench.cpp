@@ -1,13 +1,22 @@
 // Whole runs against what they cannot beat, as ratios from one run:
-//   --big-file: 1 000 rows on one 50 MiB file with T=0, backup included,
-//     against one durable copy of the file (dd bs=1M conv=fsync); goal 2.5.
+//   --big-file: 1 000 rows on one 50 MiB file already on disk with T=0,
+//     backup included, against one durable copy of the file (dd bs=1M
+//     conv=fsync); goal 1.2.
+//   --many-files: one row on each of 500 and of 4 000 files in one folder,
+//     T=0, backups included, against a small program making the same
+//     durable replaces (the backup as a second name, the new file flushed
+//     and renamed, the folder flushed) and nothing else; goal 1.5 at 4 000,
+//     and the ratio at 4 000 at most 1.3 times the ratio at 500.
 //   --queries: the run's reading of a SQLite table of 200 000 rows over
 //     2 000 files without an index, against one full read of it; goal 2.
 //   --dry-run: the dry run of the 20 000-row table `big` (500 files) in a
 //     SQLite file, whole process, against reading the table with the
 //     sqlite3 shell and the files with cat; goal 2.
 // Usage: whole_run_bench --dir SCRATCH --kelvane PROGRAM
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "backup_copy.h"
 #include "child_process.h"
 #include "connection_string.h"
 #include "dataset.h"
@@ -75,6 +83,8 @@ struct BenchRun : RunObserver {
   std::string table_;
 };
 
+double flush_ms(const fs::path& file);
+
 void big_file(const fs::path& dir) {
   const fs::path file = dir / "big.par";
   {
@@ -90,30 +100,123 @@ void big_file(const fs::path& dir) {
   exec_sql((dir / "big.sqlite").string(), sql + "commit;");
   const std::string dd = "dd if=" + file.string() + " of=" + (dir / "copy").string() +
                          " bs=1M conv=fsync status=none";
+  // Already on disk, as a model's file is when a run starts.
+  ::sync();
+  const double clean_flush = flush_ms(file);
   // Taken in pairs, the run right after dd's copy, and the ratio pair by
   // pair: the disk of a shared machine drifts more than either differs.
   std::vector<double> runs;
   std::vector<double> copies;
   std::vector<double> ratios;
-  std::vector<double> backup_ratios;
   for (int pair = 0; pair < 7; ++pair) {
     const double copy = elapsed_ms([&] { std::system(dd.c_str()); });
     const double run = elapsed_ms([&] {
       BenchRun bench((dir / "big.sqlite").string(), "plan");
       bench.go();
     });
-    // The backup alone: copied inside the kernel, it should cost no more than dd's copy.
-    const double backup = elapsed_ms([&] { make_backup_copy(file.string(), system_files()); });
     runs.push_back(run);
     copies.push_back(copy);
     ratios.push_back(run / copy);
-    backup_ratios.push_back(backup / copy);
   }
-  std::printf("1 000 rows on a 50 MiB file, T=0, backup included, median of 7 pairs: run %.0f ms; "
-              "dd conv=fsync %.0f ms; ratio %.2f (goal 2.5; the two durable writes alone make 2), "
-              "spread %.2f to %.2f; the backup alone ratio %.2f\n",
+  std::printf("1 000 rows on a 50 MiB file on disk, T=0, backup included, median of 7 pairs: run %.0f ms; "
+              "dd conv=fsync %.0f ms; ratio %.2f (goal 1.2; one durable write is the floor), "
+              "spread %.2f to %.2f; fdatasync of the file on disk %.2f ms\n",
               median(runs), median(copies), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()), median(backup_ratios));
+              *std::max_element(ratios.begin(), ratios.end()), clean_flush);
+}
+
+// What the backup's flush of a file already on disk costs.
+double flush_ms(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const double took = elapsed_ms([&] { (void)::fdatasync(fd); });
+  ::close(fd);
+  return took;
+}
+
+void must(bool done, const char* what) {
+  if (done) return;
+  std::perror(what);
+  std::exit(1);
+}
+
+// One file's turn as the run's design makes it, by hand: the folder's lock,
+// the file flushed and given its backup's name (a temporary name renamed
+// over the older backup), the folder flushed, the new content (item 1 of
+// line 1 replaced) written to a file without a name, flushed, named,
+// renamed over the file, the folder flushed. No listing, no checks.
+void durable_turn(const fs::path& folder, int folder_fd, const std::string& name, const std::string& value) {
+  must(::flock(folder_fd, LOCK_EX) == 0, "flock");
+  const fs::path file = folder / name;
+  const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  must(in >= 0 && ::fdatasync(in) == 0, "open");
+  const fs::path temporary = folder / ".kvbakPROTO1";
+  must(::link(file.c_str(), temporary.c_str()) == 0, "link");
+  must(::rename(temporary.c_str(), (file.string() + ".bak").c_str()) == 0 && ::fsync(folder_fd) == 0, "rename");
+  std::string bytes(1 << 16, '\0');
+  const ssize_t got = ::read(in, bytes.data(), bytes.size());
+  ::close(in);
+  must(got >= 0, "read");
+  bytes.resize(static_cast<std::size_t>(got));
+  const std::size_t first = bytes.find(' ') + 1;
+  bytes.replace(first, bytes.find(' ', first) - first, value);
+  const int out = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  must(out >= 0 && ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+           ::fsync(out) == 0, "write");
+  const fs::path named = folder / ".kvnewPROTO1";
+  const std::string handle = "/proc/self/fd/" + std::to_string(out);
+  must(::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0, "linkat");
+  ::close(out);
+  must(::rename(named.c_str(), file.c_str()) == 0 && ::fsync(folder_fd) == 0, "rename");
+  must(::flock(folder_fd, LOCK_UN) == 0, "unlock");
+}
+
+// Ratio of the run to the prototype, median of `pairs` pairs, for `count`
+// one-row files in one folder.
+double many_files_ratio(const fs::path& dir, int count, int pairs) {
+  const fs::path folder = dir / ("many" + std::to_string(count));
+  fs::create_directories(folder);
+  std::string body;
+  for (int line = 0; line < 10; ++line) body += "k 1.25 2.5 3.75\r\n";
+  std::string sql = "create table plan (fname text, line integer, item integer, cntnt text); begin;";
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.par", i);
+    names.emplace_back(name);
+    std::ofstream(folder / name, std::ios::binary) << body;
+    sql += "insert into plan values ('" + (folder / name).string() + "', 1, 1, '1.25');";
+  }
+  const std::string database = (dir / ("many" + std::to_string(count) + ".sqlite")).string();
+  exec_sql(database, sql + "commit;");
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const auto prototype = [&] {
+    for (const std::string& name : names) durable_turn(folder, folder_fd, name, "1.25");
+  };
+  prototype();  // every file with its backup, as in the pairs
+  std::vector<double> ratios;
+  std::vector<double> runs;
+  for (int pair = 0; pair < pairs; ++pair) {
+    ::sync();
+    const double run = elapsed_ms([&] { BenchRun(database, "plan").go(); });
+    ::sync();
+    const double by_hand = elapsed_ms(prototype);
+    runs.push_back(run);
+    ratios.push_back(run / by_hand);
+  }
+  ::close(folder_fd);
+  fs::remove_all(folder);
+  std::printf("%d one-row files in one folder, T=0, backups included, median of %d pairs: run %.0f ms; "
+              "ratio to the same durable replaces by hand %.2f, spread %.2f to %.2f\n",
+              count, pairs, median(runs), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  return median(ratios);
+}
+
+void many_files(const fs::path& dir) {
+  const double small = many_files_ratio(dir, 500, 7);
+  const double large = many_files_ratio(dir, 4000, 5);
+  std::printf("many files: ratio at 4 000 %.2f (goal 1.5), %.2f times the ratio at 500 (goal 1.3)\n", large,
+              large / small);
 }
 
 void queries(const fs::path& dir) {
@@ -194,6 +297,7 @@ int main(int argc, char** argv) {
   }
   const auto wanted = [&](const char* name) { return only.empty() || std::ranges::count(only, name) > 0; };
   if (wanted("--big-file")) kelvane::big_file(dir);
+  if (wanted("--many-files")) kelvane::many_files(dir);
   if (wanted("--queries")) kelvane::queries(dir);
   if (wanted("--dry-run")) kelvane::dry_run(dir, program);
 }

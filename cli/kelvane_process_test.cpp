@@ -25,13 +25,13 @@ using Arguments = std::vector<std::string>;
 const std::string kDatabase = "DB=" + kParamsMdb;
 const std::string kPara1AfterOneRow = "a 1 -3 3\r\nb 4 5 6\r\n";
 
-// Whether `open` holds two new files in `folder`, not yet in place: a
-// file's backup and its rewrite.
-bool two_new_files_in(const std::vector<fs::path>& open, const fs::path& folder) {
-  return std::count_if(open.begin(), open.end(), [&](const fs::path& file) {
-           const std::string name = file.filename().string();
-           return file.parent_path() == folder && (name.starts_with("#") || name.starts_with(".kv"));
-         }) >= 2;
+// Whether `open` holds a new file in `folder`, not yet in place: a
+// file's rewrite.
+bool a_new_file_in(const std::vector<fs::path>& open, const fs::path& folder) {
+  return std::any_of(open.begin(), open.end(), [&](const fs::path& file) {
+    const std::string name = file.filename().string();
+    return file.parent_path() == folder && (name.starts_with("#") || name.starts_with(".kv"));
+  });
 }
 
 class KelvaneRun : public ::testing::Test {
@@ -285,8 +285,9 @@ TEST_F(KelvaneRun, ASignalStopsTheRunBetweenRowsAndWritesTheReport) {
 TEST_F(KelvaneRun, ASecondCtrlCEndsTheRunAtOnceWithoutATornFile) {
   KelvaneProcess process(KELVANE_EXECUTABLE, setup({kDatabase, "CL=cdypflan", "T=20000", "--report=report.csv", "GO"}));
   const auto started = std::chrono::steady_clock::now();
-  // The first rewrite is written and pauses; its backup is not in place yet.
-  ASSERT_TRUE(process.wait_for_open_files([&](const auto& open) { return two_new_files_in(open, scratch_.path()); }));
+  // The first rewrite is written and pauses; its backup is not in place yet
+  // (the file's second name is given just before it is replaced).
+  ASSERT_TRUE(process.wait_for_open_files([&](const auto& open) { return a_new_file_in(open, scratch_.path()); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   process.send(SIGINT);
   // Two signals sent at once may arrive as one.

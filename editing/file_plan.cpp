@@ -141,10 +141,7 @@ class FactsReader {
       const std::map<std::int64_t, std::set<std::int64_t>>& wanted) {
     std::map<std::int64_t, LineFacts> facts;
     for (const auto& [line, items] : wanted) {
-      while (line_ + 1 < line && !in_.at_end()) {
-        skip_line(in_);
-        ++line_;
-      }
+      if (line_ + 1 < line) line_ += in_.skip_lines(line - 1 - line_);
       LineFacts& found = facts[line];
       if (line_ + 1 < line) {  // past the end every line is empty
         found.file_lines = line_;

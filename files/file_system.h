@@ -120,6 +120,13 @@ class FileSystem {
   [[nodiscard]] virtual int make_folder(const std::filesystem::path& folder, mode_t mode) = 0;
   // Removes an empty folder.
   [[nodiscard]] virtual int remove_folder(const std::filesystem::path& folder) = 0;
+  // Gives the file `from` names (a link there not followed) the second name
+  // `to` (link(2)): EEXIST where `to` is taken; EPERM, EXDEV, EOPNOTSUPP or
+  // EMLINK where the file system cannot.
+  [[nodiscard]] virtual int hard_link(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Flushes the data of a file open for reading (fdatasync): cheap where it
+  // is on disk already.
+  [[nodiscard]] virtual int sync_data(ReadableFile& file) = 0;
   // Makes `link` a symbolic link holding `target`.
   [[nodiscard]] virtual int make_link(const std::filesystem::path& target,
                                       const std::filesystem::path& link) = 0;

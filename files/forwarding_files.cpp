@@ -59,6 +59,12 @@ int ForwardingFiles::remove_folder(const std::filesystem::path& folder) {
   return files_.remove_folder(folder);
 }
 
+int ForwardingFiles::hard_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return files_.hard_link(from, to);
+}
+
+int ForwardingFiles::sync_data(ReadableFile& file) { return files_.sync_data(file); }
+
 int ForwardingFiles::make_link(const std::filesystem::path& target, const std::filesystem::path& link) {
   return files_.make_link(target, link);
 }

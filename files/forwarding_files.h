@@ -32,6 +32,8 @@ class ForwardingFiles : public FileSystem {
   int remove(const std::filesystem::path& path) override;
   int make_folder(const std::filesystem::path& folder, mode_t mode) override;
   int remove_folder(const std::filesystem::path& folder) override;
+  int hard_link(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  int sync_data(ReadableFile& file) override;
   int make_link(const std::filesystem::path& target, const std::filesystem::path& link) override;
   int set_mode(const std::filesystem::path& path, mode_t mode) override;
   int sync_folder(const std::filesystem::path& folder) override;

@@ -312,6 +312,14 @@ class SystemFiles : public FileSystem {
   int remove_folder(const std::filesystem::path& folder) override {
     return result_of(::rmdir(folder.c_str()));
   }
+  int hard_link(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    // Without AT_SYMLINK_FOLLOW: a link at `from` is given the name, not its target.
+    return result_of(::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0));
+  }
+  int sync_data(ReadableFile& file) override {
+    if (file.native_handle() < 0) return EINVAL;
+    return result_of(::fdatasync(file.native_handle()));
+  }
   int make_link(const std::filesystem::path& target, const std::filesystem::path& link) override {
     return result_of(::symlink(target.c_str(), link.c_str()));
   }

@@ -68,6 +68,8 @@ int UnflushedFiles::copy_permissions(ReadableFile& from, const std::filesystem::
   return inner().copy_permissions(from, from_path, inner_of(to), to_path, details);
 }
 
+int UnflushedFiles::sync_data(ReadableFile& /*file*/) { return 0; }
+
 int UnflushedFiles::sync_folder(const std::filesystem::path& /*folder*/) { return 0; }
 
 }  // namespace kelvane

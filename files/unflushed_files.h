@@ -25,6 +25,7 @@ class UnflushedFiles : public ForwardingFiles {
                       const std::filesystem::path& to_path, std::string& details) override;
   int copy_permissions(ReadableFile& from, const std::filesystem::path& from_path, WritableFile& to,
                        const std::filesystem::path& to_path, std::string& details) override;
+  int sync_data(ReadableFile& file) override;
   // Nothing is flushed: the folder's entries reach the disk when the system
   // writes them back.
   int sync_folder(const std::filesystem::path& folder) override;

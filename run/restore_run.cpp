@@ -48,8 +48,13 @@ std::unique_ptr<ReadableFile> open_backup(std::string_view fname, FileSystem& fi
 }  // namespace
 
 void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files) {
+  LeftoverSweep sweep;
+  restore_file(fname, waits, files, sweep);
+}
+
+void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files, LeftoverSweep& sweep) {
   // No other run may change the file between the backup's read and the rename.
-  const FileTurnLock turn(fname, waits, files);
+  const FileTurnLock turn(fname, waits, files, sweep);
   // Opened before the rewrite begins, so that a missing backup leaves no trace.
   const std::unique_ptr<ReadableFile> from = open_backup(fname, files);
   rewrite_with_content(fname, waits, *from, backup_file_path(fname), files);
@@ -59,6 +64,7 @@ std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_n
                                           bool list_only, RewriteWaits& waits,
                                           FileSystem& files) {
   std::vector<RestoreOutcome> outcomes;
+  LeftoverSweep sweep;
   for (const std::string& fname : file_names) {
     RestoreOutcome& outcome = outcomes.emplace_back(RestoreOutcome{fname, {}});
     try {
@@ -67,7 +73,7 @@ std::vector<RestoreOutcome> restore_files(const std::vector<std::string>& file_n
         check_rewritable(parameter_file_path(fname), files);
         open_for_reading(files, parameter_file_path(fname), "parameter file");
       } else {
-        restore_file(fname, waits, files);
+        restore_file(fname, waits, files, sweep);
       }
     } catch (const FileIoError& error) {
       outcome.problem = error.what();

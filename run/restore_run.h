@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "file_system.h"
+#include "file_turn_lock.h"
 #include "problem_list_error.h"
 #include "rewrite_waits.h"
 
@@ -30,6 +31,8 @@ class BackupRefusedError : public FileError {
 // not a regular file, FileIoError when it cannot be read, RefusedFileError
 // as a rewrite would; the file is then unchanged.
 void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files);
+// The same, leftovers of killed runs looked for once per folder of `sweep`.
+void restore_file(std::string_view fname, RewriteWaits& waits, FileSystem& files, LeftoverSweep& sweep);
 
 // Restores each file (or, with `list_only`, only looks whether it could be),
 // going on after a file that fails. One outcome per file, in order.

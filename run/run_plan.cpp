@@ -16,6 +16,7 @@
 #include "file_plan.h"
 #include "keyed_rows.h"
 #include "name_hints.h"
+#include "own_names.h"
 #include "parameter_path.h"
 #include "capture_gaps.h"
 #include "plan_check_error.h"
@@ -207,7 +208,10 @@ std::optional<std::string> file_problem(FolderFacts& folders, std::string_view f
   if (link)
     if (const int error = files.status(path, status)) return unreadable(files, fname, error);
   if (auto refusal = attribute_refusal(files, path, status)) return refusal;
-  if (auto refusal = rewrite_refusal(status, files.access(path, W_OK))) return refusal;
+  // A file whose other names are its backup's, as a killed run leaves it, is no shared file.
+  nlink_t own = 1;
+  if (S_ISREG(status.st_mode) && count_own_names(files, path, status, own) != 0) own = 1;
+  if (auto refusal = rewrite_refusal(status, files.access(path, W_OK), own)) return refusal;
   return turn_refusal(folders, path, link ? rewritten_file_path(files, fname, true) : path, backup_file_path(fname),
                       status.st_dev);
 }

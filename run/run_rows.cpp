@@ -14,6 +14,7 @@
 #include "double_quoted.h"
 #include "fname_length.h"
 #include "real_text.h"
+#include "run_filter.h"
 #include "name_compare.h"
 #include "run_selection.h"
 #include "trimmed_text.h"
@@ -260,16 +261,6 @@ std::optional<std::string> table_run_column(Provider& provider, const std::strin
 
 namespace {
 
-// The rows of a run as SQL can tell them: every row whose run value is the
-// run's id as text, or empty or NULL, and every value no text or integer (a
-// REAL is written as a number is, which SQL's text of it need not match).
-// More rows, never fewer, than RunSelection takes: it decides.
-std::string only_the_run(const std::string& run_column) {
-  const std::string run = double_quoted(run_column);
-  return " where " + run + " is null or typeof(" + run + ") not in ('integer', 'text') or cast(" + run +
-         " as text) in ('', ?)";
-}
-
 // The run's rows of the query `sql`, as read. Throws DatabaseError for a
 // row that cannot be a change row or the run asked for (RunSelectionError),
 // ConversionError for a line or item that is no number.
@@ -297,13 +288,15 @@ RunRows rows_of(Provider& provider, const std::string& sql, const std::vector<st
 
 RunRows read_run_rows(Provider& provider, const std::string& table_name,
                       const std::optional<std::string>& run_id) {
-  const OptionalColumns extra = optional_columns(table_columns(provider, table_name));
+  const std::vector<std::string> columns = table_columns(provider, table_name);
+  const OptionalColumns extra = optional_columns(columns);
   if (extra.run && run_id) {
     // One run of a table of many reads its own rows, not the whole table:
     // a batch of N runs would read N tables' worth.
+    const RunFilter filter = run_filter(provider, table_name, columns, *extra.run, *run_id);
     try {
-      return rows_of(provider, run_rows_query(table_name, extra) + only_the_run(*extra.run), {*run_id}, table_name,
-                     extra, run_id);
+      return rows_of(provider, run_rows_query(table_name, extra) + filter.sql, filter.params, table_name, extra,
+                     run_id);
     } catch (const DatabaseError&) {
       // A row that is no change row, or no row of the run's own: said as a
       // read of the whole table says it, the rows numbered and the runs

@@ -126,11 +126,12 @@ std::vector<FileRows> read_change_table(RunTable& table, const std::string& tabl
 
 void walk_files(const std::vector<FileRows>& files, RunObserver& observer, FileWork& work,
                 WalkSettings settings) {
+  LeftoverSweep sweep;
   for (std::size_t file_number = 1; file_number <= files.size() && !observer.stop_requested(); ++file_number) {
     const FileRows& file = files[file_number - 1];
     // Another run on the same file goes before or after this turn, never into it.
     FileSystem& file_system = work.files();
-    const FileTurnLock turn(file.fname, work.waits(), file_system);
+    const FileTurnLock turn(file.fname, work.waits(), file_system, sweep);
     // Refused before the backup, so that a refused file gains no ".bak".
     check_rewritable(parameter_file_path(file.fname), file_system);
     // Before the backup and the first change, so that no later run of any

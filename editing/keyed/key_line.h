@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "item_stream.h"
@@ -17,6 +18,14 @@ inline bool is_name_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c
 // A CR that a line end left behind is a blank like any other.
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first byte from `pos` on that hides text or stands between a key and
+// its value (' " ! # ; = /), or that may start a name (an ASCII letter or
+// '_'); the text's size where none does. Sixteen bytes at a time where the
+// machine allows: every line of a file with keyed rows is looked at so.
+std::size_t find_mark_or_name_start(std::string_view text, std::size_t pos);
+// The first '=' or '/' from `pos` on, alike.
+std::size_t find_equals_or_slash(std::string_view text, std::size_t pos);
 
 // A number of the item rule: a maximal run of the item set's bytes.
 struct NumberSpan {
@@ -36,7 +45,7 @@ class KeyLine {
   void read(std::string_view text);
 
   std::string_view text() const { return text_; }
-  bool hidden(std::size_t pos) const { return hidden_[pos] != 0; }
+  bool hidden(std::size_t pos) const { return pos >= comment_ || (!quotes_.empty() && quoted(pos)); }
   // Where the comment begins, or the line's length: nothing from here on is
   // visible.
   std::size_t comment() const { return comment_; }
@@ -46,6 +55,8 @@ class KeyLine {
   std::size_t first_text() const { return first_text_; }
   // The visible '=' of the line, in order.
   const std::vector<std::size_t>& equals() const { return equals_; }
+  // The visible '/' of the line, in order.
+  const std::vector<std::size_t>& slashes() const { return slashes_; }
   // Every number of the line in order, hidden ones too: the ordinary item n
   // is numbers()[n - 1]. Found when first asked for.
   const std::vector<NumberSpan>& numbers();
@@ -61,16 +72,20 @@ class KeyLine {
   std::size_t name_end(std::size_t pos) const;
 
  private:
-  void find_hidden();
+  void find_marks();
+  void find_first_text();
   void find_first_name();
+  bool quoted(std::size_t pos) const;
 
   const ItemBytes& item_bytes_;
   std::string_view text_;
-  std::vector<char> hidden_;
+  // The quoted texts before the comment, [begin, end) with both quotes.
+  std::vector<std::pair<std::size_t, std::size_t>> quotes_;
   std::size_t comment_ = 0;
   std::size_t first_name_ = kNone;
   std::size_t first_text_ = kNone;
   std::vector<std::size_t> equals_;
+  std::vector<std::size_t> slashes_;
   std::vector<NumberSpan> numbers_;
   bool numbers_found_ = false;
 };

@@ -58,17 +58,30 @@ using KeyedResult = std::variant<KeyedPlace, KeyedProblem>;
 // end reads as a blank), then asked once for each address's result, in the
 // order the addresses were given. Holds none of the file's lines: what a
 // pending address needs of a line below its key is taken as the line passes.
+// Where a key is not found, its message suggests the closest name of its
+// scope: see NamesPass for when those names are gathered.
 class KeyScan {
  public:
+  // kFirst: the names are gathered as the lines pass, so that one feeding
+  // of the lines is all; every line is then read whole. kSecond: a caller
+  // that can feed the lines again does so when second_pass() asks (only
+  // where a key was not found), and the first feeding passes over most
+  // lines at a glance.
+  enum class NamesPass { kFirst, kSecond };
+
   // Numbers are those of the item rule's set: "-", "." and the digits unless
   // `item_bytes` says otherwise.
-  explicit KeyScan(std::vector<KeyedAddress> addresses);
-  KeyScan(std::vector<KeyedAddress> addresses, const ItemBytes& item_bytes);
+  explicit KeyScan(std::vector<KeyedAddress> addresses, NamesPass names = NamesPass::kFirst);
+  KeyScan(std::vector<KeyedAddress> addresses, const ItemBytes& item_bytes, NamesPass names = NamesPass::kFirst);
   ~KeyScan();
   KeyScan(const KeyScan&) = delete;
   KeyScan& operator=(const KeyScan&) = delete;
 
   void take_line(std::string_view line);
+  // After the lines: true when they are wanted once more, from the first,
+  // before finish(); false when every key was found (or failed otherwise),
+  // and always under NamesPass::kFirst.
+  bool second_pass();
   std::vector<KeyedResult> finish();
 
  private:

@@ -13,15 +13,22 @@ namespace kelvane {
 namespace {
 
 // Feeds `text` to a scan line by line, as the run does: without the LF, a CR
-// before it left in place, and a last line without a line end as it is.
-std::vector<KeyedResult> resolve(std::string_view text, const std::vector<KeyedAddress>& addresses) {
-  KeyScan scan(addresses);
+// before it left in place, and a last line without a line end as it is;
+// twice where the scan asks for the names of a missing key's scope.
+void feed(KeyScan& scan, std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     scan.take_line(text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+}
+
+std::vector<KeyedResult> resolve(std::string_view text, const std::vector<KeyedAddress>& addresses,
+                                 KeyScan::NamesPass names = KeyScan::NamesPass::kSecond) {
+  KeyScan scan(addresses, names);
+  feed(scan, text);
+  if (scan.second_pass()) feed(scan, text);
   return scan.finish();
 }
 
@@ -34,11 +41,11 @@ struct Case {
   std::string problem;
 };
 
-void expect_cases(std::string_view text, const std::vector<Case>& cases) {
+void expect_cases(std::string_view text, const std::vector<Case>& cases, KeyScan::NamesPass names) {
   std::vector<KeyedAddress> addresses;
   addresses.reserve(cases.size());
   for (const Case& c : cases) addresses.push_back(c.address);
-  const std::vector<KeyedResult> results = resolve(text, addresses);
+  const std::vector<KeyedResult> results = resolve(text, addresses, names);
   ASSERT_EQ(results.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -55,6 +62,14 @@ void expect_cases(std::string_view text, const std::vector<Case>& cases) {
                                   << std::get<KeyedPlace>(results[i]).item;
       EXPECT_NE(problem->text.find(c.problem), std::string::npos) << problem->text;
     }
+  }
+}
+
+// Each case with the names gathered in one pass and in a second one alike.
+void expect_cases(std::string_view text, const std::vector<Case>& cases) {
+  for (const KeyScan::NamesPass names : {KeyScan::NamesPass::kFirst, KeyScan::NamesPass::kSecond}) {
+    SCOPED_TRACE(names == KeyScan::NamesPass::kFirst ? "names in the one pass" : "names in a second pass");
+    expect_cases(text, cases, names);
   }
 }
 
@@ -304,6 +319,29 @@ TEST(KeyScan, TrapsOfWhereAKeyStands) {
                            {{"u", "", 0, 1}, 8, 1, ""},
                            {{"s", "", 0, 1}, 0, 0, "key \"s\" stands on lines 9 and 10"},
                        });
+}
+
+// Lines that hold no key are mostly passed over at a glance: these are the
+// ones where a glance would mislead, around lines that do hold keys.
+TEST(KeyScan, LinesWithoutKeysStillOpenAndCloseSections) {
+  constexpr std::string_view kGlances =
+      "&grp\n"                            // 1
+      " alpha 1.0 'q = 2' / beta = 3\n"   // 2: a '/' ends the group, after a hidden '='
+      " gamma = 4\n"                      // 3
+      "BEGIN blk\n"                       // 4
+      " end_time 5\n"                     // 5: no end of the block
+      " delta 6\n"                        // 6
+      "  END  BLK\n"                      // 7
+      " delta 7\n";                       // 8
+  expect_cases(kGlances, {
+                             {{"beta", "grp", 0, 1}, 2, 3, ""},
+                             {{"gamma", "grp", 0, 1}, 0, 0, "no key \"gamma\" in &grp (did you mean \"beta\"?)"},
+                             {{"gamma", "", 0, 1}, 3, 1, ""},
+                             {{"end_time", "blk", 0, 1}, 5, 1, ""},
+                             {{"delta", "blk", 0, 1}, 6, 1, ""},
+                             {{"delta", "blk", 2, 1}, 0, 0, "past the end of BEGIN blk at line 7"},
+                             {{"delta", "", 0, 1}, 0, 0, "key \"delta\" stands on lines 6 and 8"},
+                         });
 }
 
 TEST(KeyScan, SectionStandingTwiceFailsEveryRowInIt) {

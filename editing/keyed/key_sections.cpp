@@ -1,6 +1,8 @@
 // Recognising section headers and ends on a line read for keyed rows.
 #include "key_sections.h"
 
+#include <vector>
+
 namespace kelvane {
 
 namespace {
@@ -68,8 +70,10 @@ std::string section_norm(std::string_view name) {
 std::optional<SectionHeader> read_section_header(const KeyLine& line) {
   const std::size_t first = line.first_text();
   if (first == KeyLine::kNone) return std::nullopt;
-  std::optional<SectionHeader> header;
   const char c = line.text()[first];
+  // Most lines open nothing: a look at their first byte says so.
+  if (c != '[' && c != '&' && c != '$' && c != 'b' && c != 'B') return std::nullopt;
+  std::optional<SectionHeader> header;
   if (c == '[') {
     header = bracket_header(line, first);
   } else if (c == '&' || c == '$') {
@@ -87,9 +91,8 @@ bool ends_group(const KeyLine& line, std::size_t from) {
   if (from == 0 && first != KeyLine::kNone && (line.text()[first] == '&' || line.text()[first] == '$') &&
       (word_at(line, first + 1, "end") || line.skip_blanks(first + 1) == line.comment()))
     return true;
-  for (std::size_t pos = from; pos < line.comment(); ++pos)
-    if (line.text()[pos] == '/' && !line.hidden(pos)) return true;
-  return false;
+  const std::vector<std::size_t>& slashes = line.slashes();
+  return !slashes.empty() && slashes.back() >= from;
 }
 
 bool ends_block(const KeyLine& line, std::string_view norm) {

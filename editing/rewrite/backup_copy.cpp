@@ -12,6 +12,7 @@
 
 #include "durable_replace.h"
 #include "file_errors.h"
+#include "own_names.h"
 #include "parameter_path.h"
 #include "posix_file.h"
 
@@ -42,6 +43,61 @@ void as_copy_of(std::string_view what, const std::filesystem::path& source, cons
   }
 }
 
+// The errors by which hard_link says the file system gives no file a second name.
+bool no_hard_links(int error) {
+  return error == EPERM || error == EXDEV || error == EOPNOTSUPP || error == ENOTSUP || error == EMLINK ||
+         error == ENOSYS;
+}
+
+bool same_file(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Gives `source` a temporary backup name in `folder`: 0, or hard_link's errno.
+int link_temporary(FileSystem& files, const std::filesystem::path& source, const std::filesystem::path& folder,
+                   std::filesystem::path& temporary) {
+  constexpr int kNameTries = 100;
+  for (int tries = 1;; ++tries) {
+    temporary = folder / (std::string(kBackupPrefix) + temporary_suffix());
+    const int error = files.hard_link(source, temporary);
+    if (error != EEXIST || tries == kNameTries) return error;
+  }
+}
+
+// The backup as the file's second name: false where the file system has no
+// hard links. The file's data is flushed first (cheap where it is on disk
+// already), since the backup is the file itself; the name goes straight to
+// `target` where nothing has it, else to a temporary name renamed over
+// `target`, so that the older backup stays whole until then; then the folder
+// is flushed, so that the backup is durable before the file is replaced.
+bool link_backup(FileSystem& files, const std::filesystem::path& source, const std::filesystem::path& target,
+                 const struct stat& status) {
+  const std::filesystem::path folder = source.has_parent_path() ? source.parent_path() : std::filesystem::path(".");
+  std::unique_ptr<ReadableFile> in;
+  if (const int error = files.open_not_following(source, in)) fail(error, "backup copy", source, target, "cannot open");
+  if (const int error = files.sync_data(*in)) fail(error, "backup copy", source, target, "cannot flush");
+  struct stat older {};
+  const int missing = files.link_status(target, older);
+  if (missing != 0 && missing != ENOENT) fail(missing, "backup copy", source, target, "cannot examine the backup of");
+  // A killed run's backup that is the file already: only its folder's flush may be missing.
+  const bool done = missing == 0 && same_file(older, status);
+  int error = done || missing == 0 ? EEXIST : files.hard_link(source, target);
+  if (error == EEXIST && !done) {
+    std::filesystem::path temporary;
+    error = link_temporary(files, source, folder, temporary);
+    if (error == 0 && (error = files.rename(temporary, target)) != 0) (void)files.remove(temporary);
+  } else if (done) {
+    error = 0;
+  }
+  if (no_hard_links(error)) return false;
+  if (error != 0) fail(error, "backup copy", source, target, "cannot link");
+  error = files.sync_folder(folder);
+  if (error != 0 && error != EINVAL)
+    throw_file_error(error, target, "cannot make the backup copy of \"" + source.string() +
+                                        "\": it was made, but a power loss may undo that: cannot flush the folder of");
+  return true;
+}
+
 }  // namespace
 
 PendingBackup::PendingBackup() = default;
@@ -50,10 +106,21 @@ PendingBackup& PendingBackup::operator=(PendingBackup&&) noexcept = default;
 PendingBackup::~PendingBackup() = default;
 
 void PendingBackup::finish() {
+  // A file the run leaves unchanged is not left with a second name.
+  if (FileSystem* files = std::exchange(link_in_, nullptr))
+    *this = start_file_copy(fname_, backup_file_path(fname_), "backup copy", *files);
   if (!replace_) return;
   // Dropped whatever happens: a second finish has nothing to do.
   const std::unique_ptr<DurableReplace> replace = std::move(replace_);
   as_copy_of(what_, source_, target_, [&] { replace->commit(std::move(copy_)); });
+}
+
+void PendingBackup::finish_before_replacing() {
+  if (FileSystem* files = std::exchange(link_in_, nullptr)) {
+    if (link_backup(*files, parameter_file_path(fname_), backup_file_path(fname_), status_)) return;
+    *this = start_file_copy(fname_, backup_file_path(fname_), "backup copy", *files);
+  }
+  finish();
 }
 
 void PendingBackup::finish_quietly() noexcept {
@@ -65,7 +132,23 @@ void PendingBackup::finish_quietly() noexcept {
 }
 
 PendingBackup start_backup_copy(std::string_view fname, FileSystem& files) {
-  return start_file_copy(fname, backup_file_path(fname), "backup copy", files);
+  const std::filesystem::path source = parameter_file_path(fname);
+  const std::filesystem::path target = backup_file_path(fname);
+  struct stat status {};
+  // A link's backup is a copy of what it leads to; a missing file, another
+  // kind of file or one with names of others is the copy's to tell about.
+  const int error = fname.empty() ? ENOENT : files.link_status(source, status);
+  if (error != 0 && error != ENOENT && error != ENOTDIR) fail(error, "backup copy", source, target, "cannot examine");
+  nlink_t own = 1;
+  if (error == 0 && S_ISREG(status.st_mode) && count_own_names(files, source, status, own) == 0 &&
+      status.st_nlink <= own) {
+    PendingBackup backup;
+    backup.link_in_ = &files;
+    backup.status_ = status;
+    backup.fname_ = fname;
+    return backup;
+  }
+  return start_file_copy(fname, target, "backup copy", files);
 }
 
 PendingBackup start_file_copy(std::string_view fname, const std::filesystem::path& target, std::string_view what,

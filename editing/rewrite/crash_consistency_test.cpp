@@ -1,10 +1,13 @@
 // A file's turn (its backup and three rows, each with the checks before
 // changing) on the fault-injecting file system, with and without files that
-// have no name until they are linked: a power loss at every operation, and
-// a failure of every operation, must leave the parameter file whole and a
-// backup worth having.
+// have no name until they are linked, and with backups made as a second
+// name of the file or, where the file system has no hard links, as copies:
+// a power loss at every operation, and a failure of every operation, must
+// leave the parameter file whole and a backup worth having, and the next
+// run must take the file as the killed one left it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -15,6 +18,8 @@
 #include "fault_injecting_files.h"
 #include "file_errors.h"
 #include "file_rewrite.h"
+#include "file_turn_lock.h"
+#include "rewrite_checks.h"
 
 namespace kelvane {
 namespace {
@@ -40,10 +45,13 @@ const std::string kStates[] = {"a 1 2\r\nb 3 4\r\n", "a 10 2\r\nb 3 4\r\n",
 
 // Whether the file system can make files without a name (O_TMPFILE).
 bool g_unnamed_files = true;
+// Whether it gives files second names (hard links).
+bool g_hard_links = true;
 
 FaultInjectingFiles files_before_the_turn() {
   FaultInjectingFiles files;
   files.allow_unnamed_files(g_unnamed_files);
+  files.allow_hard_links(g_hard_links);
   files.add_folder(kFolder);
   files.put_file(kFile, kStates[0]);
   files.put_file(kBackup, kOlderBackup);
@@ -110,18 +118,43 @@ std::size_t operations_of_a_whole_turn() {
   EXPECT_EQ(files.bytes_of(kFile), kStates[3]);
   EXPECT_EQ(files.bytes_of(kBackup), kStates[0]);
   EXPECT_EQ(files.names_in(kFolder), (std::set<std::string>{"crop.par", "crop.par.bak"}));
+  // The walk is over the order it means to walk: a backup linked in the
+  // first rewrite copies nothing.
+  const bool linked = g_hard_links && g_backup_in_first_rewrite;
+  const auto copies = std::ranges::count_if(files.operations(), [](const std::string& each) {
+    return each.starts_with("copy /") || each.starts_with("clone /");
+  });
+  EXPECT_EQ(copies == 0, linked);
   return files.operations().size();
 }
 
-class CrashConsistency : public ::testing::TestWithParam<std::tuple<bool, bool>> {
+// The next run's turn as a run takes it, after whatever the killed one
+// left: the turn lock that removes leftovers, the check, the backup, the
+// rows. Fails where the file is refused.
+void run_next_turn(FaultInjectingFiles& files) {
+  SleepWaits no_pause{std::chrono::milliseconds(0)};
+  LeftoverSweep sweep;
+  const FileTurnLock turn(kFile.string(), no_pause, files, sweep);
+  check_rewritable(kFile, files);
+  PendingBackup backup = start_backup_copy(kFile.string(), files);
+  BackupFirstWaits waits(no_pause, backup);
+  for (const Row& row : kRows)
+    file_update(files, kFile.string(), row.line, row.item, row.text, num_chars, waits, CodePage::windows_1252(),
+                RewriteOptions{});
+  backup.finish();
+}
+
+class CrashConsistency : public ::testing::TestWithParam<std::tuple<bool, bool, bool>> {
  protected:
-  void SetUp() override { std::tie(g_unnamed_files, g_backup_in_first_rewrite) = GetParam(); }
+  void SetUp() override { std::tie(g_unnamed_files, g_hard_links, g_backup_in_first_rewrite) = GetParam(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(NewFilesAndBackups, CrashConsistency, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(NewFilesAndBackups, CrashConsistency,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param) ? "Unnamed" : "Named") +
-                                  (std::get<1>(info.param) ? "BackupInFirstRewrite" : "BackupFirst");
+                                  (std::get<1>(info.param) ? "Linked" : "Copied") +
+                                  (std::get<2>(info.param) ? "BackupInFirstRewrite" : "BackupFirst");
                          });
 
 TEST_P(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
@@ -161,6 +194,12 @@ TEST_P(CrashConsistency, PowerLossAtAnyPointLeavesAWholeFileAndItsBackup) {
       if (progress.backup_done || *file != kStates[0]) {
         EXPECT_EQ(*backup, kStates[0]);
       }
+      // Whatever the killed run left (a backup that is the file, a
+      // temporary name of it), the next run takes the file and backs it up.
+      ASSERT_NO_THROW(run_next_turn(files));
+      EXPECT_EQ(files.bytes_of(kFile), kStates[3]);
+      EXPECT_EQ(files.bytes_of(kBackup), *file);
+      EXPECT_EQ(files.names_in(kFolder), (std::set<std::string>{"crop.par", "crop.par.bak"}));
     }
   }
 }
@@ -238,6 +277,8 @@ TEST_P(CrashConsistency, FailedOperationLeavesTheFileAndTheOlderBackupAndSaysWha
 }
 
 TEST_P(CrashConsistency, FullDiskDuringTheBackupIsReportedInItsOwnWords) {
+  // Only a copy writes.
+  g_hard_links = false;
   FaultInjectingFiles files = files_before_the_turn();
   std::size_t first_write = 0;
   {
@@ -262,6 +303,60 @@ TEST_P(CrashConsistency, FullDiskDuringTheBackupIsReportedInItsOwnWords) {
         << message;
   }
   EXPECT_EQ(files.bytes_of(kBackup), kOlderBackup);
+}
+
+// The backup is the file itself: data not yet on disk is flushed before
+// the file gets its second name, and only then; a file that is on disk is
+// never written by its backup, so the backup costs no copy.
+TEST(LinkedBackup, IsTheFileFlushedFirstAndCopiesNothing) {
+  g_unnamed_files = g_hard_links = true;
+  FaultInjectingFiles files = files_before_the_turn();
+  files.unflush_data(kFile);
+  start_backup_copy(kFile.string(), files).finish_before_replacing();
+  const std::vector<std::string> operations = files.operations();
+  const auto at = [&](const std::string& start) {
+    return std::ranges::find_if(operations, [&](const std::string& each) { return each.starts_with(start); });
+  };
+  EXPECT_LT(at("sync data " + kFile.string()), at("hard link " + kFile.string()));
+  EXPECT_EQ(at("copy"), operations.end());
+  EXPECT_EQ(at("write"), operations.end());
+  EXPECT_EQ(operations.back(), "sync folder " + kFolder.string());
+  files.restore_power({});
+  EXPECT_EQ(files.bytes_of(kBackup), kStates[0]);
+  EXPECT_EQ(files.node_of(kBackup)->number, files.node_of(kFile)->number);
+}
+
+// Names of others still refuse a file; its backup's name and the temporary
+// names of a killed backup do not, in the check before changing as in the
+// rewrite.
+TEST(LinkedBackup, OnlyNamesOfOthersRefuseAFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::filesystem::path> second_names;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"its backup", {kBackup}, false},
+      {"its backup and a killed backup's name", {kBackup, "/models/.kvbakAbC123"}, false},
+      {"a killed backup's name", {"/models/.kvbakAbC123"}, false},
+      {"a name of another's", {"/models/other.par"}, true},
+      {"its backup and a name of another's", {kBackup, "/models/other.par"}, true},
+      {"a name like a killed backup's", {"/models/.kvbak12"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingFiles files;
+    files.put_file(kFile, kStates[0]);
+    for (const std::filesystem::path& name : c.second_names) ASSERT_EQ(files.hard_link(kFile, name), 0);
+    bool refused = false;
+    try {
+      check_rewritable(kFile, files);
+    } catch (const RefusedFileError& error) {
+      refused = true;
+      EXPECT_NE(std::string(error.what()).find("is hard-linked"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(refused, c.refused);
+  }
 }
 
 }  // namespace

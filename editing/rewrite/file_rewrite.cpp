@@ -59,10 +59,12 @@ void rewrite_through(std::string_view fn, RewriteWaits& waits, FileSystem& files
   std::unique_ptr<WritableFile> written = fill(std::move(source), std::move(out), path);
   waits.let_events_run();
   waits.wait_pacing_tick();
-  // The backup first: the new file's write-back goes on meanwhile, and
-  // its flush comes after.
+  replace.finish_writing(std::move(written));
+  // The backup last, once nothing but the rename can fail: a backup that is
+  // the file under a second name then leaves no file sharing its content
+  // with its backup after a failed flush.
   waits.before_replacing();
-  replace.commit(std::move(written));
+  replace.put_in_place();
 }
 
 // Writes the changed line; false when it lacks the item.

@@ -32,7 +32,10 @@ void remove_leftovers(const std::filesystem::path& folder, FileSystem& files) {
 
 }  // namespace
 
-FileTurnLock::FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files) {
+FileTurnLock::FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files)
+    : FileTurnLock(fname, waits, files, own_sweep_) {}
+
+FileTurnLock::FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files, LeftoverSweep& sweep) {
   if (fname.empty()) return;
   // The file a link names is the one rewritten, in its own folder.
   const std::filesystem::path file = rewritten_file_path(files, fname, true);
@@ -40,7 +43,7 @@ FileTurnLock::FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSyst
   for (;;) {
     const int error = files.try_lock(folder, lock_);
     if (error == 0) {
-      remove_leftovers(folder, files);
+      if (sweep.first_look(folder)) remove_leftovers(folder, files);
       return;
     }
     if (error == ENOENT || error == ENOTDIR) return;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include "file_system.h"
@@ -23,9 +24,25 @@ namespace kelvane {
 // A file whose folder does not exist takes no lock: its rewrite reports it.
 // Once the lock is held, the new files that a killed run left in the
 // folder (names of the forms the backup and the rewrite make) are removed.
+// The folders of one run whose leftovers have been removed: a folder of
+// thousands of files is listed once per run, not once per file. Leftovers
+// that a run killed meanwhile leaves stay until a later run: they take space
+// and harm nothing, as their names are the tool's own.
+class LeftoverSweep {
+ public:
+  // True the first time a folder is asked about.
+  bool first_look(const std::filesystem::path& folder) { return folders_.insert(folder).second; }
+
+ private:
+  std::set<std::filesystem::path> folders_;
+};
+
 class FileTurnLock {
  public:
+  // Leftovers removed at every turn.
   FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files);
+  // Leftovers removed at the first turn in each folder of `sweep`.
+  FileTurnLock(std::string_view fname, RewriteWaits& waits, FileSystem& files, LeftoverSweep& sweep);
   FileTurnLock(const FileTurnLock&) = delete;
   FileTurnLock& operator=(const FileTurnLock&) = delete;
 
@@ -33,6 +50,7 @@ class FileTurnLock {
 
  private:
   std::unique_ptr<HeldLock> lock_;
+  LeftoverSweep own_sweep_;  // of a lock without a run's
 };
 
 }  // namespace kelvane

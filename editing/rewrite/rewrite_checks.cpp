@@ -12,6 +12,7 @@
 #include "file_errors.h"
 #include "file_kind.h"
 #include "file_system_kind.h"
+#include "own_names.h"
 #include "posix_file.h"
 
 namespace kelvane {
@@ -142,6 +143,10 @@ std::optional<std::string> turn_refusal(FolderFacts& folders, const std::filesys
 }
 
 std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error) {
+  return rewrite_refusal(status, write_access_error, 1);
+}
+
+std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error, nlink_t own_names) {
   if (!S_ISREG(status.st_mode)) {
     return "is not a regular file (it is " + file_kind_name(status.st_mode, "an unknown kind of file") + ")";
   }
@@ -150,7 +155,7 @@ std::optional<std::string> rewrite_refusal(const struct stat& status, int write_
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     return "has no write permission for anyone (mode " + octal_mode(status.st_mode) + ")";
   if (auto refusal = access_refusal(write_access_error)) return refusal;
-  if (status.st_nlink > 1)
+  if (status.st_nlink > own_names)
     return "is hard-linked (" + std::to_string(status.st_nlink) +
            " names): the rewrite replaces it by a new file, which would leave its other names "
            "with the old content";
@@ -170,7 +175,10 @@ void check_rewritable(FileSystem& files, const struct stat& status, const std::f
   // Access is asked only for a regular file with write bits: for the others
   // the refusal does not depend on it.
   const bool ask = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
-  if (auto refusal = rewrite_refusal(status, ask ? files.access(path, W_OK) : 0))
+  nlink_t own = 1;
+  if (const int error = S_ISREG(status.st_mode) ? count_own_names(files, path, status, own) : 0)
+    throw_file_error(error, path.string() + ".bak", "cannot examine the backup copy");
+  if (auto refusal = rewrite_refusal(status, ask ? files.access(path, W_OK) : 0, own))
     throw RefusedFileError(path, *refusal);
 }
 

@@ -20,6 +20,9 @@ namespace kelvane {
 // `write_access_error` is 0 when the running user may write the file, else
 // the errno that FileSystem::access gave for writing it.
 std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error);
+// The same, where `own_names` of the file's names are its own (see
+// count_own_names): only names beyond those refuse it.
+std::optional<std::string> rewrite_refusal(const struct stat& status, int write_access_error, nlink_t own_names);
 
 // What a file's turn needs besides the file, as far as it can be known
 // without writing: a name that is not one of the system's own (/dev, /proc,

@@ -22,10 +22,10 @@ class RewriteWaits {
   // letting events run, before the lock is tried again. Sleeps unless
   // overridden.
   virtual void wait_for_other_run(const std::filesystem::path& file);
-  // Called last, once the new file is complete and the pacing wait is over,
-  // just before it replaces the file: what must be durable before the
-  // change (the file's backup) is made durable here. Nothing unless
-  // overridden.
+  // Called last, once the pacing wait is over and the new file is complete
+  // and flushed, just before it replaces the file: what must be durable
+  // before the change (the file's backup) is made durable here. Nothing
+  // unless overridden.
   virtual void before_replacing() {}
 
   static constexpr std::chrono::milliseconds kOtherRunPoll{100};
@@ -42,7 +42,7 @@ class BackupFirstWaits : public RewriteWaits {
   void wait_for_other_run(const std::filesystem::path& file) override { inner_.wait_for_other_run(file); }
   void before_replacing() override {
     inner_.before_replacing();
-    backup_.finish();
+    backup_.finish_before_replacing();
   }
 
  private:

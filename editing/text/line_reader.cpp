@@ -8,6 +8,13 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 namespace kelvane {
 
 namespace {
@@ -26,11 +33,21 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080;
 // so is the lowest of several such masks put together.
 constexpr std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; }
 
-// The first CR or LF in [begin, end), or end. Eight bytes at a time where
-// the byte order allows it: this is the one step that looks at every byte of
-// the file.
+// The first CR or LF in [begin, end), or end. Sixteen bytes at a time with
+// SSE2 (every x86-64 has it), eight where the byte order allows it: the
+// lines that are read rather than passed (see pass_lfs) are looked at here.
 const char* first_cr_or_lf(const char* begin, const char* end) {
   const char* p = begin;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i lf = _mm_set1_epi8(kLf);
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto marks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    if (marks != 0) return p + std::countr_zero(marks);
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
@@ -44,6 +61,25 @@ const char* first_cr_or_lf(const char* begin, const char* end) {
   }
   return end;
 }
+
+#ifdef __x86_64__
+// The LFs of 32 bytes at a time where the processor has AVX2 (asked once):
+// moves `p` past up to `count` LFs of [p, end), counting them off, and
+// `past_last` just past the last of them; stops with fewer than 32 bytes left.
+__attribute__((target("avx2"))) void pass_lfs_32(const char* begin, std::size_t& p, std::size_t end,
+                                                  std::int64_t& count, std::size_t& past_last) {
+  const __m256i lf = _mm256_set1_epi8(kLf);
+  while (count > 0 && end - p >= 32) {
+    auto marks = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + p)), lf)));
+    for (; marks != 0 && count > 0; marks &= marks - 1, --count)
+      past_last = p + static_cast<std::size_t>(std::countr_zero(marks)) + 1;
+    p = count == 0 ? past_last : p + 32;
+  }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 }  // namespace
 
@@ -188,6 +224,66 @@ bool LineReader::read_line_piece(std::string_view& piece) {
   return true;
 }
 
+bool LineReader::pass_lfs(std::int64_t& count) {
+  const char* begin = buffer_.get();
+  std::size_t p = pos_;
+  std::size_t past_last = pos_;  // just past the last LF passed
+#ifdef __SSE2__
+  // Sixteen bytes at a time, each LF of them a bit: lines of a few dozen
+  // bytes cost no call each. (No popcount: without -mpopcnt it is a call.)
+#ifdef __x86_64__
+  if (kHasAvx2) pass_lfs_32(begin, p, end_, count, past_last);
+#endif
+  const __m128i lf = _mm_set1_epi8(kLf);
+  while (count > 0 && end_ - p >= 16) {
+    auto marks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + p)), lf)));
+    for (; marks != 0 && count > 0; marks &= marks - 1, --count)
+      past_last = p + static_cast<std::size_t>(std::countr_zero(marks)) + 1;
+    p = count == 0 ? past_last : p + 16;
+  }
+#endif
+  for (; count > 0; --count) {
+    const void* at = std::memchr(begin + p, kLf, end_ - p);
+    if (!at) {
+      p = end_;
+      break;
+    }
+    p = past_last = static_cast<std::size_t>(static_cast<const char*>(at) - begin) + 1;
+  }
+  if (past_last != pos_)
+    line_end_ = past_last >= 2 && begin[past_last - 2] == kCr ? LineEnd::kCrLf : LineEnd::kLf;
+  pos_ = p;
+  return p != past_last;
+}
+
+void LineReader::pass_lines(std::int64_t& count, bool& line_open, bool fast) {
+  if (fast && seen_lf_) {
+    const std::int64_t before = count;
+    const bool begun = pass_lfs(count);
+    line_open = (count == before && line_open) || begun;
+    return;
+  }
+  const std::size_t found = find_line_end(pos_);
+  line_open = line_open || found != pos_;
+  pos_ = found;
+  if (pos_ == end_) return;
+  take_line_end();
+  line_open = false;
+  --count;
+}
+
+std::int64_t LineReader::skip_lines(std::int64_t count) {
+  std::int64_t left = count;
+  bool line_open = false;
+  while (left > 0 && fill()) pass_lines(left, line_open, true);
+  if (line_open) {  // the last line, without a line end in the file
+    line_end_ = LineEnd::kNone;
+    --left;
+  }
+  return count - left;
+}
+
 // Lines whose line end `out` writes as it stands come out as they are: they
 // form a run that is written in one piece. Only a line end that `out` writes
 // otherwise (with --crlf, an LF, a CR or none) breaks the run.
@@ -206,12 +302,19 @@ std::int64_t LineReader::copy_lines(std::int64_t count, LineWriter& out) {
       run = pos_;
       if (!more) break;
     }
+    if (!out.writes_crlf()) {
+      // Every line end stays as it is: the lines are passed, not looked at.
+      std::int64_t left = count - copied;
+      pass_lines(left, line_open, true);
+      copied = count - left;
+      continue;
+    }
     const std::size_t found = find_line_end(pos_);
     line_open = line_open || found != pos_;
     pos_ = found;
     if (pos_ == end_) continue;
     const LineEnd end = take_line_end();
-    if (out.writes_crlf() && end != LineEnd::kCrLf) {
+    if (end != LineEnd::kCrLf) {
       write_run(found);
       out.end_line(end);
       run = pos_;

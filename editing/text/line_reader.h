@@ -67,6 +67,9 @@ class LineReader : private BufferedFile<ReadableFile> {
   std::int64_t copy_lines(std::int64_t count, LineWriter& out);
   // Copies every line that is left.
   void copy_rest(LineWriter& out) { copy_lines(INT64_MAX, out); }
+  // Passes over `count` lines as copy_lines would copy them; returns the
+  // number of lines passed.
+  std::int64_t skip_lines(std::int64_t count);
 
   // Whether a CR alone ends a line: the file holds no LF. Reads ahead up to
   // the first LF where none has been read yet.
@@ -84,6 +87,14 @@ class LineReader : private BufferedFile<ReadableFile> {
   std::size_t find_line_end(std::size_t from);
   // Consumes the line end at pos_ and notes which it is.
   LineEnd take_line_end();
+  // In a file with LF, where only an LF ends a line: moves past up to
+  // `count` LFs of the buffer, counting them off `count`, and notes the last
+  // one's line end; true where bytes after the last of them were passed
+  // (a line begun).
+  bool pass_lfs(std::int64_t& count);
+  // One step of copy_lines or skip_lines over the buffer: lines passed are
+  // counted off `count`; `line_open` says whether a line is begun.
+  void pass_lines(std::int64_t& count, bool& line_open, bool fast);
   bool file_has_lf();
   // Hands the file's bytes from `offset` on to `take` in chunks, until it
   // returns false or the file ends, without moving the read position.

@@ -230,6 +230,38 @@ TEST(LineReaderTest, ScanHandsOverTheWholeFile) {
   }
 }
 
+// Lines skipped in bulk are the lines the rules read one by one, with the
+// last one's line end noted, whatever the buffer splits and however many
+// lines share one block of the scan.
+TEST(LineReaderTest, SkippedLinesAreTheLinesOfTheRules) {
+  const ScratchDir dir;
+  std::mt19937 random(20240613);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (int part = static_cast<int>(random() % 5); part >= 0; --part) text += random_text(random);
+    write_bytes(dir / "in", text);
+    for (const std::int64_t count : {0, 1, 2, 7, 1000}) {
+      for (const std::size_t buffer_size : {1u, 2u, 5u, 17u, 4096u}) {
+        SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text) << ", skipping "
+                                          << count << ", buffer " << buffer_size);
+        ModelReader model(text);
+        std::int64_t passed = 0;
+        for (; passed < count && !model.at_end(); ++passed) model.read_line();
+        std::unique_ptr<ReadableFile> input;
+        ASSERT_EQ(system_files().open_for_reading(dir / "in", input), 0);
+        LineReader in(std::move(input), dir / "in", "input", buffer_size);
+        ASSERT_EQ(in.skip_lines(count), passed);
+        if (passed > 0) ASSERT_EQ(in.line_end(), model.end());
+        while (!model.at_end()) {
+          ASSERT_EQ(in.read_line(), model.read_line());
+          ASSERT_EQ(in.line_end(), model.end());
+        }
+        EXPECT_TRUE(in.at_end());
+      }
+    }
+  }
+}
+
 // Lines read in pieces, joined, must be the lines the rules read, with the
 // same line ends, whatever the buffer splits.
 TEST(LineReaderTest, LinesReadInPiecesAreTheLinesOfTheRules) {

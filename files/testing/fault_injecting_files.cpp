@@ -179,6 +179,10 @@ void FaultInjectingFiles::put_link(const std::filesystem::path& link,
   put(link, node);
 }
 
+void FaultInjectingFiles::unflush_data(const std::filesystem::path& path) {
+  if (const NodePtr node = tree_.node_at(path)) node->flushed.clear();
+}
+
 std::optional<std::string> FaultInjectingFiles::bytes_of(const std::filesystem::path& path) const {
   const NodePtr node = tree_.node_at(path);
   if (!node || node->kind != Kind::kFile) return std::nullopt;
@@ -422,6 +426,23 @@ int FaultInjectingFiles::remove_folder(const std::filesystem::path& folder) {
   if (!tree_.entries_of(*place.node).empty()) return ENOTEMPTY;
   if (const int error = may_change(place)) return error;
   tree_.erase(place);
+  return 0;
+}
+
+int FaultInjectingFiles::hard_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const int error = step("hard link " + from.string() + " as " + to.string())) return error;
+  if (!hard_links_) return EPERM;
+  Place source;
+  if (const int error = tree_.find_existing(from, false, source)) return error;
+  if (source.node->kind == Kind::kFolder) return EPERM;
+  return link(source.node, to);
+}
+
+int FaultInjectingFiles::sync_data(ReadableFile& file) {
+  auto* fake = dynamic_cast<FakeReadableFile*>(&file);
+  if (const int error = step("sync data " + (fake ? fake->path().string() : "?"))) return error;
+  if (!fake) return EBADF;
+  fake->node()->flushed = fake->node()->data;
   return 0;
 }
 

@@ -34,6 +34,8 @@ class FaultInjectingFiles : public FileSystem {
   void add_folder(const std::filesystem::path& folder, mode_t mode = 0755);
   void put_file(const std::filesystem::path& path, const std::string& bytes, mode_t mode = 0644);
   void put_link(const std::filesystem::path& link, const std::filesystem::path& target);
+  // The file's data as if just written: none of it on disk yet.
+  void unflush_data(const std::filesystem::path& path);
 
   // What is there now, links followed; no operation is recorded.
   std::optional<std::string> bytes_of(const std::filesystem::path& path) const;
@@ -61,6 +63,9 @@ class FaultInjectingFiles : public FileSystem {
   void allow_unnamed_files(bool allowed) { unnamed_files_ = allowed; }
   // Whether files can share blocks (clone); they can unless told otherwise.
   void allow_clones(bool allowed) { clones_ = allowed; }
+  // Whether a file can have a second name (hard_link); it can unless told
+  // otherwise, else EPERM, as on file systems without hard links.
+  void allow_hard_links(bool allowed) { hard_links_ = allowed; }
   void set_read_only(bool read_only) { read_only_ = read_only; }
   // The inode flags every file reports (FS_IOC_GETFLAGS), as chattr sets them.
   void set_attribute_flags(unsigned flags) { attribute_flags_ = flags; }
@@ -96,6 +101,8 @@ class FaultInjectingFiles : public FileSystem {
   int remove(const std::filesystem::path& path) override;
   int make_folder(const std::filesystem::path& folder, mode_t mode) override;
   int remove_folder(const std::filesystem::path& folder) override;
+  int hard_link(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  int sync_data(ReadableFile& file) override;
   int make_link(const std::filesystem::path& target, const std::filesystem::path& link) override;
   int set_mode(const std::filesystem::path& path, mode_t mode) override;
   int sync_folder(const std::filesystem::path& folder) override;
@@ -140,6 +147,7 @@ class FaultInjectingFiles : public FileSystem {
   std::function<void()> action_;
   bool unnamed_files_ = true;
   bool clones_ = true;
+  bool hard_links_ = true;
   bool read_only_ = false;
   unsigned attribute_flags_ = 0;
   bool power_off_ = false;

@@ -158,6 +158,20 @@ int WrittenOnceFiles::rename_no_replace(const std::filesystem::path& from, const
   return inner().rename_no_replace(from, to);
 }
 
+int WrittenOnceFiles::hard_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (expected(to) != expected_.end()) return EEXIST;
+  // A file not yet written is the template's, which no run may give a name
+  // in the run folder: the caller copies it instead, as for another file system.
+  if (expected(from) != expected_.end()) return EXDEV;
+  return inner().hard_link(from, to);
+}
+
+int WrittenOnceFiles::sync_data(ReadableFile& file) {
+  // The template's data is the template's to flush, not the run's.
+  if (dynamic_cast<TemplateFile*>(&file)) return 0;
+  return inner().sync_data(file);
+}
+
 int WrittenOnceFiles::make_link(const std::filesystem::path& target, const std::filesystem::path& link) {
   if (expected(link) != expected_.end()) return EEXIST;
   return inner().make_link(target, link);

@@ -59,6 +59,8 @@ class WrittenOnceFiles : public ForwardingFiles {
                        const std::filesystem::path& to_path, std::string& details) override;
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  int hard_link(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  int sync_data(ReadableFile& file) override;
   int make_link(const std::filesystem::path& target, const std::filesystem::path& link) override;
   int status(const std::filesystem::path& path, struct stat& out) override;
   int link_status(const std::filesystem::path& path, struct stat& out) override;

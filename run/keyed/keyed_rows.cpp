@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -118,14 +120,19 @@ class Sources {
     if (!settings_.template_folder.empty())
       return std::filesystem::path(settings_.template_folder) / parameter_file_path(file_.fname);
     if (!is_computed_row(row)) return parameter_file_path(file_.fname);
-    if (!pristine_) pristine_ = exists(*settings_.files, pristine_file_path(file_.fname));
-    return *pristine_ ? pristine_file_path(file_.fname) : parameter_file_path(file_.fname);
+    if (!pristine_asked_) {
+      pristine_ = exists(*settings_.files, pristine_file_path(file_.fname));
+      pristine_asked_ = true;
+    }
+    return pristine_ ? pristine_file_path(file_.fname) : parameter_file_path(file_.fname);
   }
 
  private:
   const FileRows& file_;
   const KeyedSettings& settings_;
-  std::optional<bool> pristine_;
+  // Asked once a file: whether its pristine copy is there.
+  bool pristine_asked_ = false;
+  bool pristine_ = false;
 };
 
 // The row again, with what its key resolved to.
@@ -146,7 +153,40 @@ void settle(ChangeRow& row, const HeaderForms& forms, const KeyedResult* result,
   row.set_keyed(std::move(settled));
 }
 
-// Every key of `rows` found in one read of `path`.
+// Hands `take` the lines of `path` as a LineReader splits them, read in
+// chunks: a line is copied only where a chunk ends inside it, so a file's
+// memory here is a chunk and its longest line.
+void read_lines(FileSystem& files, const std::filesystem::path& path, const std::function<void(std::string_view)>& take) {
+  const std::string what = "parameter file";
+  LineReader in(open_for_reading(files, path, what), path, what);
+  std::string carried;
+  if (in.cr_ends_lines()) {  // no LF at all: the reader's own rule for a lone CR
+    while (!in.at_end()) {
+      carried.clear();
+      for (std::string_view piece; in.read_line_piece(piece);) carried.append(piece);
+      take(carried);
+    }
+    return;
+  }
+  in.scan_file([&](std::string_view chunk) {
+    std::size_t pos = 0;
+    for (const void* lf; (lf = std::memchr(chunk.data() + pos, '\n', chunk.size() - pos)) != nullptr;) {
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - chunk.data());
+      std::string_view line = chunk.substr(pos, end - pos);
+      if (!carried.empty()) line = carried.append(line);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      take(line);
+      carried.clear();
+      pos = end + 1;
+    }
+    carried.append(chunk.substr(pos));
+    return true;
+  });
+  if (!carried.empty()) take(carried);
+}
+
+// Every key of `rows` found in one read of `path`, or two where a key is
+// missing and its message wants the names around it.
 void scan_source(FileRows& file, const std::filesystem::path& path, const std::vector<std::size_t>& rows,
                  FileSystem& files) {
   std::vector<KeyedAddress> addresses;
@@ -157,17 +197,13 @@ void scan_source(FileRows& file, const std::filesystem::path& path, const std::v
     // A row whose line or item is no number has nothing to find.
     if (keyed.problem.empty()) addresses.push_back({keyed.key, keyed.section, keyed.line, keyed.item});
   }
-  KeyScan scan(std::move(addresses));
-  const std::string what = "parameter file";
+  KeyScan scan(std::move(addresses), KeyScan::NamesPass::kSecond);
   try {
-    LineReader in(open_for_reading(files, path, what), path, what);
-    std::string line;  // its memory kept from line to line
-    while (!in.at_end()) {
-      line.clear();
-      for (std::string_view piece; in.read_line_piece(piece);) line.append(piece);
+    read_lines(files, path, [&](std::string_view line) {
       scan.take_line(line);
       if (forms.wanted()) forms.take_line(line);
-    }
+    });
+    if (scan.second_pass()) read_lines(files, path, [&](std::string_view line) { scan.take_line(line); });
   } catch (const FileIoError& error) {
     for (const std::size_t i : rows) settle(file.rows[i], forms, nullptr, "cannot find its key: " + std::string(error.what()));
     return;
@@ -193,9 +229,12 @@ void resolve_keyed_rows(FileRows& file, const KeyedSettings& settings) {
     if (file.rows[i].keyed()) by_source[sources.of(file.rows[i])].push_back(i);
   for (const auto& [path, rows] : by_source) scan_source(file, path, rows, *settings.files);
   // Of two rows on one item the table's last wins, as among ordinary rows.
-  std::stable_sort(file.rows.begin(), file.rows.end(), [](const ChangeRow& a, const ChangeRow& b) {
+  const auto before = [](const ChangeRow& a, const ChangeRow& b) {
     return a.line != b.line ? a.line < b.line : a.item < b.item;
-  });
+  };
+  // Mostly the table lists its keys as the file does.
+  if (!std::is_sorted(file.rows.begin(), file.rows.end(), before))
+    std::stable_sort(file.rows.begin(), file.rows.end(), before);
 }
 
 void resolve_keyed_rows(std::vector<FileRows>& files, const KeyedSettings& settings) {

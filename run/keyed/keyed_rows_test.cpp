@@ -116,6 +116,26 @@ TEST_F(KeyedRunTest, EachKindOfFileResolvesItsKeyAndKeepsEveryOtherByte) {
   }
 }
 
+// The keys' read splits lines as the rewrite does: a file without LF has
+// its lines ended by CR alone, and a line may be longer than what one read
+// of the file brings.
+TEST_F(KeyedRunTest, KeysAreFoundOnLinesAsTheRewriteCountsThem) {
+  const std::string long_line = "! " + std::string((std::size_t{1} << 20) + 100, 'x') + "\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* shown;
+  } cases[] = {
+      {"CR alone ends lines", "crop parameters\rTBASE 8.0\rRUE 1.30\r", "crop.par:3:1 (RUE): 1.30 -> 1.4"},
+      {"a line across reads", "crop parameters\n" + long_line + "TBASE 8.0\nRUE 1.30\n", "crop.par:4:1 (RUE): 1.30 -> 1.4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes("crop.par", c.bytes);
+    EXPECT_EQ(dry_lines("crop.par,0,1,1.4,,RUE,\n"), std::vector<std::string>{c.shown});
+  }
+}
+
 // With --keep-columns and expect, a keyed row writes the bytes of the
 // ordinary row it resolves to, and fails on its expect as that row would.
 TEST_F(KeyedRunTest, KeepColumnsAndExpectTreatAKeyedRowAsItsOrdinaryRow) {
