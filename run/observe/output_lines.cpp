@@ -28,7 +28,7 @@ constexpr std::size_t kBufferSize = std::size_t{128} * 1024;
 // Bit i set where p[i] is `byte`, for 64 bytes.
 std::uint64_t byte_mask(const char* p, __m128i byte) {
   std::uint64_t mask = 0;
-  for (int part = 0; part < 4; ++part) {
+  for (std::ptrdiff_t part = 0; part < 4; ++part) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
     const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)));
     mask |= std::uint64_t{bits} << (16 * part);

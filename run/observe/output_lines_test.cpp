@@ -79,7 +79,7 @@ TEST(OutputLines, ASkipPastTheEndCountsALastLineWithoutItsEnd) {
     SCOPED_TRACE(c.what);
     // The last line longer than the read buffer: its end, or the file's,
     // lies in a later read.
-    const std::vector<std::string> lines{"first", std::string(300 * 1024, 'x')};
+    const std::vector<std::string> lines{"first", std::string(std::size_t{300} * 1024, 'x')};
     const std::string path = dir.write("out.txt", joined(lines, c.end, c.last_ended));
     OutputLines in(open_for_reading(system_files(), path, "output file"), path);
     EXPECT_EQ(in.skip(10), 2);
