@@ -127,8 +127,8 @@ class PestReader {
 };
 
 const std::vector<Observation> kObservations{
-    {"h_w3", "heads.lst", 12, 3, 1}, {"q_reach4", "reach.out", 40, 5, 2},
-    {"flow_d17", "flow.csv", 18, 2, 3}, {"k~mul,1", "list.out", 2, 1, 4}};
+    {"h_w3", "heads.lst", 12, 3, 1, "", ""}, {"q_reach4", "reach.out", 40, 5, 2, "", ""},
+    {"flow_d17", "flow.csv", 18, 2, 3, "", ""}, {"k~mul,1", "list.out", 2, 1, 4, "", ""}};
 
 ObservedValues values_of(std::vector<std::string> texts) {
   ObservedValues values;
