@@ -130,6 +130,7 @@ struct LineFacts {
   LineLayout layout;  // with --keep-columns only
   // For a line past the file's end: how many lines the file has.
   std::int64_t file_lines = -1;
+  std::uint64_t start = 0;  // where the line starts in the file
 };
 
 class FactsReader {
@@ -148,6 +149,7 @@ class FactsReader {
         continue;
       }
       if (in_.at_end()) found.file_lines = line_;
+      found.start = in_.offset();
       if (layout_) {
         found.layout = read_line_layout(in_, items, item_bytes_, FilePlan::kOldTextLimit);
         found.items = found.layout.items;
@@ -333,6 +335,7 @@ FilePlan plan_file(LineReader& in, std::span<const LineChange> rows, const chars
   const auto facts =
       FactsReader(in, item_bytes, options.keep_columns).read(wanted_items(rows, set));
   FilePlan plan = Simulation(facts, set, encoding, options.keep_columns).run(rows);
+  for (const auto& [line, replacements] : plan.edits) plan.line_starts[line] = facts.at(line).start;
   plan.line_ends_change = options.line_ends == LineEndChoice::kCrLf && in.crlf_changes_line_ends();
   return plan;
 }

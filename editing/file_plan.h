@@ -100,6 +100,9 @@ struct FilePlan {
   std::map<std::int64_t, NumberReaches> reaches;
   // The file as it was opened for the plan; none for a plan of a reader.
   std::optional<FileStamp> read_from;
+  // Where each edited line starts in the file, by line: a rewrite of the
+  // file still as planned copies the bytes between edited lines by these.
+  std::map<std::int64_t, std::uint64_t> line_starts;
 
   bool changes_file() const { return first_line != 0; }
   // The row at which the rows one by one would stop with an error
@@ -138,5 +141,11 @@ class FileChangedError : public FileError {
 void write_planned_copy(LineReader& in, LineWriter& out, const FilePlan& plan,
                         const charset& set, const CodePage& code_page,
                         const std::filesystem::path& path);
+// The same for a file that `in` reads and that is known to be the one the
+// plan was read from: the bytes between edited lines are copied as they
+// are, found by the plan's line starts rather than by their line ends.
+void write_planned_copy_by_offsets(LineReader& in, LineWriter& out, const FilePlan& plan,
+                                   const charset& set, const CodePage& code_page,
+                                   const std::filesystem::path& path);
 
 }  // namespace kelvane

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -238,6 +240,86 @@ class CountingOpens : public ForwardingFiles {
   int opens = 0;
   std::function<void()> before_open;
 };
+
+// What the one pass over `file` writes for `plan` (without its texts): line
+// by line, or with `by_offsets`, the bytes between edits copied by the
+// plan's line starts.
+std::string planned_copy_bytes(const std::filesystem::path& file, const std::filesystem::path& copy,
+                               const FilePlan& plan, const RewriteOptions& options, std::size_t buffer_size,
+                               bool by_offsets) {
+  LineReader in = reader_of(file, buffer_size);
+  std::filesystem::remove(copy);
+  std::unique_ptr<WritableFile> copy_file;
+  EXPECT_EQ(system_files().create_exclusive(copy, 0600, copy_file), 0) << copy;
+  LineWriter out(std::move(copy_file), copy, "copy", 7);
+  out.set_writes_crlf(options.line_ends == LineEndChoice::kCrLf);
+  // As a rewrite carries out the check's plan: without the texts.
+  FilePlan kept = plan;
+  kept.keep_for_rewrite();
+  if (by_offsets) {
+    kept.read_from = stamp_of(in.status());
+    write_planned_copy_by_offsets(in, out, kept, num_chars, CodePage::windows_1252(), file);
+  } else {
+    write_planned_copy(in, out, kept, num_chars, CodePage::windows_1252(), file);
+  }
+  out.commit();
+  return read_bytes(copy);
+}
+
+// The bytes between edits copied by the plan's line starts come out as the
+// line by line copy writes them, whatever ends the lines and wherever the
+// reader's buffer ends (a CR held back at its end included).
+TEST(FilePlanTest, ACopyByLineStartsWritesTheSameBytes) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<LineChange> rows;
+    RewriteOptions options;
+  } cases[] = {
+      {"LF", "1 2\n3 4\n5 6\n7 8\n", {{2, 2, u"70"}, {4, 1, u"9"}}, {}},
+      {"CR LF", "1 2\r\n3 4\r\n5 6\r\n7 8\r\n", {{3, 2, u"77"}}, {}},
+      {"CR alone", "1 2\r3 4\r5 6\r7 8\r", {{2, 1, u"0"}, {4, 2, u"8.5"}}, {}},
+      {"no final line end", "1 2\n3 4\n5 6", {{3, 2, u"9"}}, {}},
+      {"first and last line", "1 2\n3 4\n5 6\n", {{1, 1, u"11"}, {3, 2, u"5"}}, {}},
+      {"mixed ends", "1 2\r\n3 4\n5 6\r9\n7 8", {{2, 2, u"6"}, {4, 2, u"0"}}, {}},
+      {"keeping columns", "1    2    3\n4    5    6\n7    8    9\n", {{2, 2, u"333"}},
+       RewriteOptions{.keep_columns = true}},
+      {"every line in CR LF", "1 2\n3 4\n5 6", {{2, 2, u"4"}}, RewriteOptions{.line_ends = LineEndChoice::kCrLf}},
+      {"a non-ASCII text", "1 2\n\xe9 3 4\n5 6\n", {{2, 2, u"\u00e9"}}, {}},
+      {"an exponent", "1 2\n3 4E+05 6\n", {{2, 2, u"1.5"}}, {}},
+  };
+  const FastScratchDir dir;
+  const std::filesystem::path file = dir / "para.txt";
+  const std::filesystem::path copy = dir / "copy.txt";
+  for (const auto& c : cases) {
+    write_bytes(file, c.file);
+    LineReader plan_in = reader_of(file, LineReader::kDefaultBufferSize);
+    const FilePlan plan = plan_file(plan_in, c.rows, num_chars, CodePage::windows_1252(), c.options);
+    ASSERT_TRUE(plan.changes_file()) << c.name;
+    for (const std::size_t buffer : {std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5}, LineReader::kDefaultBufferSize}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", buffer " << buffer);
+      EXPECT_EQ(planned_copy_bytes(file, copy, plan, c.options, buffer, true),
+                planned_copy_bytes(file, copy, plan, c.options, buffer, false));
+    }
+  }
+}
+
+// A file changed after its plan was read, to the same size: the plan's line
+// starts would miss its lines, so the rewrite plans it again.
+TEST(FileUpdatePlannedTest, AFileChangedToTheSameSizeIsPlannedAgain) {
+  const FastScratchDir dir;
+  const std::filesystem::path file = dir / "para.txt";
+  const std::vector<LineChange> rows{{3, 2, u"7"}};
+  write_bytes(file, "1 2\n33 4\n5 6\n");
+  FilePlan plan = plan_file(system_files(), file.string(), rows, num_chars);
+  plan.keep_for_rewrite();
+  write_bytes(file, "11 2\n3 4\n5 6\n");
+  CountingOpens files;
+  CountingWaits waits;
+  file_update_planned(files, file.string(), rows, plan, num_chars, waits, CodePage::windows_1252(), {});
+  EXPECT_EQ(read_bytes(file), "11 2\n3 4\n5 7\n");
+  EXPECT_EQ(files.opens, 2);
+}
 
 // The check's plan, kept without its texts, is carried out while the file
 // is the one it was read from; a file changed since is planned again, and
@@ -608,21 +690,11 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
     expect_plan_matches(plan, expected, rows,
                         model_encoding(bytes, rows, options.encoding) == EncodingChoice::kUtf8);
 
-    // The one pass, read through a small buffer so that items span pieces.
-    if (plan.changes_file()) {
-      LineReader in = reader_of(file, random.buffer_size());
-      std::filesystem::remove(copy);
-      std::unique_ptr<WritableFile> copy_file;
-      ASSERT_EQ(system_files().create_exclusive(copy, 0600, copy_file), 0) << copy;
-      LineWriter out(std::move(copy_file), copy, "copy", 7);
-      out.set_writes_crlf(options.line_ends == LineEndChoice::kCrLf);
-      // As a rewrite carries out the check's plan: without the texts.
-      FilePlan kept = plan;
-      kept.keep_for_rewrite();
-      write_planned_copy(in, out, kept, num_chars, CodePage::windows_1252(), file);
-      out.commit();
-      EXPECT_EQ(read_bytes(copy), expected.bytes);
-    }
+    // The one pass, read through a small buffer so that items span pieces,
+    // line by line and by the plan's line starts.
+    if (plan.changes_file())
+      for (const bool by_offsets : {false, true})
+        EXPECT_EQ(planned_copy_bytes(file, copy, plan, options, random.buffer_size(), by_offsets), expected.bytes);
 
     // The whole rewrite, with the error the rows one by one stop with.
     std::optional<std::pair<std::int32_t, std::int32_t>> error_at;  // line, item

@@ -61,7 +61,7 @@ FilePlan file_update_planned(FileSystem& files, std::string_view fn, std::span<c
       files, fn, waits,
       [&](LineReader& in, LineWriter& out, const std::filesystem::path& path) {
         if (stamp_of(in.status()) != *plan.read_from) throw FileChangedError(path);
-        write_planned_copy(in, out, plan, cset, code_page, path);
+        write_planned_copy_by_offsets(in, out, plan, cset, code_page, path);
       },
       options);
   return plan;

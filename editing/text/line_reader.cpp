@@ -331,4 +331,36 @@ std::int64_t LineReader::copy_lines(std::int64_t count, LineWriter& out) {
   return copied;
 }
 
+bool LineReader::copy_bytes_to(std::uint64_t to, LineWriter& out) {
+  if (to < offset()) return false;
+  const std::uint64_t buffered_end = buffer_offset_ + end_;
+  if (to <= buffered_end) {
+    const auto size = static_cast<std::size_t>(to - offset());
+    out.write(std::string_view(buffer_.get() + pos_, size));
+    pos_ += size;
+    return true;
+  }
+  out.write(std::string_view(buffer_.get() + pos_, end_ - pos_));
+  // The CR held back has been read from the file but not yet into the buffer.
+  if (held_cr_) out.write(std::string_view(&kCr, 1));
+  const std::uint64_t read_to = buffered_end + (held_cr_ ? 1 : 0);
+  held_cr_ = false;
+  pos_ = end_ = 0;
+  buffer_offset_ = read_to;
+  return copy_through_buffer(to - read_to, out);
+}
+
+bool LineReader::copy_through_buffer(std::uint64_t size, LineWriter& out) {
+  while (size > 0) {
+    std::size_t got = 0;
+    const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(size, capacity_));
+    if (const int error = file_->read(buffer_.get(), step, got)) fail(error, "cannot read");
+    if (got == 0) return false;
+    out.write(std::string_view(buffer_.get(), got));
+    buffer_offset_ += got;
+    size -= got;
+  }
+  return true;
+}
+
 }  // namespace kelvane

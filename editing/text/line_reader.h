@@ -47,6 +47,12 @@ class LineReader : private BufferedFile<ReadableFile> {
 
   // True when no byte is left.
   bool at_end() { return !fill(); }
+  // Where in the file the next byte to read lies.
+  std::uint64_t offset() const { return buffer_offset_ + pos_; }
+  // Copies the file's bytes from offset() up to `to`, the start of a line,
+  // to `out` as they are, without looking for their line ends, and reads on
+  // from there. False where the file ends before `to` or `to` lies behind.
+  bool copy_bytes_to(std::uint64_t to, LineWriter& out);
 
   // The next line, without its line end; empty where no byte is left.
   std::string read_line();
@@ -96,6 +102,9 @@ class LineReader : private BufferedFile<ReadableFile> {
   // counted off `count`; `line_open` says whether a line is begun.
   void pass_lines(std::int64_t& count, bool& line_open, bool fast);
   bool file_has_lf();
+  // Copies `size` bytes from the file's reading position to `out` through
+  // the buffer, which is then empty; false where the file ends first.
+  bool copy_through_buffer(std::uint64_t size, LineWriter& out);
   // Hands the file's bytes from `offset` on to `take` in chunks, until it
   // returns false or the file ends, without moving the read position.
   void read_ahead(std::uint64_t offset, const std::function<bool(std::string_view)>& take);
