@@ -692,9 +692,10 @@ TEST(FilePlanTest, RandomRowsMatchTheRowsOneByOne) {
 
     // The one pass, read through a small buffer so that items span pieces,
     // line by line and by the plan's line starts.
-    if (plan.changes_file())
+    if (plan.changes_file()) {
       for (const bool by_offsets : {false, true})
         EXPECT_EQ(planned_copy_bytes(file, copy, plan, options, random.buffer_size(), by_offsets), expected.bytes);
+    }
 
     // The whole rewrite, with the error the rows one by one stop with.
     std::optional<std::pair<std::int32_t, std::int32_t>> error_at;  // line, item

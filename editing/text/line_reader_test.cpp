@@ -216,7 +216,9 @@ TEST(LineReaderTest, ScanHandsOverTheWholeFile) {
         ASSERT_EQ(system_files().open_for_reading(dir / "in", input), 0);
         LineReader in(std::move(input), dir / "in", "input", buffer_size);
         ModelReader model(text);
-        if (read_first) ASSERT_EQ(in.read_line(), model.read_line());
+        if (read_first) {
+          ASSERT_EQ(in.read_line(), model.read_line());
+        }
         std::string scanned;
         in.scan_file([&](std::string_view chunk) {
           scanned += chunk;
@@ -251,7 +253,9 @@ TEST(LineReaderTest, SkippedLinesAreTheLinesOfTheRules) {
         ASSERT_EQ(system_files().open_for_reading(dir / "in", input), 0);
         LineReader in(std::move(input), dir / "in", "input", buffer_size);
         ASSERT_EQ(in.skip_lines(count), passed);
-        if (passed > 0) ASSERT_EQ(in.line_end(), model.end());
+        if (passed > 0) {
+          ASSERT_EQ(in.line_end(), model.end());
+        }
         while (!model.at_end()) {
           ASSERT_EQ(in.read_line(), model.read_line());
           ASSERT_EQ(in.line_end(), model.end());
