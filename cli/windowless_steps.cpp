@@ -20,9 +20,10 @@ void connect(RunParts& parts) {
   connect_checked(parts.files, parts.request.database, parts.request.table, parts.connection);
 }
 
-// The one place the command line makes a run session.
+// The one place the command line makes a run session, just after run_steps
+// connected: the session's first read finds the file read afresh.
 RunSession session_of(RunParts& parts, RunObserver& observer, RewriteWaits& waits) {
-  return {{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; }},
+  return {{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; }, true},
           parts.request.run, parts.files, observer, waits, std::cout, report_error};
 }
 
@@ -143,7 +144,8 @@ StepOutcome observe(RunParts& parts) {
   // The observations are the table's rows in order: a CSV table is walked
   // in its file, not copied into SQLite first.
   parts.connection.set_table_use(TableUse::kRowWalk);
-  RunTable table{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; }};
+  RunTable table{parts.connection, [&parts] { connect(parts); }, [&parts] { return parts.request.table.name; },
+                 false};
   StepOutcome outcome;
   outcome.kind = RunKind::kObserve;
   const bool done = run_guarded([&] { outcome.tally.rows = observe_run(table, asked, parts.files, std::cout).observations; });

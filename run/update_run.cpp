@@ -88,11 +88,12 @@ std::vector<std::string> change_row_query(const std::string& table_name) {
 std::string open_table(RunTable& table) {
   if (!table.connection.Connected()) {
     table.connect();
-  } else {
+  } else if (!table.connected_just_now) {
     // A run reads the table as it is now, not as an earlier run left it; a
     // connect made just now has read the file afresh already.
     table.connection.drop_loaded_tables();
   }
+  table.connected_just_now = false;
   return table.name();
 }
 

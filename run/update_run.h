@@ -25,6 +25,9 @@ struct RunTable {
   Connection& connection;
   std::function<void()> connect;
   std::function<std::string()> name;
+  // The front end connected just before the run began, so the file was read
+  // afresh already; a second open would only read its head and lock again.
+  bool connected_just_now = false;
 };
 
 // The files' side of the walk: the program's RunFileWork, or a recorder in
@@ -62,8 +65,8 @@ std::string file_name_query(const std::string& table_name);
 // The change-row query's lines for one file, whose name is its parameter.
 std::vector<std::string> change_row_query(const std::string& table_name);
 
-// The connect where none is open (else the tables read afresh), then the
-// table's name.
+// The connect where none is open (else the tables read afresh, unless the
+// front end connected just now), then the table's name.
 std::string open_table(RunTable& table);
 
 // All that a restore needs: the file names of `table_name`, in the name

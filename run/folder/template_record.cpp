@@ -42,6 +42,11 @@ bool as_recorded(FileSystem& files, const std::filesystem::path& path, const Tem
 // does. Both resolved: a link into the template counts whether it was made
 // absolute or relative.
 bool leads_where(FileSystem& files, const std::filesystem::path& link, const std::filesystem::path& in_template) {
+  // As the build made it: a link holding the entry's absolute path leads
+  // where the entry does, however the template's own path resolves, so the
+  // one readlink answers for both realpaths.
+  std::filesystem::path holds;
+  if (in_template.is_absolute() && files.read_link(link, holds) == 0 && holds == in_template) return true;
   std::filesystem::path link_leads, template_leads;
   const int link_error = files.resolve(link, link_leads);
   const int template_error = files.resolve(in_template, template_leads);
