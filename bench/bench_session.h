@@ -3,12 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "connection_string.h"
 #include "dataset.h"
+#include "exec_sql.h"
 #include "file_system.h"
 #include "rewrite_waits.h"
 #include "run_observer.h"
@@ -32,5 +34,25 @@ struct BenchRun : RunObserver {
   std::string database_;
   std::string table_;
 };
+
+// Writes `table` of `database` with the rows a dry run of `run`'s table
+// plans, as line and item with their new texts: the same changes, given
+// plainly, to time the first against.
+inline void write_planned_rows_as_table(BenchRun& run, const std::string& database, const std::string& table) {
+  RunSession plan = run.session();
+  plan.dry_run([](const RunRecord&) {});
+  std::string sql = "begin; create table " + table + " (fname text, line integer, item integer, cntnt text);";
+  for (const FileRecord& file : plan.record())
+    for (const RowRecord& row : file.rows)
+      sql += "insert into " + table + " values ('" + file.fname + "', " + std::to_string(row.line) + ", " +
+             std::to_string(row.item) + ", '" + row.new_text + "');";
+  exec_sql(database, sql + "commit;");
+}
+
+inline double timed_ms(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace kelvane::bench

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -48,10 +49,10 @@ inline ChildResult run_child(std::vector<std::string> args) {
   return {took.count(), usage.ru_maxrss};
 }
 
-// The wall time of one run of `args` in `folder` (the current one when
-// empty), its output dropped; ends the benchmark where it fails, since a
-// failed run measures nothing.
-inline double quiet_child_seconds(std::vector<std::string> args, const std::string& folder) {
+// One run of `args` in `folder` (the current one when empty) to its end,
+// its standard output dropped, and its standard error too where asked; ends
+// the benchmark where it fails, since a failed run measures nothing.
+inline ChildResult run_child_in(std::vector<std::string> args, const std::string& folder, bool drop_errors) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -59,7 +60,7 @@ inline double quiet_child_seconds(std::vector<std::string> args, const std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (drop_errors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -67,17 +68,23 @@ inline double quiet_child_seconds(std::vector<std::string> args, const std::stri
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
     std::exit(1);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string line;
     for (const std::string& arg : args) line.append(arg).append(" ");
     std::fprintf(stderr, "failed in %s: %s\n", folder.empty() ? "." : folder.c_str(), line.c_str());
     std::exit(1);
   }
-  return took.count();
+  return {took.count(), usage.ru_maxrss};
+}
+
+// The wall time of one quiet run of `args` in `folder`.
+inline double quiet_child_seconds(std::vector<std::string> args, const std::string& folder) {
+  return run_child_in(std::move(args), folder, true).seconds;
 }
 
 // This benchmark's own program, to run its measured part as a child.

@@ -42,6 +42,7 @@ constexpr int kRowsPerFile = 40;
 constexpr int kLines = 400;
 
 using bench::BenchRun;
+using bench::timed_ms;
 
 std::string file_name(int file) {
   char name[16];
@@ -69,20 +70,7 @@ void write_tables(const std::string& database) {
   // The literal table holds what the computed rows write.
   BenchRun relative(database, "relative");
   fresh_files();
-  RunSession plan = relative.session();
-  plan.dry_run([](const RunRecord&) {});
-  sql = "begin; create table literal (fname text, line integer, item integer, cntnt text);";
-  for (const FileRecord& file : plan.record())
-    for (const RowRecord& row : file.rows)
-      sql += "insert into literal values ('" + file.fname + "', " + std::to_string(row.line) + ", " +
-             std::to_string(row.item) + ", '" + row.new_text + "');";
-  exec_sql(database, sql + "commit;");
-}
-
-double timed_ms(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  bench::write_planned_rows_as_table(relative, database, "literal");
 }
 
 void compare(const std::string& database, const char* what, const std::function<void(BenchRun&)>& work) {

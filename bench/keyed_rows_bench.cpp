@@ -41,6 +41,7 @@ constexpr int kLinesPerKey = 40;  // about 2 MiB in all
 const char* const kFile = "model.nml";
 
 using bench::BenchRun;
+using bench::timed_ms;
 
 std::string key_name(int key) {
   char name[16];
@@ -73,20 +74,7 @@ void write_tables(const std::string& database, const std::string& bytes) {
   // The ordinary table names the lines and items the keys resolve to.
   BenchRun keyed(database, "keyed");
   fresh_file(bytes);
-  RunSession plan = keyed.session();
-  plan.dry_run([](const RunRecord&) {});
-  sql = "begin; create table ordinary (fname text, line integer, item integer, cntnt text);";
-  for (const FileRecord& file : plan.record())
-    for (const RowRecord& row : file.rows)
-      sql += "insert into ordinary values ('" + file.fname + "', " + std::to_string(row.line) + ", " +
-             std::to_string(row.item) + ", '" + row.new_text + "');";
-  exec_sql(database, sql + "commit;");
-}
-
-double timed_ms(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  bench::write_planned_rows_as_table(keyed, database, "ordinary");
 }
 
 void compare(const std::string& database, const std::string& bytes, int pairs, const char* what,

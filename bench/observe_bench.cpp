@@ -6,10 +6,6 @@
 // and the peak memory of each run. Also the walk alone: one observation on
 // the file's last line. Goals: at most 1.5 times cat; under 64 MiB.
 // Usage: observe_bench KELVANE FOLDER [SIZE_MIB] [OBSERVATIONS] [--pairs N]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,45 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "median.h"
 
-extern char** environ;
 
 namespace {
 
 using kelvane::bench::median;
 
-struct Child {
-  double seconds = 0;
-  long max_rss_kib = 0;
-};
+using Child = kelvane::bench::ChildResult;
 
 // One run of `args` in `folder` to its end, its output dropped.
 Child run(std::vector<std::string> args, const std::string& folder) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0]);
-    std::exit(1);
-  }
-  return {took.count(), usage.ru_maxrss};
+  return kelvane::bench::run_child_in(std::move(args), folder, false);
 }
 
 // The output of about `mib` MiB; returns its number of lines.
